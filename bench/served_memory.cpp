@@ -2,14 +2,20 @@
 // of a private copy of the application folder (as the served crash trials
 // make it) is sent frames far larger than a connection may send before its
 // login, compressed bodies that announce or inflate to a gigabyte, a
-// request head without end and many connections each holding part of a
-// frame. For each case the program prints what the server's end of the
+// request head without end, many connections each holding part of a
+// frame, and 1,000 connections before their logins, from one address and
+// from many (which the server's bounds of such connections hold to 16 and
+// 256). For each case the program prints what the server's end of the
 // connections took, the server's peak and final resident memory (from
 // /proc, the peak reset before the case and also sampled every few
 // milliseconds during it) and whether the server still answers "/ping"
 // afterwards; beside them, the anchor, the idle server's resident memory
 // measured in the same run. The exit status is 1 when a case took the
-// server to 100 MB or more, or left it not answering. Only a build without
+// server to 100 MB or more (a case of connections before a login: past its
+// resident memory at the case's start and what the connections that the
+// server's bounds let it hold cost, by the cost of one measured in the same
+// run), or left it not answering. Each case begins once the server has let
+// go of the last one's connections. Only a build without
 // the sanitizers gives figures to hold to that bound: their shadow memory
 // alone takes the idle server past it.
 //
@@ -26,11 +32,10 @@
 //
 //   build/test/bench/served_memory [connections [logins collections]]
 //
-// `connections` (200 unless given) is the count of the last two cases of
-// clients that never log in.
+// `connections` (200 unless given) is the count of the cases of many
+// connections each holding part of a frame.
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -46,6 +51,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -69,6 +75,12 @@ constexpr double kBoundMB = 100.0;
 constexpr unsigned kFrameFlag = 0x80000000u;
 constexpr size_t kBlock = 1 << 20;
 constexpr size_t kSentEach = size_t(250) << 20;
+// The server's bounds of connections before a login (the defaults of
+// PreLoginConnectionsPerAddress and PreLoginConnections) and the most
+// connections one round of its pump accepts.
+constexpr unsigned kPerAddress = 64;
+constexpr unsigned kInAll = 256;
+constexpr unsigned kAcceptsPerRound = 64;
 // The records that the logins' collections find.
 constexpr unsigned kSampleRecords = 20;
 
@@ -85,6 +97,26 @@ long statusKilobytes(pid_t pid, const char* field) {
 }
 
 double megabytes(long kilobytes) { return kilobytes * 1024.0 / 1e6; }
+
+// The descriptors the server has open.
+size_t openDescriptors(pid_t pid) {
+  size_t count = 0;
+  std::error_code failed;
+  for (std::filesystem::directory_iterator entry("/proc/" + std::to_string(pid) + "/fd", failed), end;
+       !failed && entry != end; entry.increment(failed)) {
+    ++count;
+  }
+  return count;
+}
+
+// Waits (at most 30 s) until the server has let go of the connections of
+// the case before, so that no case is measured beside the last one's.
+void waitForIdleDescriptors(pid_t pid, size_t idle) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (openDescriptors(pid) > idle && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 // Watches the server's resident memory while a case runs: its peak as the
 // kernel keeps it (reset when the watch starts) and as sampled.
@@ -122,13 +154,18 @@ class CMemoryWatch {
 // in the clear.
 class CHostileClient {
  public:
-  CHostileClient(unsigned port, bool encrypted) {
+  // From the loopback address `from` when it is not 0 (127.0.0.1 else).
+  CHostileClient(unsigned port, bool encrypted, in_addr_t from = 0) {
     m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
+    sockaddr_in address = {}, source = {};
+    address.sin_family = source.sin_family = AF_INET;
     address.sin_port = htons(u_short(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (m_socket < 0 || ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+    source.sin_addr.s_addr = from;
+    if (m_socket < 0 || (from && ::bind(m_socket, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) ||
+        ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      return;
+    }
     if (!encrypted) {
       m_open = true;
       return;
@@ -234,17 +271,35 @@ struct tCase {
   const char* name;
   // Runs the case's clients against the port; their bytes the server took.
   std::function<size_t(unsigned port)> run;
+  // For the clients that never log in: how many connections the server's
+  // bounds let it hold of them at most (0: the case is held to 100 MB).
+  unsigned held = 0;
+  // Whether the case's peak, less the idle server, divided by `holders`,
+  // is the cost of one held connection, which bounds the cases of `held`.
+  bool measuresOneConnection = false;
 };
 
-// `connections` clients at once, each running `client` over its own
-// connection; the bytes they sent in all.
-size_t atOnce(unsigned port, unsigned connections, bool encrypted, const std::function<void(CHostileClient&)>& client) {
+// The loopback address of client `index` when clients come from
+// `addresses` addresses of their own (127.1.0.1 on), 0 (127.0.0.1) for one.
+in_addr_t sourceOf(unsigned index, unsigned addresses) {
+  if (addresses <= 1) return 0;
+  const unsigned host = index % addresses;
+  return htonl((127u << 24) | (1u << 16) | ((host / 250) << 8) | (host % 250 + 1));
+}
+
+// `connections` clients at once, from `addresses` addresses, each running
+// `client` over its own connection; the bytes they sent in all. Clients
+// that the server drops before their TLS hand-shake ends send nothing.
+size_t atOnce(unsigned port, unsigned connections, bool encrypted, const std::function<void(CHostileClient&)>& client,
+              unsigned addresses = 1) {
   std::vector<std::thread> threads;
   std::atomic<size_t> sent{0};
   for (unsigned index = 0; index < connections; ++index) {
-    threads.emplace_back([&] {
-      CHostileClient connection(port, encrypted);
-      if (connection.open()) client(connection);
+    threads.emplace_back([&, index] {
+      // A connection that the server closed before its hand-shake ended
+      // runs its client all the same: its sends fail at once.
+      CHostileClient connection(port, encrypted, sourceOf(index, addresses));
+      client(connection);
       sent += connection.sent();
     });
   }
@@ -252,17 +307,30 @@ size_t atOnce(unsigned port, unsigned connections, bool encrypted, const std::fu
   return sent;
 }
 
+// `count` connections from `addresses` addresses that each hold part of a
+// frame (or, unencrypted, one byte of a TLS hand-shake) until all have sent
+// theirs.
+size_t holding(unsigned port, unsigned count, unsigned addresses, bool encrypted) {
+  std::atomic<unsigned> arrived{0};
+  return atOnce(
+      port, count, encrypted,
+      [&](CHostileClient& client) {
+        if (encrypted) {
+          client.sendWord(64u << 10) && client.sendFill(60u << 10, 'h');
+        } else {
+          client.send("\x16", 1);
+        }
+        ++arrived;
+        while (arrived < count) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      },
+      addresses);
+}
+
 std::vector<tCase> cases(unsigned holders) {
-  const auto holding = [holders](unsigned port) {
-    // Every connection holds its part until all have sent theirs.
-    std::atomic<unsigned> arrived{0};
-    return atOnce(port, holders, true, [&](CHostileClient& client) {
-      client.sendWord(64u << 10) && client.sendFill(60u << 10, 'h');
-      ++arrived;
-      while (arrived < holders) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    });
-  };
+  // Each from an address of its own, so that none pushes out another
+  // before the server's bound in all.
+  const auto holdingFrames = [holders](unsigned port) { return holding(port, holders, holders, true); };
   return {
       {"4 connections, 250 MiB each of a frame announced as 1 GiB - 1",
        [](unsigned port) {
@@ -299,33 +367,29 @@ std::vector<tCase> cases(unsigned holders) {
          return atOnce(port, 1, false,
                        [](CHostileClient& client) { client.send("GET /", 5) && client.sendFill(kSentEach, 'a'); });
        }},
-      {"many connections, each holding 60 KiB of a 64 KiB frame", holding},
+      {"many connections, each holding 60 KiB of a 64 KiB frame", holdingFrames, 0, true},
       // What the closed connections held is used again, not kept.
-      {"as many again, once those have closed", holding},
+      {"as many again, once those have closed", holdingFrames},
+      // The bounds of connections before a login: 64 per address, 256 in
+      // all, with those a round of the server's pump pushes out beside
+      // them until the round ends.
+      {"1,000 connections from one address that never end their TLS hand-shake",
+       [](unsigned port) { return holding(port, 1000, 1, false); }, kPerAddress + kAcceptsPerRound},
+      {"1,000 connections from 1,000 addresses, each holding 60 KiB of a 64 KiB frame",
+       [](unsigned port) { return holding(port, 1000, 1000, true); }, kInAll + kAcceptsPerRound},
   };
 }
 
 // ---- Clients that log in and hold collections
 
-// The descriptors the process `pid` holds open.
-int openFiles(pid_t pid) {
-  DIR* const listing = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
-  int count = 0;
-  for (dirent* entry = listing ? readdir(listing) : nullptr; entry; entry = readdir(listing)) {
-    if (entry->d_name[0] != '.') ++count;
-  }
-  if (listing) closedir(listing);
-  return count;
-}
-
 // The open descriptors of `pid` once they have not changed for a second
 // (closed connections are swept at the server's idle time), at most 60 s.
 int settledOpenFiles(pid_t pid) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int count = openFiles(pid);
+  int count = int(openDescriptors(pid));
   for (int same = 0; same < 10 && std::chrono::steady_clock::now() < deadline;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const int now = openFiles(pid);
+    const int now = int(openDescriptors(pid));
     same = now == count ? same + 1 : 0;
     count = now;
   }
@@ -418,7 +482,7 @@ tHoldingFigures holdingRound(const CServedInstallation& installation, unsigned l
   char signal = 0;
   figures.allHeld = read(up[0], &signal, 1) == 1 && signal == 'H';
   figures.heldMB = megabytes(statusKilobytes(server, "VmRSS"));
-  figures.heldFiles = openFiles(server);
+  figures.heldFiles = int(openDescriptors(server));
   signal = 'C';
   if (write(down[1], &signal, 1) == 1) static_cast<void>(read(up[0], &signal, 1));
   close(down[1]);
@@ -456,9 +520,14 @@ int main(int argc, char** argv) {
   answersPing(port);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const double idle = megabytes(statusKilobytes(server, "VmRSS"));
+  // A few descriptors beside the idle server's: its log files come and go.
+  const size_t idleDescriptors = openDescriptors(server) + 4;
   std::printf("idle server resident %.1f MB\n", idle);
   bool within = true;
+  double perConnection = 0;
   for (const tCase& c : cases(holders)) {
+    waitForIdleDescriptors(server, idleDescriptors);
+    const double start = megabytes(statusKilobytes(server, "VmRSS"));
     CMemoryWatch watch(server);
     const size_t sent = c.run(port);
     const double peak = watch.stop();
@@ -466,9 +535,18 @@ int main(int argc, char** argv) {
     std::printf("%s\n  clients sent %.1f MiB; server peak %.1f MB (idle + %.1f), resident after %.1f MB, %s\n", c.name,
                 sent / kMiB, peak, peak - idle, megabytes(statusKilobytes(server, "VmRSS")),
                 answers ? "answers" : "DOES NOT ANSWER");
-    within = within && answers && peak < kBoundMB;
+    if (c.measuresOneConnection) perConnection = (peak - idle) / holders;
+    // A case of clients that never log in is held to what the connections
+    // the server may hold of them cost, measured in this run, beside what
+    // the server held when the case began (memory of earlier cases that it
+    // keeps for use again).
+    const double bound = c.held ? start + c.held * perConnection : kBoundMB;
+    if (c.held) {
+      std::printf("  bound: %.1f MB at the start + %u held x %.2f MB = %.1f MB\n", start, c.held, perConnection, bound);
+    }
+    within = within && answers && peak < bound;
   }
-  std::printf("%s\n", within ? "every case stayed under 100 MB" : "a case broke the bound");
+  std::printf("%s\n", within ? "every case stayed within its bound" : "a case broke its bound");
 
   // Records for the collections to find, as the tool catalogs them.
   const std::string samples = installation.writeSamples("samples", kSampleRecords);

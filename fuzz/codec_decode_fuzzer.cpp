@@ -1,7 +1,8 @@
-// Feeds arbitrary bytes to the zlib and bzip2 decoders of OrvanComponents,
-// in one call and as streamed parts. The first byte steers: bit 0 the codec
-// (zlib, bzip2), bit 1 raw deflate for zlib, bit 2 one call or parts, bits
-// 3-7 the part length (1 to 32 bytes); the rest is the compressed stream.
+// Feeds arbitrary bytes to the zlib, bzip2 and xz decoders of
+// OrvanComponents, in one call and as streamed parts. The first byte
+// steers: bit 0 zlib or another codec, bit 1 raw deflate for zlib and xz
+// rather than bzip2 for the others, bit 2 one call or parts, bits 3-7 the
+// part length (1 to 32 bytes); the rest is the compressed stream.
 // Output room is bounded; besides running clean, it checks the codec's
 // contract: consumed and produced counts never exceed what was given, and
 // a stream fed its last part ends or stops making progress.
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const uint8_t steer = data[0];
   CInterfacePtr<ICodec> codec;
-  const _GUID& clsid = steer & 1 ? CLSID_BZip2Codec : CLSID_ZLibCodec;
+  const _GUID& clsid = !(steer & 1) ? CLSID_ZLibCodec : steer & 2 ? CLSID_XZCodec : CLSID_BZip2Codec;
   fuzzCheck(comGetFramework()->CoCreateInstance(clsid, IID_ICodec, reinterpret_cast<void**>(&codec)) == kcomSuccess);
   if (!(steer & 1)) {
     const int raw = (steer >> 1) & 1;

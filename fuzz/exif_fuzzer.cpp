@@ -11,7 +11,7 @@
 
 #include "CInterfacePtr.h"
 #include "CMemoryAssetInformation.h"
-#include "ExifFields.h"
+#include "exif/ExifFields.h"
 #include "FieldIdentifiers.h"
 #include "IAssetInformation.h"
 #include "uerErrors.h"

@@ -2,7 +2,9 @@
 // builder copies into a second opening of the same package: the slides
 // from the position the first byte names on, with their design or (the
 // first byte's highest bit) without it and on the layout of the last
-// slide, loaded, prepared against the target, added and written; then the
+// slide, loaded, prepared against the target (with the first byte's bit
+// 0x40 as carried from another folder, so that relative links are
+// re-based onto the target's folder), added and written; then the
 // package's first master added again. Besides running clean, the builder
 // keeps its promises: a written package reads as a ZIP archive whose last
 // entry is "[Content_Types].xml", and the target counts every slide it
@@ -62,16 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const unsigned first = data[0] & 0x7;
   const bool ownDesign = !(data[0] & 0x80);
+  const bool fromAnotherFolder = data[0] & 0x40;
   CInterfacePtr<IDataStream> source = streamOf(data + 1, size - 1);
   CInterfacePtr<IDataStream> copy = streamOf(data + 1, size - 1);
   COpenXMLWorker from;
   COpenXMLWorker to;
   if (!from.init(source) || !to.init(copy)) return 0;
+  if (fromAnotherFolder) to.documentFolder = CXString("/decks/target/");
   CXString layout;
   if (!ownDesign && !to.presGetMasterLayout(0xFFFFFFFF, nullptr, &layout)) return 0;
   COpenXMLContent incoming;
   if (!from.getSlidesContent(first, 0xFFFFFFFF, ownDesign, &incoming) ||
-      !to.mergeExternalContent(&incoming, CXString(), layout)) {
+      !to.mergeExternalContent(&incoming, CXString(fromAnotherFolder ? "/decks/a/b/" : ""), layout)) {
     return 0;
   }
   unsigned before = 0;

@@ -1,13 +1,14 @@
 // Arbitrary bytes as a QuarkXPress document server's answer: the header up
 // to its empty line parsed by the URL stack's header parser and checked for
-// the server's "Error #" convention, the body after it read as a server
-// information answer, a project information answer and both kinds of text
-// answer (whole and for one layout and page) and as a page picture (PNG
-// or JPEG, at full size and reduced), and the whole
-// as a version text. Besides running clean, it checks that a status line
-// counts as a failure exactly when it holds "Error #", and that a server
-// information answer that gives no version leaves the version unchanged,
-// and that a decoded page picture answers for its size.
+// the server's "Error #" convention and its status code, the body after it
+// read as a server information answer, a project information answer and
+// both kinds of text answer (whole and for one layout and page) and as a
+// page picture (PNG or JPEG, at full size and reduced), and the whole as a
+// version text. Besides running clean, it checks that a status line counts
+// as a failure exactly when it holds "Error #" or its code lies outside 200
+// to 299, that a server information answer that gives no version leaves
+// the version unchanged, and that a decoded page picture answers for its
+// size.
 //
 // The readers are compiled in (QuarkServerStoreUnits); documents are built
 // by the stand-in DOM of the base library's tests (XML_FUZZER_DOM_MODULE),
@@ -45,7 +46,9 @@ void checkHeader(const std::string& bytes) {
   PtrReference<CHTTPHeader> header(new CHTTPHeader(PtrReference<CURL>(new CURL(nullptr, CXString("http://dds:8080")))));
   if (CHTTPParser::parseHTTPHeader(handle, header)) {
     const bool marked = header->getStatusLine().getUTF8String().find("Error #") != std::string::npos;
-    check(setErrorFromHTTPHeader(header) == (marked ? 0 : 1));
+    const unsigned code = header->getStatusCode();
+    const bool failed = marked || code < 200 || code > 299;
+    check(setErrorFromHTTPHeader(header) == (failed ? 0 : 1));
   }
   uerResetError();
   ommDisposeHdl(handle);

@@ -833,28 +833,39 @@ void fontSeeds() {
   seed("font_readers_fuzzer", "segments.pfb", header + clearText + std::string("\x80\x02\x04\0\0\0\x01\x02\x03\x04\x80\x03", 12));
 }
 
-// TIFF files of the kinds the preview tests render, written by ImageMagick
-// at a small size.
-void tiffPreviewSeeds() {
+// TIFF files of the kinds the filter's tests read, written by ImageMagick
+// at a small size: the compressions and depths its previews render, a file
+// of three pages, BigTIFF, big-endian and a described one.
+void tiffFilterSeeds() {
   const fs::path scratch = g_output / "tiff-scratch";
   fs::create_directories(scratch);
   const struct {
     const char* name;
     const char* options;
+    const char* prefix;  // of the output: ImageMagick's format
   } kinds[] = {
-      {"fax.tif", "-monochrome -compress Fax"},       {"group4.tif", "-monochrome -compress Group4"},
-      {"grey-lzw.tif", "-colorspace Gray -compress LZW"}, {"palette-zip.tif", "-colors 8 -type Palette -compress Zip"},
-      {"cmyk.tif", "-colorspace CMYK"},               {"tiled.tif", "-define tiff:tile-geometry=16x16"},
-      {"jpeg.tif", "-compress JPEG"},                 {"rgb16.tif", "-depth 16"},
-      {"alpha.tif", "-alpha set -channel A -evaluate set 50% +channel"},
+      {"fax.tif", "-monochrome -compress Fax", ""},
+      {"group4.tif", "-monochrome -compress Group4", ""},
+      {"grey-lzw.tif", "-colorspace Gray -compress LZW", ""},
+      {"palette-zip.tif", "-colors 8 -type Palette -compress Zip", ""},
+      {"cmyk.tif", "-colorspace CMYK", ""},
+      {"tiled.tif", "-define tiff:tile-geometry=16x16", ""},
+      {"jpeg.tif", "-compress JPEG", ""},
+      {"rgb16.tif", "-depth 16", ""},
+      {"alpha.tif", "-alpha set -channel A -evaluate set 50% +channel", ""},
+      {"planar.tif", "-interlace Plane -compress RLE", ""},
+      {"pages.tif", "\\( +clone -negate \\) \\( +clone -rotate 90 \\)", ""},
+      {"bigtiff.tif", "-compress LZW", "TIFF64:"},
+      {"big-endian.tif", "-endian MSB -compress Zip", ""},
+      {"described.tif", "-comment 'A described picture'", ""},
   };
   for (const auto& kind : kinds) {
     const fs::path file = scratch / kind.name;
     const std::string command = std::string(SEED_CORPORA_CONVERT_PROGRAM) + " -size 20x12 gradient:orange-navy -depth 8 " +
-                                kind.options + " " + file.string();
+                                kind.options + " " + kind.prefix + file.string();
     if (std::system(command.c_str()) != 0) continue;
     std::ifstream in(file, std::ios::binary);
-    seed("tiff_preview_fuzzer", kind.name,
+    seed("tiff_filter_fuzzer", kind.name,
          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   }
   fs::remove_all(scratch);
@@ -2219,6 +2230,21 @@ void ooxmlPresentationSeeds() {
     seed("presentation_copy_fuzzer", std::string(deck.name) + "-own-design", std::string(1, '\0') + bytes);
     seed("presentation_copy_fuzzer", std::string(deck.name) + "-last-layout", "\x81" + bytes);
   }
+  // Carried from another folder: the first slide links to a picture by a
+  // relative path, which the copy re-bases onto the target's folder.
+  PackageLayout linked = presentationPackage(three);
+  std::string& relations = linked.members["ppt/slides/_rels/slide1.xml.rels"];
+  relations.insert(relations.find("</Relationships>"),
+                   "<Relationship Id=\"rIdUp\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                   "relationships/image\" Target=\"../pics/a.jpg\" TargetMode=\"External\"/>");
+  const fs::path folder = scratch / "linked";
+  for (const auto& [path, bytes] : linked.members) {
+    fs::create_directories((folder / path).parent_path());
+    std::ofstream(folder / path, std::ios::binary) << bytes;
+  }
+  const std::string command = "cd '" + folder.string() + "' && zip -q -r -X -D ../linked.pptx .";
+  require(std::system(command.c_str()) == 0, "the linked presentation zipped by zip");
+  seed("presentation_copy_fuzzer", "three-slides-linked-from-another-folder", "\x40" + readFile(scratch / "linked.pptx"));
   fs::remove_all(scratch);
 }
 
@@ -2993,7 +3019,7 @@ int main(int argc, char** argv) {
   epsHeaderSeeds();
   aiThumbnailSeeds();
   pictSeeds();
-  tiffPreviewSeeds();
+  tiffFilterSeeds();
   dcsHeaderSeeds();
   plainTextSeeds();
   inddDocumentSeeds();

@@ -27,7 +27,8 @@ tResultCode fileStream(const std::string& path, int write, IDataStream** stream)
 
 }  // namespace
 
-CTestFileAsset::CTestFileAsset(std::string path) : m_path(std::move(path)) {}
+CTestFileAsset::CTestFileAsset(std::string path, bool answersPath)
+    : m_path(std::move(path)), m_answersPath(answersPath) {}
 
 std::string CTestFileAsset::forkPathOf(const std::string& path) { return path + ".rsrc"; }
 
@@ -35,6 +36,7 @@ tResultCode CTestFileAsset::QueryInterface(const _GUID& iid, void** out) {
   *out = nullptr;
   if (iid == IID_IUnknown || iid == IID_IAssetAccess) *out = static_cast<IAssetAccess*>(this);
   if (iid == IID_IAssetAccess4) *out = static_cast<IAssetAccess4*>(this);
+  if (iid == IID_IUnixFileAssetAccess && m_answersPath) *out = static_cast<IUnixFileAssetAccess*>(this);
   if (!*out) return kcomNoInterface;
   AddRef();
   return kcomSuccess;
@@ -43,6 +45,8 @@ tResultCode CTestFileAsset::QueryInterface(const _GUID& iid, void** out) {
 tResultCode CTestFileAsset::getNameInContainer(unsigned short** name) {
   return textOut(m_path.substr(m_path.rfind('/') + 1), name);
 }
+
+tResultCode CTestFileAsset::getPathname(unsigned short** path) { return textOut(m_path, path); }
 
 tResultCode CTestFileAsset::getFileNameExtension(unsigned short** extension) {
   const std::string name = m_path.substr(m_path.rfind('/') + 1);

@@ -5,7 +5,9 @@
 // IAssetAccess4::setAssetDates sets the modification date through
 // utimensat, so that a filter that puts a date back can be checked on the
 // file itself. It counts the data-stream opens, for filters that must not
-// open the file at all.
+// open the file at all. Made with `answersPath`, it also answers
+// IUnixFileAssetAccess with its path, as the POSIX store's accesses do,
+// for filters that write a new version of a file beside it.
 //
 // The asset lives on the test's stack: references are counted, never
 // deleted. Every operation that no filter needs answers 0x80000001.
@@ -18,9 +20,9 @@
 
 #include "AssetAccessStub.h"
 
-class CTestFileAsset final : public CAssetAccessStub, public IAssetAccess4 {
+class CTestFileAsset final : public CAssetAccessStub, public IAssetAccess4, public IUnixFileAssetAccess {
  public:
-  explicit CTestFileAsset(std::string path);
+  explicit CTestFileAsset(std::string path, bool answersPath = false);
   CTestFileAsset(const CTestFileAsset&) = delete;
   CTestFileAsset& operator=(const CTestFileAsset&) = delete;
 
@@ -56,8 +58,13 @@ class CTestFileAsset final : public CAssetAccessStub, public IAssetAccess4 {
   tResultCode setAssetDates(const u32& created, const u32& modified) override;
   tResultCode getExternalMetadataContainer(IAssetAccess**) override { return kcomNotImplemented; }
 
+  // IUnixFileAssetAccess, when the asset answers it: the path.
+  tResultCode getPathname(unsigned short** path) override;
+  tResultCode setPathname(unsigned short*) override { return kcomNotImplemented; }
+
  private:
   const std::string m_path;
+  const bool m_answersPath;
   std::atomic<unsigned> m_opens{0};
   std::atomic<u32> m_references{1};
 };

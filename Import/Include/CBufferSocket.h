@@ -7,13 +7,26 @@
 // read position. Lines and bulk data are appended to the caller's memory
 // handle; bytes after what a call returns stay buffered for the next call.
 //
-// End of stream (the peer closed it) and would-block are flags, cleared on
-// entry, with a result of 1; 0 is a failed receive or append.
+// End of stream (the peer closed it), would-block and too long (a line or
+// stream past the caller's limit) are flags, cleared on entry, with a
+// result of 1; 0 is a failed receive or append.
 
 #ifndef C_BUFFER_SOCKET_H
 #define C_BUFFER_SOCKET_H
 
 #include "CSocket.h"
+
+// The most bytes of one reply that the URL store's HTTP and FTP sessions
+// read into memory; what a server sends past them fails the request, so
+// that no server can make the process hold more. Downloads into streams
+// keep nothing in memory and have no limit.
+constexpr u32 kReplyLimitHTTPHeader = 64 * 1024;  // up to and including its empty line
+constexpr u32 kReplyLimitChunkLine = 4 * 1024;    // a chunk-size line, or the line ending a chunk
+constexpr u32 kReplyLimitFTPLine = 64 * 1024;     // one line of a reply
+constexpr u32 kReplyLimitFTPReply = 1024 * 1024;  // all lines of a multi-line reply together
+constexpr u32 kReplyLimitBody = 256u * 1024 * 1024;  // a WebDAV answer kept for its parser, an FTP listing
+// The parameter text of the session error that refuses such a reply.
+inline constexpr char kReplyTooLongText[] = "reply too long";
 
 class CBufferSocket : public CSocket {
  public:
@@ -36,10 +49,16 @@ class CBufferSocket : public CSocket {
   // terminator that straddles two receives is found. On would-block the
   // bytes read so far stay appended, and the next call continues the line;
   // at the end of the stream the partial line is appended. `endOfStream`
-  // may be null. REQUIRES: eol is not empty.
-  int readLine(unsigned char** handle, const char* eol, int* endOfStream, int* wouldBlock);
-  // Appends everything until the peer closes the stream.
-  int readBulk(unsigned char** handle, int* endOfStream, int* wouldBlock);
+  // may be null. A line that would make the handle hold more than
+  // `maxLength` bytes (with what it held before) sets *tooLong as soon as
+  // the bytes received show it, without waiting for the terminator; the
+  // line is then left unfinished. REQUIRES: eol is not empty.
+  int readLine(unsigned char** handle, const char* eol, u32 maxLength, int* endOfStream, int* wouldBlock,
+               int* tooLong);
+  // Appends everything until the peer closes the stream. Bytes that would
+  // make the handle hold more than `maxLength` are not appended: *tooLong
+  // is set instead.
+  int readBulk(unsigned char** handle, u32 maxLength, int* endOfStream, int* wouldBlock, int* tooLong);
   // Copies at most `size` bytes: the buffered ones when there are any (no
   // receive then), else those of one receive; the rest stays buffered.
   int readBlock(char* destination, unsigned size, unsigned* copied, int* wouldBlock, int* endOfStream);
@@ -49,6 +68,9 @@ class CBufferSocket : public CSocket {
   int refill(unsigned* received, int* wouldBlock);
   // Appends the unread bytes up to (not including) `end`.
   int appendUnread(unsigned end, unsigned char** handle) const;
+  // Whether `count` more bytes would make `handle` hold more than
+  // `maxLength`.
+  static bool wouldPass(unsigned char** handle, u64 count, u32 maxLength);
   // Copies at most `size` unread bytes out and consumes them.
   unsigned takeUnread(char* destination, unsigned size);
   // Whether `eol` ends at `position`, taking the bytes before

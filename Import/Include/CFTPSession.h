@@ -8,9 +8,10 @@
 //
 // Operations answer success flags and record this module's errors (10009
 // to 10020, with the last reply text as parameter) as listed by each; a
-// failed send or reply read answers 0 without an error of its own. After a
-// cancel or close() the session is disconnected, sends nothing and is not
-// alive.
+// failed send or reply read answers 0 without an error of its own. A reply
+// past its limit (CBufferSocket.h) fails the step with its error and the
+// parameter "reply too long", and closes the session. After a cancel or
+// close() the session is disconnected, sends nothing and is not alive.
 
 #ifndef C_FTP_SESSION_H
 #define C_FTP_SESSION_H
@@ -80,7 +81,8 @@ class CFTPSession : public CAtomicRefCounted {
   int pwd(CXString& path);
   int cd(const CXString& path);
   int renameTo(CXString& from, CXString& to);
-  // Deletes the file at the URL's full path (error 10012).
+  // Deletes the file at the URL's full path (error 10012). A cached
+  // listing of the file is dropped, also when the server refused.
   int remove(PtrReference<CURL>& url);
   // LIST of the information's URL (error 10009; 9 for a file listed as
   // nothing); a file found in the connector's cache is taken from it.
@@ -97,8 +99,11 @@ class CFTPSession : public CAtomicRefCounted {
   // The formatted command (at most 4096 bytes) in one send, while
   // connected.
   int sendCommand(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  // One whole reply (continued lines read to the last one).
-  int readFTPReply();
+  // One whole reply (continued lines read to the last one). A line of more
+  // than kReplyLimitFTPLine bytes, or continued lines of more than
+  // kReplyLimitFTPReply together, close the session and record `error`
+  // (the step's) with "reply too long".
+  int readFTPReply(unsigned error);
 
  private:
   ~CFTPSession() override;
@@ -110,7 +115,13 @@ class CFTPSession : public CAtomicRefCounted {
   // Sends `command` with `argument`, reads the reply and records `error`
   // when its code is not below `limit`.
   int exchange(const char* command, const char* argument, unsigned limit, unsigned error);
+  // The listing of the data connection; one of more than kReplyLimitBody
+  // bytes closes the session and records error 10009 with "reply too
+  // long".
   int readFTPList();
+  // Closes the session in the middle of a reply past its limit and
+  // records `error` with "reply too long"; 0.
+  int replyTooLong(unsigned error);
   int enterPassiveMode();
   int exitPassiveMode();
   int listWith(PtrReference<CFileInfo>& info, bool bare);

@@ -10,6 +10,8 @@
 #ifndef C_GZIP_STREAM_H
 #define C_GZIP_STREAM_H
 
+#include <string>
+
 #include "CByteReader.h"
 #include "IDataStream.h"
 
@@ -27,6 +29,10 @@ class CGZipStream {
   // Where the deflate data begins in `header`, the file's first bytes;
   // kTruncated when they end inside the header.
   static tGZipHeader deflateOffset(CByteReader header, u64* offset);
+  // The original file name the header keeps (empty when it keeps none) and
+  // its modification time (0 for none), from the file's first bytes; false
+  // when they are no whole gzip header.
+  static bool originalFile(CByteReader header, std::string* name, u32* modified);
 
   // Headers (names and comments, mostly) are read this far at most.
   static constexpr u64 kMostHeaderSize = 1 << 20;

@@ -122,11 +122,16 @@ class CHTTPSession : public CAtomicRefCounted {
   int sendHeader(const std::string& requestLine, const std::vector<tHeaderField>& fields);
   int sendBody(const char* data, unsigned length);
   // The status line, header lines and empty line into the buffer; the
-  // status line must read.
+  // status line must read. A header of more than kReplyLimitHTTPHeader
+  // bytes fails with the request's error and "reply too long".
   int readHTTPHeader();
-  // The body into the buffer: chunked, or up to the end of the stream.
+  // The body into the buffer: chunked, or up to the end of the stream. A
+  // body of more than kReplyLimitBody bytes, or a chunk line of more than
+  // kReplyLimitChunkLine, fails with the request's error and "reply too
+  // long".
   int readHTTPBody(tEncodingType encoding);
-  // The body into `out` from position 0 as it arrives; the data size
+  // The body into `out` from position 0 as it arrives, whatever its size
+  // (its chunk lines are held to kReplyLimitChunkLine); the data size
   // becomes the bytes read and the modification identifier their CRC-32.
   int readFile(PtrReference<CFileInfo>& info, IDataStream* out, const PtrReference<CHTTPHeader>& header);
   // The stream as the request body.
@@ -154,8 +159,13 @@ class CHTTPSession : public CAtomicRefCounted {
   int readChunked(const tBodySink& sink);
   // Reads a whole line into `line`; a cancel aborts.
   int readLine(unsigned char** line, int* endOfStream);
-  // A body that ended before its announced size.
+  // Records the running request's error (none when no request of this
+  // session runs) with `text` as its parameter; 0.
+  int requestFailed(const CXString& text);
+  // A reply that ended early or could not be read.
   int truncated();
+  // A reply past its limit (CBufferSocket.h).
+  int replyTooLong();
   // The redirect target of a Location value, or 0 when it cannot be
   // followed (recorded).
   int redirectTarget(const PtrReference<CURL>& current, const CXString& location, PtrReference<CURL>& target);

@@ -16,7 +16,18 @@
 //
 // Operations return 1 on success and 0 on failure, the error on the calling
 // thread or the component's failure standing; out-parameters get one added
-// reference. Each collection's recursive lock guards its members only:
+// reference.
+//
+// A caller that walks the items in their order (the IDs of getItemIDs, one
+// getItemByID after the other) is read ahead: from the second item of the
+// walk on, a load that misses the record cache reads, in one frame of the
+// collection component (ICollectionRecordBatch.h), the records of the
+// following positions with the wanted fields, and the next loads take
+// them from there. getRecordsAt reads the records of a run of positions
+// in frames from the start. A frame asks for at most the records of the
+// local preference "{387860D6-314B-4B5D-875E-D8C8D6A93C8B}" (default 4096,
+// the most a frame takes); the component answers as many of them as its
+// frame's bytes hold. Each collection's recursive lock guards its members only:
 // components and listeners are called outside it (except the fetch of a
 // missing ID block), so a listener may call back into the collection. After
 // reset every operation that needs a member fails with error 54.
@@ -25,6 +36,7 @@
 #define C_ITEM_COLLECTION_H
 
 #include <atomic>
+#include <memory>
 
 #include "CCthRecursiveLock.h"
 #include "CInterfacePtr.h"
@@ -32,6 +44,7 @@
 #include "CObjectHeap.h"
 #include "CStdLimitedIndexedPtrMap.h"
 #include "CStdMap.h"
+#include "CStdPtrVector.h"
 #include "CStdSet.h"
 #include "CStdVector.h"
 #include "CUpdateSourceBase.h"
@@ -39,6 +52,7 @@
 #include "ClosingListener.h"
 #include "CollectionListener.h"
 #include "ICollection.h"
+#include "ICollectionRecordBatch.h"
 #include "OrvanGUID.h"
 #include "TableItemsListener.h"
 
@@ -53,6 +67,7 @@ class CFieldDefinition;
 class CItem;
 class CLayout;
 class CRecordItem;
+class CRecordWindow;
 class CServer;
 class CVelmoraSession;
 class CXString;
@@ -176,6 +191,18 @@ class CItemCollection : public virtual CObjectHeap,
   virtual int getItemIDs(int start, int count, CStdVector<int>* ids);
   int getItemPosition(int id, int* position);
   virtual int getItemByID(int id, CItem** item);
+  // The records at positions `first` to `first + count - 1` (fewer past
+  // the end), in order, each as one read found it with the layout's fields
+  // `fields` (those it holds no value of marked undefined), read in as few
+  // frames of the collection component as hold them: a page of records
+  // for a caller that shows them rather than edits them. A record gone
+  // since the search (deleted, or no longer for the user to see) is left
+  // out. A record holds its categories only when `fields` names
+  // g_fidCategories. Neither the record cache nor the wanted fields change.
+  // A field the layout lacks fails with error 146; a component that reads
+  // no frames is asked for each record, and one it cannot read fails the
+  // call.
+  int getRecordsAt(unsigned first, unsigned count, const CStdSet<_GUID>& fields, CStdPtrVector<IRecord*>* records);
 
   // ---- Changing the collection
   int addItemByID(int id, int* position, int* valid);
@@ -341,10 +368,34 @@ class CItemCollection : public virtual CObjectHeap,
   // ID blocks when it succeeds.
   template <class Call>
   int changeContent(Call call);
-  // Takes the cached entry of `id`, when the cache holds it, and the fields
-  // that it lacks, with the loaded wanted fields.
+  // The short IDs of the wanted fields (*wanted), those of them that the
+  // cached entry of `id` lacks (all without an entry), and the loaded
+  // wanted fields.
   int collectWantedFields_locked(CLayout* layout, CRecordCacheEntry* entry, CStdSet<unsigned>* missing,
-                                 CStdSet<_GUID>* loaded);
+                                 CStdSet<_GUID>* loaded, CStdSet<unsigned>* wanted);
+  // ---- Reading ahead (ItemCollectionReadAhead.cpp).
+  // A read-ahead to make: the records of the positions from `first` on.
+  struct tReadAhead {
+    int due = 0;
+    unsigned first = 0;
+    CStdVector<int> ids;
+  };
+  // Takes the record of `id` from the read-ahead window when it holds it
+  // with every wanted field, in place of *cached (which it releases), and
+  // empties *missing: 1 when it did. The walk goes on behind it.
+  int takeFromWindow_locked(int id, const CStdSet<unsigned>& wanted, CRecordCacheEntry** cached,
+                            CStdSet<unsigned>* missing);
+  // Whether a load of `id` that the window could not serve continues a
+  // walk, and then the read-ahead it makes (*plan); otherwise where a walk
+  // from `id` would go on.
+  int planReadAhead_locked(ICollectionClient* client, int id, const CStdSet<unsigned>& wanted, tReadAhead* plan);
+  // Reads the window of `plan` with `fields` and puts it in place,
+  // unless a table event dropped a record since `drops` was read: 1 when
+  // it did, with the count of positions it read. Its failures are no
+  // load's: the load reads its record alone.
+  int readAhead(const tReadAhead& plan, const CStdSet<unsigned>& fields, unsigned drops, unsigned* read);
+  // The short IDs of `fields` in the layout; error 146 for one it lacks.
+  static int shortIDsOf(CLayout* layout, const CStdSet<_GUID>& fields, CStdSet<unsigned>* ids);
   int loadRecord(ICollectionClient* client, ITableClient* table, int id, CRecordCacheEntry* cached,
                  const CStdSet<unsigned>& missing, IRecord** record, CRecordCacheEntry** made);
   void uncacheRecord(int32 recordID);
@@ -361,8 +412,17 @@ class CItemCollection : public virtual CObjectHeap,
   CStdLimitedIndexedPtrMap<int, CRecordCacheEntry*> m_recordCache;
   // Entries dropped for table events so far. A load whose fetch overlapped
   // a drop may hold the record as it was before the change, so it keeps
-  // its record out of the cache.
+  // its record out of the cache (and a read-ahead its window).
   unsigned m_recordCacheDrops = 0;
+  // The collection component's frames of records, when it reads them.
+  CInterfacePtr<ICollectionRecordBatch> m_batch;
+  // The records read ahead for a walk, and the position at which the walk
+  // is expected to go on.
+  std::unique_ptr<CRecordWindow> m_window;
+  unsigned m_walkNext = 0;
+  // The records one frame asks for at most (the preference of the frame
+  // size, read when the collection is made).
+  unsigned m_frameSize = kCollectionRecordBatchIDs;
   CUpdateSourceClosing<CItemCollection> m_closingChannel;
   CUpdateSourceCollection<CItemCollection> m_collectionChannel;
   CUpdateSourceTableItems<CItemCollection> m_tableItemsChannel;

@@ -42,6 +42,8 @@ class CJNIClassRegistration {
   CJNIClassRegistration(const CJNIClassRegistration&) = delete;
   CJNIClassRegistration& operator=(const CJNIClassRegistration&) = delete;
 
+  // The slashed class name.
+  const char* getClassName() const { return m_className; }
   // The class (a global reference); 1 when registered.
   int getClass(jclass* out) const;
   // The constructor's ID; 1 when registered with a constructor signature.

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include "OrvanGUID.h"
 #include "OrvanTypes.h"
 
 class IDataStream;
@@ -66,6 +67,17 @@ int copyInt32Entry(IPack* source, u32 sourceKey, IPack* target, u32 targetKey);
 int copyGUIDEntry(IPack* source, u32 sourceKey, IPack* target, u32 targetKey);
 int copyInt32ArrayEntry(IPack* source, u32 sourceKey, IPack* target, u32 targetKey);
 int copyPackEntry(IPack* source, u32 sourceKey, IPack* target, u32 targetKey);
+
+// In the list pack `entries` of record packs that name a field by its GUID
+// under `fieldKey` and may hold its value under `valueKey`: the first entry
+// of `field` that holds a value is handed to `take` (which may change it,
+// and whose failure fails the call), and *settled becomes a new list of the
+// other fields' entries, in their order, with that one last; the other
+// entries of `field` are left out, with a value or without. Without an
+// entry of `field` that holds a value *settled is null and nothing is
+// called.
+int settleFieldEntry(IPack* entries, u32 fieldKey, u32 valueKey, const _GUID& field,
+                     const std::function<int(IPack* entry)>& take, IPack** settled);
 
 // Whether two record (list) pack objects hold the same items: 1 or 0, with
 // no error recorded. Two null packs, or two packs without contents, are

@@ -69,6 +69,11 @@ class CSocket : public CAtomicRefCounted {
   // Closes the descriptor when open; always 1.
   int close();
   int setSockOption(tSocketLevel level, tSocketOption option, void* value, int length);
+  // Asks for a receive buffer of at least `bytes`, leaving a larger one as
+  // it is: a buffer made smaller than the connection's segments (64 KiB on
+  // the loopback) could never take one, and the peer's window would stay
+  // shut for good.
+  int growReceiveBuffer(int bytes);
   // Clears (0) or sets (non-zero) the non-blocking mode.
   int setShouldBlock(int nonBlocking);
   // REQUIRES: milliseconds > 0.

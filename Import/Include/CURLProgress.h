@@ -75,11 +75,15 @@ class CURLProgress {
   // Until all `length` bytes are taken.
   int trySend(PtrReference<CBufferSocket>& socket, const char* data, unsigned length, int* cancelled);
   // One line into `handle` (emptied first), or what came before the end of
-  // the stream.
-  int tryReadLine(PtrReference<CBufferSocket>& socket, unsigned char** handle, const char* eol, int* endOfStream,
-                  int* cancelled);
-  // Everything up to the end of the stream into `handle` (emptied first).
-  int tryReadBulk(PtrReference<CBufferSocket>& socket, unsigned char** handle, int* cancelled);
+  // the stream; a line of more than `maxLength` bytes sets *tooLong and
+  // ends the read once that is known (CBufferSocket::readLine).
+  int tryReadLine(PtrReference<CBufferSocket>& socket, unsigned char** handle, const char* eol, u32 maxLength,
+                  int* endOfStream, int* cancelled, int* tooLong);
+  // Everything up to the end of the stream into `handle` (emptied first);
+  // more than `maxLength` bytes set *tooLong and end the read once they
+  // have come.
+  int tryReadBulk(PtrReference<CBufferSocket>& socket, unsigned char** handle, u32 maxLength, int* cancelled,
+                  int* tooLong);
   // Exactly `count` bytes into `handle` (emptied first), in pieces of at
   // most 16384 bytes, or what came before the end of the stream.
   int tryReadBlock(PtrReference<CBufferSocket>& socket, unsigned char** handle, unsigned count, int* endOfStream,

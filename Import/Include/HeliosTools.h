@@ -3,22 +3,28 @@
 // image-information tool "oiimginfo" and the server-information tool
 // "oiinfo", whose output HELIOSUtils.h reads. Each call runs one child
 // process through fork and exec (no shell: arguments are handed over as
-// they are) and blocks its thread until the child ends, without time
-// limit; the tool's exit status is not examined, so a tool that fails
-// shows as output the readers refuse.
+// they are) in a process group of its own, with no descriptor of this
+// process but the three standard ones it is given, and blocks its thread
+// until the child ends or its time limit passes; then the child's process
+// group is killed and the call fails with error 15 of the calling module,
+// whose parameter names the tool and the limit. The tool's exit status is
+// not examined, so a tool that fails shows as output the readers refuse.
 //
-// A tool is looked for, in this order, in the "bin" folder and the folder
-// of the install path named by the first word of /etc/HELIOSInstallPath,
-// in /usr/local/es and its "bin", in /usr/local/helios's "bin" and itself,
-// in each folder of PATH, and in the working folder (PWD). The first
-// candidate that is a regular file readable and executable by owner, group
-// and others wins.
+// A tool is looked for only in the installation's folders, in this order:
+// the "bin" folder and the folder of the install path named by the first
+// word of the HELIOSInstallPath file (/etc/HELIOSInstallPath; tests name
+// another in osFileSharingPlatform.h's record), /usr/local/es and its
+// "bin", /usr/local/helios's "bin" and itself. Never along PATH or in the
+// working folder: whoever can write there would choose the program that
+// runs as the server's user. The first candidate that is a regular file
+// readable and executable by owner, group and others wins.
 //
 // Compiled into the ImageServer processor and the OPI-server filter.
 
 #ifndef HELIOS_TOOLS_H
 #define HELIOS_TOOLS_H
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -28,8 +34,19 @@
 
 class IAssetAccess;
 class IAssetStoreMgr;
+class IOptions;
 
-// The first word of /etc/HELIOSInstallPath, when it names an existing
+// The integer option of the image server's module options that bounds one
+// run of a tool, in seconds.
+// {DAD72153-C782-4767-88DC-5BE15A1220E4}
+inline constexpr _GUID oidHeliosToolTimeLimit = {
+    0xDAD72153, 0xC782, 0x4767, {0x88, 0xDC, 0x5B, 0xE1, 0x5A, 0x12, 0x20, 0xE4}};
+// The bound when the option has no value above 0.
+inline constexpr std::chrono::milliseconds kHeliosToolTimeLimit = std::chrono::seconds(300);
+// The bound that `options` (may be null) set.
+std::chrono::milliseconds heliosToolTimeLimit(IOptions* options);
+
+// The first word of the HELIOSInstallPath file, when it names an existing
 // file or folder.
 bool getHeliosInstallPath(CXString* path);
 // A regular file with all six read and execute bits set.
@@ -53,9 +70,11 @@ std::vector<std::string> layoutArguments(const std::string& tool, const std::str
 
 // Runs the layout tool on `source` (which must hold more than 4 bytes),
 // appending the arguments to `logFile` and the tool's standard error to
-// `errorFile` when given. True when the tool ran.
+// `errorFile` when given. True when the tool ran and ended within
+// `timeLimit`.
 bool callHeliosLayout(const osFileSpec& source, const tImageInfo* parameters, const CXString& extraParameters, int fast,
-                      const osFileSpec& output, const CXString* logFile, const CXString* errorFile);
+                      const osFileSpec& output, const CXString* logFile, const CXString* errorFile,
+                      std::chrono::milliseconds timeLimit);
 // A local POSIX file of `asset`: the file behind it (through its native
 // file access when it has one), else a temporary copy made by `manager`
 // (not of a multi-type asset, which keeps copies of its own). On success
@@ -63,9 +82,11 @@ bool callHeliosLayout(const osFileSpec& source, const tImageInfo* parameters, co
 // when done; a copy that cannot be used is deleted at once.
 bool getAssetAsFile(IAssetAccess* asset, IAssetStoreMgr* manager, int* isTemporary, CXString* path,
                     IAssetAccess** fileAccess);
-// Runs "oiimginfo" on `file` with its standard output into `output`.
-bool callHeliosImageInfo(const osFileSpec& file, const osFileSpec& output);
-// Runs "oiinfo" with its standard output into `output`.
-bool callHeliosInfo(const osFileSpec& output);
+// Runs "oiimginfo" on `file` with its standard output into `output`; true
+// when it ended within `timeLimit`.
+bool callHeliosImageInfo(const osFileSpec& file, const osFileSpec& output, std::chrono::milliseconds timeLimit);
+// Runs "oiinfo" with its standard output into `output`; true when it ended
+// within `timeLimit`.
+bool callHeliosInfo(const osFileSpec& output, std::chrono::milliseconds timeLimit);
 
 #endif  // HELIOS_TOOLS_H

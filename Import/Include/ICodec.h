@@ -1,7 +1,7 @@
 // ICodec and ICodec2: a byte codec, compressing and expanding whole buffers
-// or streams fed in parts. OrvanComponents has two, made by class ID: zlib
-// (options 1, the level 1 to 9, and 2, raw deflate 0 or 1) and bzip2
-// (option 1, the block size 1 to 9). Compression and expansion keep
+// or streams fed in parts. OrvanComponents has three, made by class ID:
+// zlib (options 1, the level 1 to 9, and 2, raw deflate 0 or 1), bzip2
+// (option 1, the block size 1 to 9) and xz (option 1, the preset 1 to 9). Compression and expansion keep
 // separate states, so one codec can compress one stream while it expands
 // another (from two threads, one per direction); no direction may be driven
 // by two threads at once.
@@ -23,6 +23,8 @@ inline constexpr _GUID CLSID_ZLibCodec = {0xD53B3B80, 0xFE92, 0x11D4, {0xA0, 0x7
 // {98A60AC9-06A1-4C61-9AC5-03DF599FB00A}
 inline constexpr _GUID CLSID_BZip2Codec = {
     0x98A60AC9, 0x06A1, 0x4C61, {0x9A, 0xC5, 0x03, 0xDF, 0x59, 0x9F, 0xB0, 0x0A}};
+// {17399CC7-49AB-43DF-B741-2027A433D715}
+inline constexpr _GUID CLSID_XZCodec = {0x17399CC7, 0x49AB, 0x43DF, {0xB7, 0x41, 0x20, 0x27, 0xA4, 0x33, 0xD7, 0x15}};
 // {8C1178D0-FE91-11D4-A07B-0080AD783050}
 inline constexpr _GUID IID_ICodec = {0x8C1178D0, 0xFE91, 0x11D4, {0xA0, 0x7B, 0x00, 0x80, 0xAD, 0x78, 0x30, 0x50}};
 // {EFB08BFF-740C-4DDB-B0AC-D2BBCBD1C6EE}
@@ -32,6 +34,7 @@ inline constexpr _GUID IID_ICodec2 = {0xEFB08BFF, 0x740C, 0x4DDB, {0xB0, 0xAC, 0
 constexpr unsigned kcodecOptionLevel = 1;      // zlib: compression level 1 to 9
 constexpr unsigned kcodecOptionRaw = 2;        // zlib: raw deflate, 0 or 1
 constexpr unsigned kcodecOptionBlockSize = 1;  // bzip2: block size 1 to 9 (x 100 000 bytes)
+constexpr unsigned kcodecOptionPreset = 1;     // xz: compression preset 1 to 9
 
 class ICodec : public IUnknown {
  public:

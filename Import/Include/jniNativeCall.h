@@ -37,13 +37,25 @@ int beginNativeCall();
 // Exit of a native method with its success flag. On failure the thread's
 // pending error, else the first collected one, is taken and thrown as a
 // Java exception (a failure without an error throws the general class with
-// message 51011 and number 0); afterwards the thread holds no error and
+// message 51011, the note of jniNoteNativeFailure when there is one, and
+// number 0); afterwards the thread holds no error and
 // its collected list is empty. In every case collecting ends and, at the
 // outermost bracket, the show value comes back (1 on a thread that never
 // entered one). Returns 1 when the native succeeded or the exception was
 // thrown, 0 when none could be built. A failing native returns its neutral
 // value to Java right after this call.
 int endNativeCall(int success, JNIEnv* env);
+
+// Why the native fails, when it records no error of its own: the text of
+// the general exception then tells it (the number stays 0). The class is
+// the slashed name of the Java class concerned; it must outlive the call.
+// The note goes with the outermost bracket.
+enum tjniFailureNote {
+  kjniNoteNone = 0,
+  kjniNoteNullArgument = 1,    // an argument of the class is null
+  kjniNoteNoNativeObject = 2,  // an object of the class holds no native object
+};
+void jniNoteNativeFailure(int note, const char* className);
 
 // 1 when no Java exception is pending. Otherwise clears it and records
 // error 51003 (kjniErrJavaCall, jniJavaHost.h) of the base library with the

@@ -87,6 +87,10 @@ void ofiExit();
 // The folder that holds the running executable; "/" before ofiInit or when
 // it could not be found. Never empty.
 const char* ofiGetAppPath();
+// The process's limit of open files: the soft limit it had before ofiInit
+// raised it (the soft limit now when ofiInit has not run), the soft limit
+// now and the hard limit (RLIM_INFINITY when unlimited).
+void ofiGetOpenFileLimits(unsigned long long* atStart, unsigned long long* soft, unsigned long long* hard);
 
 // ---- Files by path and descriptor
 
@@ -101,9 +105,16 @@ int ofiOpenFile(const CXString& path, int mode, int* fd);
 int ofiClose(int fd);
 // Opens the log file `path` to append lines to it, emptied first with
 // `truncate`, and made with mode 0600 when it does not exist: logs name
-// users, paths and queries. A symbolic link in its place is never followed:
-// the open fails (errno ELOOP) and the refusal goes to the system log.
-// Null on failure, with errno kept for the caller and no error recorded.
+// users, paths and queries. Every log of the application folder is opened
+// here. A symbolic link in its place is never followed (errno ELOOP), and
+// the file opened must be a regular file of this process's user, under one
+// name, that nobody else may read or write (else errno EPERM, and a file
+// refused is not emptied). With `reportRefusal` a link or a file refused
+// is reported with a line on the standard error and in the system log
+// (oslReportEvent, so not while its lock is held). The descriptor, closed
+// on exec; -1 on failure, with errno kept and no error recorded.
+int ofiOpenLogDescriptor(const char* path, int truncate, int reportRefusal);
+// The same as a stream, refusals reported; null on failure.
 FILE* ofiOpenLogFile(const char* path, int truncate);
 
 // Reads or writes exactly `count` bytes; the end of the file before `count`

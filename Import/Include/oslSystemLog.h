@@ -37,9 +37,6 @@ enum tOslSeverity : unsigned {
 // 1 to 4, 1 for warnings, 0 otherwise) and the event's text.
 typedef void (*tOslNotificationSender)(unsigned long notificationClass, const CXString* text);
 
-// Opens the log file at `path` for appending: its descriptor, or -1.
-typedef int (*tOslLogFileOpener)(const char* path);
-
 extern "C" {
 
 // Stores the notification procedure (may be null) and, unless a log file is
@@ -55,14 +52,11 @@ int oslLogToFileDes(unsigned fd);
 // Bounds the log file set last, which is the file at `path`: once it holds
 // `maxBytes` (0: never) it becomes "<path>.1", each "<path>.<n>" before it
 // "<path>.<n + 1>" up to `keptFiles` of them (the oldest dropped; 0 keeps
-// none), and `reopen` (null: oslOpenLogFileDes) opens a new file at the
-// path. When the new file cannot be opened the old one goes on. Returns 1,
-// or 0 without a log file.
-int oslSetLogFileRotation(const char* path, unsigned long long maxBytes, unsigned keptFiles,
-                          tOslLogFileOpener reopen);
-// The default opener: write-only, appending, created owner-only (0600),
-// never through a symbolic link, closed on exec. A descriptor, or -1.
-int oslOpenLogFileDes(const char* path);
+// none), and a new file is opened at the path as every log of the
+// application folder is (ofiOpenLogDescriptor: private, never through a
+// link). When the new file cannot be opened the old one goes on. Returns
+// 1, or 0 without a log file.
+int oslSetLogFileRotation(const char* path, unsigned long long maxBytes, unsigned keptFiles);
 // Folds repeats: a line (severity and text; texts that differ only in their
 // numbers count as the same) written `perSecond` times within a second is
 // not written again while it keeps coming; its repeats are counted and

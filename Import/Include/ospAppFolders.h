@@ -22,11 +22,13 @@ const char* ospGetConfDir();
 // The same folder as ospGetConfDir.
 const char* ospGetUserConfDir();
 // "registry" in root/var-server in a server where it exists, else in
-// root/var (created, mode 0750, when missing).
+// root/var (created, mode 0700, when missing).
 const char* ospGetRegistryPath();
-// root/var, created (mode 0750) when missing.
+// root/var, created (mode 0700) when missing.
 const char* ospGetAppDataDir();
-// root/var/logs, also in a server.
+// root/var/logs, also in a server; made (with root/var) before its first
+// use, mode 0700, and closed to others when it is this user's and open to
+// them, so that nobody else may put a file or a link where a log goes.
 const char* ospGetLogsDir();
 // root/catalogs when it exists, else root/Catalogs when it exists, else the
 // root.

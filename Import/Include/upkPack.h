@@ -160,6 +160,23 @@ int upkRecDeleteItem(unsigned char** pack, u32 key);
 // bytes).
 int upkRecEnumerate(const void* bytes, u32 size, upkEnumerateProc proc, void* refCon);
 
+// Answers for one key of a record pack, with the caller's `refCon`, whether
+// upkRecKeepItems keeps its item: 1 keeps it, 0 leaves it out, -1 (the
+// procedure having recorded its error) fails the call.
+typedef int (*upkKeepProc)(u32 key, void* refCon);
+
+// Makes the record pack at `bytes` (`size` bytes, host order, writable) the
+// pack of the items that `keep` keeps, in place: each kept item moves once
+// towards the front, in stored order and with its bytes as they are, and
+// the count is set; *length receives the pack's new length, and the bytes
+// behind it are left as they were (the owner shrinks its block). The data
+// of an item left out is never read, so keeping a few fields of a large
+// record costs the fields, not the record. `keep` is asked once per item,
+// in stored order, before anything moves: a failure (1003 as
+// upkRecEnumerate reports it, 1000 when memory runs out, or the
+// procedure's) leaves the bytes unchanged.
+int upkRecKeepItems(void* bytes, u32 size, upkKeepProc keep, void* refCon, u32* length);
+
 // ---- List packs
 //
 // An insert before index `count`, or at any index into an empty list,
@@ -225,6 +242,14 @@ int upkEnumerateWith(bool record, const void* bytes, u32 size, Visit visit) {
     return (*static_cast<Visit*>(refCon))(keyOrIndex, type, itemSize, static_cast<const unsigned char*>(data), more);
   };
   return (record ? upkRecEnumerate : upkListEnumerate)(bytes, size, proc, &visit);
+}
+
+// upkRecKeepItems with a callable keep(key) in place of a procedure and
+// its reference value.
+template <class Keep>
+int upkRecKeepItemsWith(void* bytes, u32 size, Keep keep, u32* length) {
+  const upkKeepProc proc = [](u32 key, void* refCon) -> int { return (*static_cast<Keep*>(refCon))(key); };
+  return upkRecKeepItems(bytes, size, proc, &keep, length);
 }
 
 #endif  // UPK_PACK_H

@@ -1,8 +1,8 @@
 // The URL store's sockets against a listening socket of the test's own on
 // 127.0.0.1 (port from the system): lines whose terminators straddle two
 // receives, partial lines at the end of the stream, blocks, bulk reads,
-// would-block, the bounded wait, refused connections, and the addresses of
-// dotted texts and of lookups.
+// the limits of lines and bulk reads, would-block, the bounded wait,
+// refused connections, and the addresses of dotted texts and of lookups.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,9 @@
 #include "uerErrors.h"
 
 namespace {
+
+// No limit on what a read keeps.
+constexpr u32 kAnyLength = 0xFFFFFFFFu;
 
 // A bound IPv4 socket on 127.0.0.1 with a port the system chose.
 int boundSocket(unsigned short* port) {
@@ -70,7 +73,7 @@ class BufferSocketTest : public ::testing::Test {
     while (line.bytes().size() < count) {
       int endOfStream = 0;
       int wouldBlock = 0;
-      ASSERT_EQ(1, m_client->readLine(line.get(), eol, &endOfStream, &wouldBlock));
+      ASSERT_EQ(1, m_client->readLine(line.get(), eol, kAnyLength, &endOfStream, &wouldBlock, &m_tooLong));
       ASSERT_EQ(0, endOfStream);
       if (wouldBlock) std::this_thread::yield();
     }
@@ -79,13 +82,14 @@ class BufferSocketTest : public ::testing::Test {
   std::string readLine(const char* eol, int* endOfStream = nullptr) {
     Handle line("");
     int wouldBlock = 1;
-    EXPECT_EQ(1, m_client->readLine(line.get(), eol, endOfStream, &wouldBlock));
+    EXPECT_EQ(1, m_client->readLine(line.get(), eol, kAnyLength, endOfStream, &wouldBlock, &m_tooLong));
     EXPECT_EQ(0, wouldBlock);
     return line.bytes();
   }
 
   std::unique_ptr<LoopbackConnection> m_connection;
   PtrReference<CBufferSocket> m_client;
+  int m_tooLong = 0;
 };
 
 TEST_F(BufferSocketTest, LinesEndAfterTheirTerminatorAndLeaveTheRestBuffered) {
@@ -121,7 +125,7 @@ TEST_F(BufferSocketTest, TerminatorsStraddlingTwoReceivesAreFound) {
     closeServer();
     int endOfStream = 0;
     int wouldBlock = 0;
-    ASSERT_EQ(1, m_client->readLine(line.get(), c.eol, &endOfStream, &wouldBlock));
+    ASSERT_EQ(1, m_client->readLine(line.get(), c.eol, kAnyLength, &endOfStream, &wouldBlock, &m_tooLong));
     EXPECT_EQ(c.line, line.bytes());
     EXPECT_EQ(0, endOfStream);
     EXPECT_EQ(std::string(c.first) + c.second, c.line + readLine("\r\n"));
@@ -136,7 +140,7 @@ TEST_F(BufferSocketTest, TheHandlesTailIsTheEarlierPartOfTheLine) {
   serverSends("\r\nB");
   closeServer();
   int wouldBlock = 0;
-  ASSERT_EQ(1, m_client->readLine(line.get(), "\r\n\r\n", nullptr, &wouldBlock));
+  ASSERT_EQ(1, m_client->readLine(line.get(), "\r\n\r\n", kAnyLength, nullptr, &wouldBlock, &m_tooLong));
   EXPECT_EQ("A\r\n\r\n", line.bytes());
 }
 
@@ -180,11 +184,67 @@ TEST_F(BufferSocketTest, BulkReadsTakeBufferedBytesAndEverythingAfterThem) {
   Handle bulk("");
   int endOfStream = 0;
   int wouldBlock = 0;
-  ASSERT_EQ(1, m_client->readBulk(bulk.get(), &endOfStream, &wouldBlock));
+  ASSERT_EQ(1, m_client->readBulk(bulk.get(), kAnyLength, &endOfStream, &wouldBlock, &m_tooLong));
   server.join();
   EXPECT_EQ(body, bulk.bytes());
   EXPECT_EQ(1, endOfStream);
   EXPECT_TRUE(m_client->isEmpty());
+}
+
+// A read keeps at most the caller's limit: a line or stream of exactly
+// that many bytes (what the handle held before counted) is read whole, and
+// one byte more is refused as soon as the bytes received show it, while the
+// peer still keeps the connection open.
+TEST_F(BufferSocketTest, ReadsRefuseWhatPassesTheirLimit) {
+  const std::string line = std::string(9998, 'a') + "\r\n";
+  struct tCase {
+    const char* what;
+    std::string before;  // in the handle already
+    std::string sent;
+    const char* eol;  // null: a bulk read
+    u32 limit;
+    bool tooLong;
+    std::string read;  // the handle after a read that is not too long
+  };
+  const tCase cases[] = {
+      {"a line of the limit", "", line + "next", "\r\n", 10000, false, line},
+      {"a line one byte past it", "", line + "next", "\r\n", 9999, true, ""},
+      {"a line whose terminator never comes", "", std::string(20000, 'a'), "\r\n", 10000, true, ""},
+      {"a line whose start is in the handle, at the limit", "A\r\n", "\r\nB", "\r\n\r\n", 5, false,
+       "A\r\n\r\n"},
+      {"a line whose start is in the handle, past it", "A\r\n", "\r\nB", "\r\n\r\n", 4, true, ""},
+      {"a stream one byte past it", "", std::string(10001, 'b'), nullptr, 10000, true, ""},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    serverSends(c.sent);
+    Handle read(c.before);
+    int endOfStream = 1, wouldBlock = 1, tooLong = 0;
+    if (c.eol) {
+      ASSERT_EQ(1, m_client->readLine(read.get(), c.eol, c.limit, &endOfStream, &wouldBlock, &tooLong));
+    } else {
+      ASSERT_EQ(1, m_client->readBulk(read.get(), c.limit, &endOfStream, &wouldBlock, &tooLong));
+    }
+    EXPECT_EQ(c.tooLong, tooLong == 1);
+    EXPECT_EQ(0, endOfStream) << "the peer has not closed";
+    EXPECT_LE(read.bytes().size(), c.limit);
+    if (!c.tooLong) {
+      EXPECT_EQ(c.read, read.bytes());
+    }
+  }
+  // A stream of the limit is read whole up to its end.
+  TearDown();
+  SetUp();
+  serverSends(std::string(10000, 'b'));
+  closeServer();
+  Handle bulk("");
+  int endOfStream = 0, wouldBlock = 0, tooLong = 1;
+  ASSERT_EQ(1, m_client->readBulk(bulk.get(), 10000, &endOfStream, &wouldBlock, &tooLong));
+  EXPECT_EQ(0, tooLong);
+  EXPECT_EQ(1, endOfStream);
+  EXPECT_EQ(std::string(10000, 'b'), bulk.bytes());
 }
 
 TEST_F(BufferSocketTest, ANonBlockingReadWithoutDataReportsWouldBlock) {
@@ -192,7 +252,7 @@ TEST_F(BufferSocketTest, ANonBlockingReadWithoutDataReportsWouldBlock) {
   Handle line("");
   int endOfStream = 1;
   int wouldBlock = 0;
-  ASSERT_EQ(1, m_client->readLine(line.get(), "\r\n", &endOfStream, &wouldBlock));
+  ASSERT_EQ(1, m_client->readLine(line.get(), "\r\n", kAnyLength, &endOfStream, &wouldBlock, &m_tooLong));
   EXPECT_EQ(1, wouldBlock);
   EXPECT_EQ(0, endOfStream);
   EXPECT_EQ("", line.bytes());
@@ -223,7 +283,7 @@ TEST_F(BufferSocketTest, ABlockingReadOfASilentPeerEndsAtTheTimeLimit) {
   Handle line("");
   int endOfStream = 0;
   int wouldBlock = 0;
-  EXPECT_EQ(0, m_client->readLine(line.get(), "\r\n", &endOfStream, &wouldBlock));
+  EXPECT_EQ(0, m_client->readLine(line.get(), "\r\n", kAnyLength, &endOfStream, &wouldBlock, &m_tooLong));
   EXPECT_EQ(0, wouldBlock);
 }
 

@@ -1,7 +1,8 @@
 // The FTP connector and its session pool against the test's own server on
-// 127.0.0.1: reuse of sessions per server and login, the idle limit, the
-// probing CWDs that tell files from folders, the fallback listing, the
-// home folder, and the logins it caches.
+// 127.0.0.1: reuse of sessions per server and login (and none of a session
+// that refused a reply), the idle limit, the probing CWDs that tell files
+// from folders, the fallback listing, the home folder, and the logins it
+// caches.
 
 #include "CFTPConnector.h"
 
@@ -87,6 +88,24 @@ TEST_F(FTPConnectorTest, ADeadPooledSessionIsReplaced) {
   EXPECT_EQ(0, connector->list(info));
   EXPECT_EQ(unsigned(kFTPErrType), takeError());
   EXPECT_EQ(0u, connector->getSessionCount());
+}
+
+// A session left in the middle of a reply past its limit is never handed
+// out again: the next request connects anew.
+TEST_F(FTPConnectorTest, ASessionThatRefusedAReplyIsNotReused) {
+  std::string reply;
+  for (int i = 0; i < 2000; ++i) reply += "150-" + std::string(1018, 'r') + "\r\n";
+  server.replies["LIST"] = reply + "150 Here it comes\r\n";
+  PtrReference<CFileInfo> info = infoOf("/pub/", kFileTypeFolder);
+  EXPECT_EQ(0, connector->list(info));
+  EXPECT_EQ(kReplyTooLongText, pendingErrorParam());
+  EXPECT_EQ(unsigned(kFTPErrCommand), takeError());
+  server.replies.clear();
+  server.clearCommands();
+  PtrReference<CFileInfo> again = infoOf("/pub/", kFileTypeFolder);
+  EXPECT_EQ(1, connector->list(again));
+  EXPECT_EQ(1, countOf(server.commands(), "CONNECT"));
+  EXPECT_EQ(1u, connector->getSessionCount());
 }
 
 TEST_F(FTPConnectorTest, ThreadsRequestingAtOnceEachGetASessionOfTheirOwn) {

@@ -1,7 +1,8 @@
 // The FTP session against the test's own server on 127.0.0.1: the command
 // sequences of opening, logging in, listing, downloading, uploading (also
 // under a temporary name), deleting and aborting, the replies that fail
-// each step, and the servers with peculiar habits.
+// each step, replies and listings past their limits, and the servers with
+// peculiar habits.
 
 #include "CFTPSession.h"
 
@@ -222,6 +223,74 @@ TEST_F(FTPSessionTest, RepliesThatFailAListing) {
     folder->getURL()->setFileType(kFileTypeFolder);
     EXPECT_EQ(0, session->list(folder));
     EXPECT_EQ(std::string(command) == "PASV" ? kFTPErrPassive : kFTPErrCommand, takeError());
+  }
+}
+
+// A line of `size` bytes with its line end, of reply `code` (its code
+// followed by `mark`, "-" for a line that continues the reply).
+std::string replyLine(const char* code, char mark, size_t size) {
+  return std::string(code) + mark + std::string(size - 6, 'r') + "\r\n";
+}
+
+// A reply line or multi-line reply past its limit fails the step with its
+// error and "reply too long", and closes the session; within the limits
+// the step goes on as before.
+TEST_F(FTPSessionTest, RepliesPastTheirLimitsFailTheStepAndCloseTheSession) {
+  const auto continued = [](size_t lines) {
+    std::string reply;
+    for (size_t i = 0; i < lines; ++i) reply += replyLine("250", '-', 1024);
+    return reply + "250 Done\r\n";
+  };
+  const struct {
+    const char* what;
+    std::string reply;
+    bool refused;
+  } cases[] = {
+      {"a reply line of the limit", replyLine("250", ' ', kReplyLimitFTPLine), false},
+      {"a reply line one byte past it", replyLine("250", ' ', kReplyLimitFTPLine + 1), true},
+      {"a multi-line reply of 900 lines of 1 KiB", continued(900), false},
+      {"a multi-line reply of 2,000 lines of 1 KiB", continued(2000), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.replies.clear();
+    PtrReference<CFTPSession> session = opened("/");
+    server.replies["CWD"] = c.reply;
+    EXPECT_EQ(c.refused ? 0 : 1, session->cd(CXString("/")));
+    EXPECT_EQ(c.refused ? kReplyTooLongText : "", pendingErrorParam());
+    EXPECT_EQ(c.refused ? kFTPErrCommand : 0u, takeError());
+    EXPECT_EQ(c.refused ? 0 : 1, session->isStillAlive());
+  }
+}
+
+// A listing of many entries is read whole; one past the limit fails the
+// listing and closes the session. The server makes the large listing as
+// it sends it.
+TEST_F(FTPSessionTest, AListingPastItsLimitFailsAndClosesTheSession) {
+  std::string many;
+  for (int i = 0; i < 10000; ++i) many += "-rw-r--r-- 1 o g 3 Jan 5 2009 f" + std::to_string(i) + "\r\n";
+  server.listings["/many/"] = many;
+  std::string piece;
+  for (int i = 0; i < 64; ++i) piece += "-rw-r--r-- 1 o g 3 Jan 5 2009 " + std::string(1024 - 32, 'n') + "\r\n";
+  ASSERT_EQ(65536u, piece.size());
+  server.repeatedListings["/big/"] = {piece, 257 * 16};
+  const struct {
+    const char* path;
+    int result;
+    u32 entries;
+  } cases[] = {{"/many/", 1, 10000}, {"/big/", 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    PtrReference<CFTPSession> session = opened(c.path);
+    PtrReference<CFileInfo> folder(new CFileInfo(url));
+    folder->getURL()->setFileType(kFileTypeFolder);
+    EXPECT_EQ(c.result, session->list(folder));
+    u32 count = 0;
+    folder->getNbRelatedAssets(&count);
+    EXPECT_EQ(c.entries, count);
+    EXPECT_EQ(c.result ? "" : kReplyTooLongText, pendingErrorParam());
+    EXPECT_EQ(c.result ? 0u : kFTPErrCommand, takeError());
+    EXPECT_EQ(c.result, session->isStillAlive());
   }
 }
 

@@ -34,12 +34,14 @@ void limitWaits(int socket) {
   ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 }
 
-void sendAll(int socket, const std::string& bytes) {
+// False once the peer no longer takes bytes.
+bool sendAll(int socket, const std::string& bytes) {
   for (size_t sent = 0; sent < bytes.size();) {
     const ssize_t now = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (now <= 0) return;
+    if (now <= 0) return false;
     sent += size_t(now);
   }
+  return true;
 }
 
 std::string receiveAll(int socket) {
@@ -224,7 +226,10 @@ std::string FakeFTPServer::replyTo(tConnection& connection, const std::string& l
   if (word == "LIST" || word == "RETR" || word == "STOR") {
     const std::string path = absolute(connection.cwd, argument);
     std::string out;
-    if (word == "LIST") {
+    tRepeatedListing repeated;
+    if (word == "LIST" && repeatedListings.count(argument)) {
+      repeated = repeatedListings[argument];
+    } else if (word == "LIST") {
       out = listings.count(argument) ? listings[argument] : listingOf(path);
     } else if (word == "RETR") {
       if (!files.count(path)) return "550 No such file\r\n";
@@ -242,6 +247,8 @@ std::string FakeFTPServer::replyTo(tConnection& connection, const std::string& l
       lock.unlock();
     } else {
       sendAll(data, out);
+      for (size_t sent = 0; sent < repeated.count && sendAll(data, repeated.piece); ++sent) {
+      }
     }
     ::close(data);
     return "226 Transfer complete\r\n";

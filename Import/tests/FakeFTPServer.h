@@ -2,8 +2,9 @@
 // FTP session and connector: a control listener and a data listener per
 // PASV on ports from the system, a thread for each control connection, a
 // folder tree of files held in memory, replies that a test may
-// replace per command, and every command it got recorded. It never waits
-// without end: its sockets time out after a few seconds of silence.
+// replace per command, listings it may make as they go out, and every
+// command it got recorded. It never waits without end: its sockets time
+// out after a few seconds of silence.
 
 #ifndef IMPORT_TESTS_FAKE_FTP_SERVER_H
 #define IMPORT_TESTS_FAKE_FTP_SERVER_H
@@ -48,6 +49,13 @@ class FakeFTPServer {
   // Listings by LIST argument ("" for a bare LIST); without one, a Unix
   // line of each file or folder inside the path.
   std::map<std::string, std::string> listings;
+  // Listings too large to hold, by LIST argument: `count` copies of
+  // `piece`, sent one after the other.
+  struct tRepeatedListing {
+    std::string piece;
+    size_t count = 0;
+  };
+  std::map<std::string, tRepeatedListing> repeatedListings;
   // The working folder of a new connection (a login's home).
   std::string home = "/";
   // Refuse LIST with a path, as some servers do.

@@ -2,8 +2,9 @@
 // 127.0.0.1: the requests it writes byte for byte (request lines, header
 // order, Digest answers, Depth, Lock-Token, bodies), each form of reply
 // body (content length, chunked, to the end of the stream, cut short),
-// redirects and challenges left for the connector, status errors and the
-// content information copied from a reply.
+// the limits of what a reply may make the session hold, redirects and
+// challenges left for the connector, status errors and the content
+// information copied from a reply.
 
 #include "CHTTPSession.h"
 
@@ -21,6 +22,7 @@
 #include "URLTestSupport.h"
 #include "comsComponentsFactory.h"
 #include "oiuTime.h"
+#include "ommMemory.h"
 
 namespace {
 
@@ -283,6 +285,75 @@ TEST_F(HTTPSessionTest, DownloadsEachFormOfReplyBody) {
     const int crc = int(CRC32(c.body.data(), unsigned(c.body.size())));
     EXPECT_EQ(std::to_string(crc), utf8(info->getModificationID()));
   }
+}
+
+// What the session keeps in memory of a reply is bounded: a header or a
+// chunk line of exactly its limit is read; one byte more, a header that
+// never ends while the server goes on sending, and a WebDAV answer past its
+// limit (plain or chunked) fail the request with its own error and "reply
+// too long", and the connection is closed. The servers make the large
+// replies as they send them, so that no test holds them.
+TEST_F(HTTPSessionTest, RepliesPastTheirLimitsFailTheRequest) {
+  using Run = std::function<int(CHTTPSession&, PtrReference<CFileInfo>&)>;
+  const Run head = [](CHTTPSession& s, PtrReference<CFileInfo>& i) { return s.head(i); };
+  const Run propFind = [](CHTTPSession& s, PtrReference<CFileInfo>& i) { return s.propFind(i); };
+  const Run download = [](CHTTPSession& s, PtrReference<CFileInfo>& i) { return s.download(i, memoryStream()); };
+  // A reply whose header, up to its empty line, has `size` bytes.
+  const auto headerOf = [](size_t size) {
+    const std::string start = "HTTP/1.1 200 OK\r\nX-Fill: ";
+    return start + std::string(size - start.size() - 4, 'f') + "\r\n\r\n";
+  };
+  // A chunked body of one chunk whose size line has `size` bytes.
+  const auto chunkLineOf = [](size_t size) {
+    return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;" + std::string(size - 4, 'e') +
+           "\r\nhello\r\n0\r\n\r\n";
+  };
+  const std::string multistatus = "HTTP/1.1 207 Multi-Status\r\n";
+  struct Case {
+    const char* what;
+    std::string reply;
+    Run run;
+    unsigned error;  // 0: the request succeeds
+  } cases[] = {
+      {"a header of the limit", headerOf(kReplyLimitHTTPHeader), head, 0},
+      {"a header one byte past it", headerOf(kReplyLimitHTTPHeader + 1), head, kHTTPErrHead},
+      {"a header that never ends",
+       ScriptedHTTPServer::generated("HTTP/1.1 200 OK\r\nX-Fill: ", 'f', ScriptedHTTPServer::kEndless), head,
+       kHTTPErrHead},
+      {"a chunk line of the limit", chunkLineOf(kReplyLimitChunkLine), download, 0},
+      {"a chunk line one byte past it", chunkLineOf(kReplyLimitChunkLine + 1), download, kHTTPErrDownload},
+      {"a chunked WebDAV answer past its limit",
+       ScriptedHTTPServer::generated(multistatus + "Transfer-Encoding: chunked\r\n\r\n10000001\r\n", 'x',
+                                     kReplyLimitBody + 1ull, "\r\n0\r\n\r\n"),
+       propFind, kHTTPErrOptions},
+      {"a plain WebDAV answer past its limit",
+       ScriptedHTTPServer::generated(multistatus + "\r\n", 'x', kReplyLimitBody + 1ull), propFind, kHTTPErrOptions},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedHTTPServer server({c.reply});
+    PtrReference<CFileInfo> info = infoFor(server, "/dav/big");
+    EXPECT_EQ(c.error ? 0 : 1, c.run(*session, info));
+    EXPECT_EQ(c.error ? kReplyTooLongText : "", pendingErrorParam());
+    EXPECT_EQ(c.error, takeError());
+    EXPECT_EQ(0, session->isConnected());
+    EXPECT_LE(ommGetHdlSize(session->getBuffer()), kReplyLimitBody);
+  }
+}
+
+// A download keeps nothing in memory: it has no limit.
+TEST_F(HTTPSessionTest, ADownloadIntoAFileIsNotLimited) {
+  const u64 size = 300ull * 1024 * 1024;
+  ScriptedHTTPServer server({ScriptedHTTPServer::generated(
+      "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n", 'd', size)});
+  PtrReference<CFileInfo> info = infoFor(server, "/big.bin");
+  CInterfacePtr<IDataStream> file;
+  ASSERT_EQ(kcomSuccess, createTempFileStreamInstance(&file));
+  ASSERT_EQ(1, session->download(info, file));
+  u64 written = 0;
+  EXPECT_EQ(kcomSuccess, file->getSize(&written));
+  EXPECT_EQ(size, written);
+  EXPECT_EQ(size, info->getDataSize());
 }
 
 TEST_F(HTTPSessionTest, AStatusErrorCarriesTheServersStatusLine) {

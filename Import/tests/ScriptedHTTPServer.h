@@ -5,6 +5,8 @@
 // reply and closes the connection. A reply of kCloseAfterHeader sends
 // nothing (the server just closes); one of kWaitForClose sends nothing
 // and waits until the client closes; kEmptyOK is a success without a body.
+// A reply made by generated() is too large to hold: it is written piece
+// by piece as it goes out.
 
 #ifndef IMPORT_TESTS_SCRIPTED_HTTP_SERVER_H
 #define IMPORT_TESTS_SCRIPTED_HTTP_SERVER_H
@@ -16,8 +18,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,6 +33,19 @@ class ScriptedHTTPServer {
   static inline const std::string kSilentClose = "\x01silent";
   static inline const std::string kWaitForClose = "\x01wait";
   static inline const std::string kEmptyOK = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+  // A count of generated() that never ends: the bytes go on until the
+  // client stops taking them.
+  static constexpr uint64_t kEndless = ~uint64_t(0);
+
+  // The reply `head`, then `count` copies of `byte`, then `tail`.
+  static std::string generated(const std::string& head, char byte, uint64_t count, const std::string& tail = "") {
+    const uint64_t headSize = head.size();
+    std::string reply = kGeneratedMark;
+    reply += byte;
+    reply.append(reinterpret_cast<const char*>(&count), sizeof count);
+    reply.append(reinterpret_cast<const char*>(&headSize), sizeof headSize);
+    return reply + head + tail;
+  }
 
   explicit ScriptedHTTPServer(std::vector<std::string> replies) : m_replies(std::move(replies)) {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -88,6 +106,8 @@ class ScriptedHTTPServer {
         char piece[256];
         while (::recv(connection, piece, sizeof piece, 0) > 0) {
         }
+      } else if (reply.compare(0, kGeneratedMark.size(), kGeneratedMark) == 0) {
+        sendGenerated(connection, reply);
       } else if (reply != kSilentClose) {
         sendAll(connection, reply);
       }
@@ -116,13 +136,36 @@ class ScriptedHTTPServer {
     return at == std::string::npos ? 0 : size_t(std::strtoull(header.c_str() + at + 18, nullptr, 10));
   }
 
-  static void sendAll(int connection, const std::string& bytes) {
+  // False once the client no longer takes bytes.
+  static bool sendAll(int connection, const std::string& bytes) {
     for (size_t sent = 0; sent < bytes.size();) {
       const ssize_t took = ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-      if (took <= 0) return;
+      if (took <= 0) return false;
       sent += size_t(took);
     }
+    return true;
   }
+
+  // A reply of generated(), its copies sent in pieces of 64 KiB.
+  static void sendGenerated(int connection, const std::string& reply) {
+    size_t at = kGeneratedMark.size();
+    const char byte = reply[at++];
+    uint64_t count = 0, headSize = 0;
+    std::memcpy(&count, reply.data() + at, sizeof count);
+    at += sizeof count;
+    std::memcpy(&headSize, reply.data() + at, sizeof headSize);
+    at += sizeof headSize;
+    if (!sendAll(connection, reply.substr(at, headSize))) return;
+    const std::string piece(65536, byte);
+    for (uint64_t left = count; left > 0;) {
+      const uint64_t now = std::min<uint64_t>(left, piece.size());
+      if (!sendAll(connection, now == piece.size() ? piece : piece.substr(0, now))) return;
+      if (count != kEndless) left -= now;
+    }
+    sendAll(connection, reply.substr(at + headSize));
+  }
+
+  static inline const std::string kGeneratedMark = "\x01generated";
 
   std::vector<std::string> m_replies;
   int m_listener = -1;

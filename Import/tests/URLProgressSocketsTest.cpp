@@ -17,6 +17,9 @@
 
 namespace {
 
+// No limit on what a read keeps.
+constexpr u32 kAnyLength = 0xFFFFFFFFu;
+
 class URLProgressSocketsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,6 +45,7 @@ class URLProgressSocketsTest : public ::testing::Test {
   CTestDisplay display;
   CURLProgress progress{testClock, makeTestDisplay};
   LoopbackConnection connection;
+  int tooLong = 0;
 };
 
 TEST_F(URLProgressSocketsTest, ReadsLinesBlocksAndBulkDataWhole) {
@@ -52,15 +56,15 @@ TEST_F(URLProgressSocketsTest, ReadsLinesBlocksAndBulkDataWhole) {
   int cancelled = 7;
   int endOfStream = 7;
   Handle handle("");
-  ASSERT_EQ(1, progress.tryReadLine(connection.client, handle.get(), "\r\n", &endOfStream, &cancelled));
+  ASSERT_EQ(1, progress.tryReadLine(connection.client, handle.get(), "\r\n", kAnyLength, &endOfStream, &cancelled, &tooLong));
   EXPECT_EQ("220 ready\r\n", handle.bytes());
   EXPECT_EQ(0, endOfStream);
   ASSERT_EQ(1, progress.tryReadBlock(connection.client, handle.get(), 40000, &endOfStream, &cancelled));
   EXPECT_EQ(0, endOfStream);
   EXPECT_TRUE(handle.bytes() == block) << "the block, no more";
-  ASSERT_EQ(1, progress.tryReadLine(connection.client, handle.get(), "\r\n", &endOfStream, &cancelled));
+  ASSERT_EQ(1, progress.tryReadLine(connection.client, handle.get(), "\r\n", kAnyLength, &endOfStream, &cancelled, &tooLong));
   EXPECT_EQ("tail\r\n", handle.bytes()) << "each read empties the handle first";
-  ASSERT_EQ(1, progress.tryReadBulk(connection.client, handle.get(), &cancelled));
+  ASSERT_EQ(1, progress.tryReadBulk(connection.client, handle.get(), kAnyLength, &cancelled, &tooLong));
   EXPECT_EQ("rest", handle.bytes());
   EXPECT_EQ(0, cancelled);
   EXPECT_EQ(0, g_made);
@@ -102,7 +106,7 @@ TEST_F(URLProgressSocketsTest, AWaitEndsWhenTheLineComes) {
   int cancelled = 7;
   int endOfStream = 7;
   Handle handle("");
-  ASSERT_EQ(1, progress.tryReadLine(connection.client, handle.get(), "\r\n", &endOfStream, &cancelled));
+  ASSERT_EQ(1, progress.tryReadLine(connection.client, handle.get(), "\r\n", kAnyLength, &endOfStream, &cancelled, &tooLong));
   EXPECT_EQ("150 Opening data\r\n", handle.bytes());
   EXPECT_EQ(0, cancelled);
   EXPECT_EQ(1, g_made);
@@ -115,10 +119,10 @@ TEST_F(URLProgressSocketsTest, ACancelEndsEveryWaitWithSuccess) {
   int cancelled = 0;
   int endOfStream = 0;
   Handle handle("");
-  EXPECT_EQ(1, progress.tryReadLine(connection.client, handle.get(), "\r\n", &endOfStream, &cancelled));
+  EXPECT_EQ(1, progress.tryReadLine(connection.client, handle.get(), "\r\n", kAnyLength, &endOfStream, &cancelled, &tooLong));
   EXPECT_EQ(1, cancelled);
   cancelled = 0;
-  EXPECT_EQ(1, progress.tryReadBulk(connection.client, handle.get(), &cancelled));
+  EXPECT_EQ(1, progress.tryReadBulk(connection.client, handle.get(), kAnyLength, &cancelled, &tooLong));
   EXPECT_EQ(1, cancelled);
   cancelled = 0;
   EXPECT_EQ(1, progress.tryReadBlock(connection.client, handle.get(), 10, &endOfStream, &cancelled));

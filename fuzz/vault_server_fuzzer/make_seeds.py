@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Writes the seeds of vault_server_fuzzer into this folder. The first byte
-of each picks the use: 0 a client's request pack (big-endian, as the vault
-client sends it), 1 the information file of a version (the same pack form),
-2 a folder's catalog list in the pack XML form."""
+of each picks the use by its remainder by 3: 0 a client's request pack
+(big-endian, as the vault client sends it), 1 the information file of a
+version (the same pack form), 2 a folder's catalog list in the pack XML
+form. The first byte divided by 3 picks the stored version limit: bit 0 on,
+bit 1 the oldest kept, the bits above less 2 the number kept."""
 
 import os
 import struct
@@ -55,6 +57,9 @@ CATALOG_LIST = f'''<?xml version="1.0" encoding="UTF-8"?>
 
 SEEDS = {
     'request-max-version': b'\0' + record([long_('MsID', 3)] + HEADER),
+    # The limit on, the oldest not kept and 0 versions kept: (2 << 2 | 1) * 3.
+    'request-check-in-keeping-none': bytes([27]) + record([long_('MsID', 2)] + HEADER + [
+        text('CUsr', 'anna'), long_('CDat', 100), text('Cmmt', 'third')]),
     'request-create-asset': b'\0' + record([long_('MsID', 1)] + HEADER + [text('cFol', 'Sub')]),
     'request-read-stream': b'\0' + record([long_('MsID', 11)] + HEADER + [
         long_('Vers', 1), flag('Rsrc', False), int64('Pos ', 0), int64('Size', 4)]),

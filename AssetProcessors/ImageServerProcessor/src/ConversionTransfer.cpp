@@ -184,7 +184,8 @@ int setErrorFromStream(IDataStream* stream, int markerOnly) {
   return 0;
 }
 
-int handleConvertLocal(unsigned char** request, IAssetStoreMgr* manager, IDataStream* scratch, IDataStream** reply) {
+int handleConvertLocal(unsigned char** request, IAssetStoreMgr* manager, std::chrono::milliseconds timeLimit,
+                       IDataStream* scratch, IDataStream** reply) {
   *reply = nullptr;
   CXString parameters;
   unsigned char has = 0;
@@ -196,7 +197,7 @@ int handleConvertLocal(unsigned char** request, IAssetStoreMgr* manager, IDataSt
   // Not here either: the client tries its next server.
   if (!isLocalAsset(asset, manager)) return 1;
   CInterfacePtr<IDataStream> output;
-  if (convertLocalAsset(asset, parameters, manager, &output)) {
+  if (convertLocalAsset(asset, parameters, manager, timeLimit, &output)) {
     *reply = output.detach();
     return 1;
   }

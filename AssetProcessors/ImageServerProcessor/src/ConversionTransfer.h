@@ -14,6 +14,8 @@
 #ifndef IMAGE_SERVER_CONVERSION_TRANSFER_H
 #define IMAGE_SERVER_CONVERSION_TRANSFER_H
 
+#include <chrono>
+
 #include "CXString.h"
 #include "OrvanTypes.h"
 
@@ -45,8 +47,9 @@ int setErrorFromStream(IDataStream* stream, int markerOnly);
 // The server half of a 'CvLo' request whose pack is `request`: 1 with the
 // reply in *reply (null when the asset is not local here either) or 0. An
 // error output of the tool is written into `scratch` behind the marker and
-// handed out as the reply.
-int handleConvertLocal(unsigned char** request, IAssetStoreMgr* manager, IDataStream* scratch, IDataStream** reply);
+// handed out as the reply. The tool runs for at most `timeLimit`.
+int handleConvertLocal(unsigned char** request, IAssetStoreMgr* manager, std::chrono::milliseconds timeLimit,
+                       IDataStream* scratch, IDataStream** reply);
 
 // Copies what `from` holds from its position on to `to` at its position,
 // 32768 bytes at a time; 0 when a read, write or allocation fails.

@@ -287,7 +287,7 @@ bool CImageServerProcessor::convertedStream(IAssetAccess* source, IAssetInformat
     }
   }
   CInterfacePtr<IDataStream> errors;
-  if (convertLocalAsset(source, parameters, m_storeMgr, &errors)) {
+  if (convertLocalAsset(source, parameters, m_storeMgr, heliosToolTimeLimit(m_options), &errors)) {
     *result = errors.detach();
     return true;
   }
@@ -395,7 +395,7 @@ tResultCode CImageServerProcessor::handleOpenDataStream(const _GUID& module, IDa
   if (readRequest(request, &pack, &message)) {
     if (message != kMessageConvert) {
       uerNoError(kErrBadParameter);
-    } else if (handleConvertLocal(pack, m_storeMgr, request, reply)) {
+    } else if (handleConvertLocal(pack, m_storeMgr, heliosToolTimeLimit(m_options), request, reply)) {
       answer = kcomSuccess;
     }
   }

@@ -71,7 +71,8 @@ bool isCleanResult(IDataStream* stream, u32 format) {
   return stream->setPos(0) == kcomSuccess;
 }
 
-bool runLayout(const CXString& sourcePath, const tParameters& parameters, IFileRef* output, IFileRef* errors) {
+bool runLayout(const CXString& sourcePath, const tParameters& parameters, IFileRef* output, IFileRef* errors,
+               std::chrono::milliseconds timeLimit) {
   osFileSpec outputPath;
   osFileSpec errorPath;
   if (output->resolveNativeFileSpec(&outputPath) != kcomSuccess) return false;
@@ -80,7 +81,7 @@ bool runLayout(const CXString& sourcePath, const tParameters& parameters, IFileR
   const CXString logFile(logFilePath().c_str());
   const tImageInfo request = layoutRequestOf(parameters);
   return callHeliosLayout(osFileSpec(sourcePath), &request, parameters.additionalLayoutParameters, 0, outputPath,
-                          &logFile, hasErrors ? &errorFile : nullptr);
+                          &logFile, hasErrors ? &errorFile : nullptr, timeLimit);
 }
 
 }  // namespace
@@ -118,7 +119,7 @@ void upkeepLogFile(const std::string& path, time_t now) {
 }
 
 int convertLocalAsset(IAssetAccess* source, const CXString& parameters, IAssetStoreMgr* manager,
-                      IDataStream** result) {
+                      std::chrono::milliseconds timeLimit, IDataStream** result) {
   *result = nullptr;
   upkeepLogFile(logFilePath(), time(nullptr));
   tParameters parsed;
@@ -132,8 +133,8 @@ int convertLocalAsset(IAssetAccess* source, const CXString& parameters, IAssetSt
   CInterfacePtr<IFileRef> errors;
   if (!newTempFile(&errors)) errors = nullptr;
   CInterfacePtr<IDataStream> stream;
-  if (!runLayout(file.path, parsed, output, errors) || output->openFile(kFileAccessWrite, &stream) != kcomSuccess ||
-      !stream) {
+  if (!runLayout(file.path, parsed, output, errors, timeLimit) ||
+      output->openFile(kFileAccessWrite, &stream) != kcomSuccess || !stream) {
     stream = nullptr;
     output->deleteFile();
   } else if (isCleanResult(stream, parsed.format)) {

@@ -9,6 +9,7 @@
 #ifndef IMAGE_SERVER_LOCAL_CONVERSION_H
 #define IMAGE_SERVER_LOCAL_CONVERSION_H
 
+#include <chrono>
 #include <ctime>
 #include <string>
 
@@ -25,10 +26,11 @@ class IDataStream;
 // file goes with the stream's last release). Returns 0 with *result null,
 // or, when the tool left its error output, a stream over that output (one
 // reference) that the caller turns into the error message. Only a bad
-// parameter string raises an error of its own (51012). `manager` copies a
-// source that is no local file.
+// parameter string raises an error of its own (51012), and a tool that ran
+// past `timeLimit` (15, HeliosTools.h). `manager` copies a source that is no
+// local file.
 int convertLocalAsset(IAssetAccess* source, const CXString& parameters, IAssetStoreMgr* manager,
-                      IDataStream** result);
+                      std::chrono::milliseconds timeLimit, IDataStream** result);
 
 // The layout tool's request for the parsed parameters.
 tImageInfo layoutRequestOf(const tParameters& parameters);

@@ -1,8 +1,10 @@
 // The ImageServer processor created through the component registry by
 // class ID from the built module, converting files that each test writes
 // into a private folder and reaches through the POSIX file store's
-// accesses. The layout tool is a shell script in that folder, put in front
-// of PATH: it logs its arguments, and either copies the test's result file
+// accesses. The layout tool is a shell script in the "bin" folder of that
+// folder, which a HELIOSInstallPath file of the test's names as the
+// installation (the base library's record of the machine's fixed places):
+// it logs its arguments, and either copies the test's result file
 // to the output it is given or writes two lines of error text. The servers
 // are those of the test host (ImageServerTestHost.h), answering canned
 // replies or through a second processor object's server half.
@@ -43,6 +45,7 @@
 #include "XPVReader.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
+#include "platform/osFileSharingPlatform.h"
 #include "upkPack.h"
 
 namespace image_server_processor_test {
@@ -106,11 +109,10 @@ class ImageServerProcessor : public InstalledLocales {
     InstalledLocales::SetUp();
     xStringInit();
     ASSERT_TRUE(folder.ok());
-    const char* path = std::getenv("PATH");
-    m_path = path ? path : "";
+    m_platform = osFileSharingPlatform();
     folder.makeFolder("bin");
     folder.makeFolder("out");
-    setenv("PATH", (folder.path("bin") + ":" + m_path).c_str(), 1);
+    osFileSharingPlatform().heliosInstallPathFile = folder.writeFile("HELIOSInstallPath", folder.path() + "\n");
     folder.writeFile("bin/layout",
                      "#!/bin/sh\nfor a; do last=\"$a\"; done\nprintf '%s\\n' \"$@\" >> '" + folder.path("args.txt") +
                          "'\nif [ -f '" + folder.path("fail") + "' ]; then printf 'first line\\nsecond line\\n' >&2; "
@@ -129,7 +131,7 @@ class ImageServerProcessor : public InstalledLocales {
     server = nullptr;
     EXPECT_EQ(0u, host.held());
     EXPECT_EQ(0u, serverHost.held());
-    setenv("PATH", m_path.c_str(), 1);
+    osFileSharingPlatform() = m_platform;
     xStringExit();
     InstalledLocales::TearDown();
   }
@@ -220,7 +222,7 @@ class ImageServerProcessor : public InstalledLocales {
   CInterfacePtr<IRemoteHandler2> handler;
 
  private:
-  std::string m_path;
+  tFileSharingPlatform m_platform;
 };
 
 TEST_F(ImageServerProcessor, AnswersItsInterfacesButNotItsNamingPart) {
@@ -432,7 +434,7 @@ TEST_F(ImageServerProcessor, TheServerHalfAnswersConversionErrorsBehindTheMarker
 }
 
 TEST_F(ImageServerProcessor, TheProfileListNeedsAnInstallation) {
-  if (access("/etc/HELIOSInstallPath", F_OK) == 0) GTEST_SKIP() << "an OPI server is installed here";
+  // The test's installation has no "var/ICC-Profiles" folder.
   unsigned char** pack = nullptr;
   ASSERT_TRUE(upkNewRec(&pack));
   ASSERT_TRUE(upkRecPutLong(pack, "Mess"_4cc, int32("GPLi"_4cc)));

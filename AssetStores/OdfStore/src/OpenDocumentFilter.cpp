@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "AssetInformationText.h"
 #include "CReferencedAssets.h"
 #include "ComponentCategories.h"
 #include "FieldIdentifiers.h"
@@ -14,9 +15,11 @@
 #include "IPlugInModule.h"
 #include "IReferencedAssets.h"
 #include "InterfaceQueries.h"
+#include "ModuleIdentity.h"
 #include "OpenDocumentOptions.h"
 #include "OpenDocumentThumbnails.h"
 #include "OpenDocumentUtils.h"
+#include "PackageFileMarks.h"
 #include "comsComponentsFactory.h"
 #include "osFileSpec.h"
 #include "uerErrors.h"
@@ -81,6 +84,9 @@ const int32 kRequiredTypes[kODFFormatCount] = {
 };
 
 const _GUID kFilterCategories[] = {CATID_FilterModule};
+
+// What the record of a package that cannot be read says.
+constexpr unsigned kDamagedPackageString = 300;
 
 constexpr unsigned kNameString = 100;
 
@@ -157,7 +163,8 @@ int COpenDocument_Filter::quickTest(IAssetAccess* asset, unsigned formatIndex) {
 
 tResultCode COpenDocument_Filter::readAssetInformation(IAssetAccess* asset, unsigned formatIndex,
                                                        IAssetInformation* info) {
-  if (!info || !quickTest(asset, formatIndex)) return kcomFailure;
+  if (!info) return kcomFailure;
+  if (!quickTest(asset, formatIndex)) return damagedPackage(asset, formatIndex, info, false);
   tsOpenDocumentOptions settings;
   loadSettings(options(), &settings);
   const u32 budget = ulMaxCharsFromOptions(settings, formatIndex);
@@ -176,11 +183,34 @@ tResultCode COpenDocument_Filter::readAssetInformation(IAssetAccess* asset, unsi
   {
     // Members that are missing or damaged are answered by the reader.
     CuerSilentScope silent;
-    if (!getOpenDocumentProperties(asset, odfStore(), &props, hostPath, budget, wantsLinks)) return kcomFailure;
+    if (!getOpenDocumentProperties(asset, odfStore(), &props, hostPath, budget, wantsLinks)) {
+      return damagedPackage(asset, formatIndex, info, true);
+    }
   }
   if (setFileFormat(info, formatIndex) != kcomSuccess) return kcomFailure;
   setValues(asset, formatIndex, props, info);
   if (wantsLinks) setReferencedAssets(asset, info, props.links);
+  return kcomSuccess;
+}
+
+tResultCode COpenDocument_Filter::damagedPackage(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info,
+                                                 bool typeRead) {
+  if (formatIndex >= kODFFormatCount || kRequiredTypes[formatIndex] == kNoType ||
+      !hasExtensionAmong(asset, kFormats[formatIndex].extension) || !beginsAsZipArchive(asset)) {
+    return kcomFailure;
+  }
+  // A package whose type can be read is whole enough: when it is of
+  // another type, it belongs to another row.
+  if (!typeRead) {
+    CuerSilentScope silent;
+    const CInterfacePtr<IODFAssetStore> store = odfStore();
+    int32 type = 0;
+    if (!store || isOpenDocumentAsset(asset, store, &type)) return kcomFailure;
+  }
+  setFileFormat(info, formatIndex);
+  CXString problem;
+  problem.loadRsrc(getModuleRsrcFile(), kDamagedPackageString, getModuleDefaultLanguage());
+  reportReadProblem(info, problem);
   return kcomSuccess;
 }
 

@@ -66,6 +66,10 @@ class COpenDocument_Filter : public CFilterModule {
   // store cannot be had.
   CInterfacePtr<IODFAssetStore> odfStore();
   // The values of the properties, in the order the record expects them.
+  // A file named as a package of the format that begins as a ZIP archive
+  // but cannot be read (`typeRead`: its type was read as the format's):
+  // its format and what went wrong, 0; kcomFailure for anything else.
+  tResultCode damagedPackage(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info, bool typeRead);
   void setValues(IAssetAccess* asset, unsigned formatIndex, const tsODFProperties& props, IAssetInformation* info);
   // The package's thumbnail, else the built-in one of the format's group.
   void setThumbnail(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info);

@@ -18,7 +18,7 @@ class IOptions;
 // a binary value: the bytes of a record pack in the big-endian stream
 // order with one item, 'MTxt', up to five 'Long' words.
 inline constexpr _GUID GUID_ODF_FILTER_PARAMS = {
-    0x80F9DE6C, 0x1575, 0x4466, {0x87, 0x6D, 0x18, 0x0E, 0x9D, 0xF7, 0x52, 0xE}};
+    0x80F9DE6C, 0x1575, 0x4466, {0x87, 0x6D, 0x18, 0x0E, 0xB9, 0xDF, 0x75, 0x2E}};
 
 // The groups of the filter's formats.
 enum tODFFormatGroup : u32 {

@@ -336,6 +336,8 @@ TEST_F(OpenDocumentFilter, LinksAreHandedOverAsReferencedAssets) {
   EXPECT_TRUE(refused.collections.empty());
 }
 
+// A package whose manifest or metadata cannot be read is damaged: its
+// record has the format its name gives and says what went wrong.
 TEST_F(OpenDocumentFilter, BadPackagesGetClearAnswers) {
   const struct {
     const char* what;
@@ -359,9 +361,18 @@ TEST_F(OpenDocumentFilter, BadPackagesGetClearAnswers) {
   };
   setWords({0x80000000u});
   for (const auto& c : cases) {
-    const auto info = information();
-    EXPECT_EQ(c.result, read(write("bad.odt", c.package), kOdt, info.get())) << c.what;
-    if (c.result == kcomSuccess) {
+    CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
+    fields.add(g_fidReadProblems);
+    const auto info = std::make_unique<CRecordingAssetInformation>(fields);
+    ASSERT_EQ(kcomSuccess, read(write("bad.odt", c.package), kOdt, info.get())) << c.what;
+    const bool damaged = c.result == kcomFailure;
+    EXPECT_EQ(damaged ? "OpenDocument: the package is damaged or cut short, and its parts cannot be read." : "",
+              info->text(g_fidReadProblems))
+        << c.what;
+    if (damaged) {
+      EXPECT_EQ("OpenDocument Text", info->text(g_fidFileFormat)) << c.what;
+      EXPECT_FALSE(info->has(g_fidTitle)) << c.what;
+    } else {
       EXPECT_EQ("A title", info->text(g_fidTitle)) << c.what;
       EXPECT_NEAR(c.width, info->real(g_fidWidth), 0.0001) << c.what;
       EXPECT_EQ(c.text, info->has(g_fidDocumentText)) << c.what;

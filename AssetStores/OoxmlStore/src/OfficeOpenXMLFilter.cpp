@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "AssetInformationText.h"
 #include "CReferencedAssets.h"
 #include "ComponentCategories.h"
 #include "FieldIdentifiers.h"
@@ -22,6 +23,8 @@
 #include "OfficeOpenXMLFilterTables.h"
 #include "OfficeOpenXMLFilterTexts.h"
 #include "OfficeOpenXMLPackage.h"
+#include "OoxmlModuleStrings.h"
+#include "PackageFileMarks.h"
 #include "uerErrors.h"
 
 namespace {
@@ -29,6 +32,8 @@ namespace {
 const _GUID kFilterCategories[] = {CATID_FilterModule};
 
 constexpr unsigned kNameString = 101;
+// What the record of a package that cannot be read says.
+constexpr unsigned kDamagedPackageString = 300;
 // Pictures of the package's pages are laid out at twice the screen's 72
 // dots per inch.
 constexpr double kResolution = 144.0;
@@ -168,8 +173,19 @@ tResultCode COfficeOpenXML_Filter::readAssetInformation(IAssetAccess* access, un
   loadSettings(options(), &settings);
   const int32 budget = maxCharsFromOptions(settings, format);
   tRead read;
-  if (!readProperties(access, format, budget, &read)) return kcomFailure;
+  if (!readProperties(access, format, budget, &read)) return damagedPackage(access, format, info);
   if (info) setValues(access, format, read, budget, info);
+  return kcomSuccess;
+}
+
+tResultCode COfficeOpenXML_Filter::damagedPackage(IAssetAccess* access, unsigned format, IAssetInformation* info) {
+  if (!info || format >= kOOXMLFirstPageFormat ||
+      partOf<IOfficeOpenXMLPageAssetAccess>(access, IID_IOfficeOpenXMLPageAssetAccess) ||
+      !hasExtensionAmong(access, kOOXMLFormats[format].extension) || !beginsAsZipArchive(access)) {
+    return kcomFailure;
+  }
+  setFileFormat(info, format);
+  reportReadProblem(info, ooxmlModuleString(kDamagedPackageString));
   return kcomSuccess;
 }
 

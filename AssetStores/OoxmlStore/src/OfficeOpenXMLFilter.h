@@ -81,6 +81,10 @@ class COfficeOpenXML_Filter : public CFilterModule {
   int readProperties(IAssetAccess* access, unsigned format, int32 budget, tRead* read);
   int readDocument(IAssetAccess* access, unsigned format, int32 budget, tRead* read);
   int readPage(IAssetAccess* access, unsigned format, tRead* read);
+  // A document that names itself a package of the format and begins as a
+  // ZIP archive, but cannot be read: its format and what went wrong, 0.
+  // kcomFailure for anything else.
+  tResultCode damagedPackage(IAssetAccess* access, unsigned format, IAssetInformation* info);
   // The field values of what was read.
   void setValues(IAssetAccess* access, unsigned format, const tRead& read, int32 budget, IAssetInformation* info);
   void setProperties(const COpenXMLProperties& properties, IAssetInformation* info);

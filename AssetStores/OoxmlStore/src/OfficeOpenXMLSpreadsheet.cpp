@@ -17,6 +17,8 @@ enum : u32 {
   kNodeSheetData = 303,
   kNodeRow = 304,
   kNodeCell = 305,
+  // An inline string's "is" and its rich-text runs' "r".
+  kNodeInlineString = 306,
   kNodeSharedStrings = 350,
   kNodeStyleSheet = 360,
   kNodeFont = 362,
@@ -132,7 +134,12 @@ u32 spreadsheetNodeOf(COXMLInfo* info, const XML_Char* name, const XML_Char** at
       readCell(info, attributes);
       return kNodeCell;
     case kNodeCell:
+      // Writers that keep no shared strings put a cell's text inline.
+      if (isNodeName(name, "is")) return kNodeInlineString;
       return nodeIfNamed(name, "v", kOXMLNodeText);
+    case kNodeInlineString:
+      if (isNodeName(name, "r")) return kNodeInlineString;
+      return nodeIfNamed(name, "t", kOXMLNodeText);
     case kNodeSharedStrings:
       return nodeIfNamed(name, "si", kOXMLNodeSharedString);
     case kOXMLNodeSharedString:

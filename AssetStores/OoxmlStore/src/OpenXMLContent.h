@@ -118,8 +118,12 @@ class COpenXMLContent : public CListOf<COpenXMLPart> {
   // the part `path`.
   int resetSlideLayout(const CXString& path);
   int renameNotesMasterPath(const CXString& path);
-  // Re-bases relative external links from one folder to another: not
-  // offered yet, it fails.
+  // Re-bases the relative external links of the held parts, written
+  // against `oldFolder`, onto `newFolder` (a "\\" in either read as "/";
+  // both with a "/" in front and behind), so that they name the same files
+  // from there; URLs and absolute paths stay as written. A link that climbs
+  // above the root fails the whole call and changes no part; a part without
+  // a change keeps its bytes.
   int resetRelativeLinks(const CXString& oldFolder, const CXString& newFolder);
 
   // --- External links of the held parts (OpenXMLExternalLinks.cpp) ---

@@ -27,8 +27,6 @@ bool startsWith(const CXString& text, const char* prefix) {
 
 CXString tail(const CXString& text, u32 from) { return text.substring(from, text.length() - from); }
 
-// Whether the target begins with a URI scheme of two or more characters
-// and a ":" (one letter and a ":" is a drive, part of a path).
 bool hasScheme(const CXString& target) {
   u32 at = 0;
   for (; at < target.length(); ++at) {
@@ -40,11 +38,12 @@ bool hasScheme(const CXString& target) {
   return at >= 2 && at < target.length() && target.charAt(at) == ':';
 }
 
-// Web links are every URL but a file URL, not only "http://" ones: an
-// "https://" or "mailto:" link read as a path would be resolved against
-// the document folder and embedded as a file.
-unsigned char kindOf(const CXString& target) {
-  return startsWith(target, "file://") ? kLinkFileURL : hasScheme(target) ? kLinkWebURL : kLinkPath;
+// A folder ("/a/b/") as the folder of a part name, for the package path
+// rules: "a/b/x".
+CXString asPartFolder(const CXString& folder) {
+  CXString part = startsWith(folder, "/") ? tail(folder, 1) : folder;
+  if (!part.isEmpty() && !part.endsWith(CXString("/"), kStringCompareExact)) part += CXString("/");
+  return part + CXString("x");
 }
 
 // The link as the builder compares it: blanks for "%20", a file URL
@@ -52,14 +51,12 @@ unsigned char kindOf(const CXString& target) {
 int decoded(const CXString& target, const CXString& baseFolder, CXString* link) {
   CXString text = target;
   text.replaceAllSubstrings(CXString("%20"), CXString(" "));
-  const unsigned char kind = kindOf(target);
+  const unsigned char kind = externalLinkKind(target);
   if (kind == kLinkFileURL) text = tail(text, 7);
   if (kind == kLinkPath && !baseFolder.isEmpty()) {
     // The folder stands in as the folder of a part: resolved, the path
     // is a part name below the root, and gets its "/" back.
-    CXString folder = startsWith(baseFolder, "/") ? tail(baseFolder, 1) : baseFolder;
-    if (!folder.endsWith(CXString("/"), kStringCompareExact)) folder += CXString("/");
-    if (!buildFullTargetPath(folder + CXString("x"), &text)) return 0;
+    if (!buildFullTargetPath(asPartFolder(baseFolder), &text)) return 0;
     text = CXString("/") + text;
   }
   *link = text;
@@ -127,13 +124,20 @@ CXString mediaTypeOf(const CXString& extension) {
 
 }  // namespace
 
+// Web links are every URL but a file URL, not only "http://" ones: an
+// "https://" or "mailto:" link read as a path would be resolved against
+// the document folder and embedded as a file.
+unsigned char externalLinkKind(const CXString& target) {
+  return startsWith(target, "file://") ? kLinkFileURL : hasScheme(target) ? kLinkWebURL : kLinkPath;
+}
+
 int relationsGetExternalTargets(IDataStream* stream, const CXString& baseFolder, unsigned char mask,
                                 CListOf<CXString>* links) {
   CInterfacePtr<IDOMDocument> document;
   CInterfacePtr<IDOMElement> root;
   if (!links || !openXMLPart(stream, "Relationships", &document, &root)) return 0;
   return forEachExternal(root, [&](IDOMElement*, const CXString& target) -> int {
-    const unsigned char kind = kindOf(target);
+    const unsigned char kind = externalLinkKind(target);
     CXString link;
     if (!(kind & mask)) return 1;
     if (!decoded(target, baseFolder, &link)) return 0;
@@ -179,6 +183,33 @@ int relationsReplaceExternalTargets(IDataStream* stream, const CXString& source,
   });
   if (!walked || (any && !writeXMLPart(root, stream))) return 0;
   if (changed) *changed = any;
+  return 1;
+}
+
+int relationsRebaseRelativeTargets(IDataStream* stream, const CXString& oldFolder, const CXString& newFolder,
+                                   IDOMDocument** document, IDOMElement** root) {
+  *document = nullptr;
+  *root = nullptr;
+  CInterfacePtr<IDOMDocument> parsed;
+  CInterfacePtr<IDOMElement> relationships;
+  if (!openXMLPart(stream, "Relationships", &parsed, &relationships)) return 0;
+  const CXString from = asPartFolder(oldFolder), to = asPartFolder(newFolder);
+  bool any = false;
+  const int walked = forEachExternal(relationships, [&](IDOMElement* relationship, const CXString& target) -> int {
+    if (externalLinkKind(target) != kLinkPath || startsWith(target, "/")) return 1;
+    // Resolved against the old folder, the target is a path below the
+    // root; relative to the new folder, it names the same file.
+    CXString path = target;
+    if (!buildFullTargetPath(from, &path) || !buildRelativeTargetPath(to, &path)) return 0;
+    if (path == target) return 1;
+    any = true;
+    return !comFailed(relationship->setAttribute(CXString("Target"), path));
+  });
+  if (!walked) return 0;
+  if (any) {
+    *document = parsed.detach();
+    *root = relationships.detach();
+  }
   return 1;
 }
 

@@ -96,6 +96,10 @@ int relationsReplaceTargetByType(IDataStream* stream, const CXString& source, co
 constexpr unsigned char kLinkFileURL = 0x1;
 constexpr unsigned char kLinkPath = 0x2;
 constexpr unsigned char kLinkWebURL = 0x4;
+// The kind of link a Target is: a file URL, a web URL for every other
+// target that begins with a URI scheme of two or more characters and a ":"
+// (one letter and a ":" is a drive, part of a path), else a path.
+unsigned char externalLinkKind(const CXString& target);
 // Link modes of a rewritten link: an internal relationship to a part, a
 // file URL, a path.
 constexpr unsigned kLinkToPart = 0;
@@ -117,6 +121,16 @@ int relationsGetExternalTargets(IDataStream* stream, const CXString& baseFolder,
 int relationsReplaceExternalTargets(IDataStream* stream, const CXString& source, const CXString& baseFolder,
                                     const CListOf<CXString>& oldLinks, const CListOf<CXString>& newTexts,
                                     unsigned mode, CListOf<CXString>* ids, int* changed);
+// Re-bases the external relationships whose Target is a relative path,
+// written against the folder `oldFolder`, onto `newFolder` (both folders
+// with a "/" in front and behind): the target names the same file from
+// the new folder. URLs and absolute paths are kept as written. The
+// rewritten relationships are handed out in *root (with their *document),
+// and not written, so that a caller can change several parts at once or
+// none; *root stays null when nothing changed. 0 for a stream that is no
+// relationships part and for a target that climbs above the root.
+int relationsRebaseRelativeTargets(IDataStream* stream, const CXString& oldFolder, const CXString& newFolder,
+                                   IDOMDocument** document, IDOMElement** root);
 // Turns the link attributes of the relationships `ids` in a part's text
 // into embed attributes (any prefix: ":link=" before the quoted id).
 void linksToEmbeds(std::string* text, const CListOf<CXString>& ids);

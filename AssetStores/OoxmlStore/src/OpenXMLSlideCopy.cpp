@@ -6,6 +6,7 @@
 // OrvanComponents.
 
 #include <string>
+#include <vector>
 
 #include "IDOMAttr.h"
 #include "IAssetAccess.h"
@@ -276,7 +277,43 @@ int COpenXMLContent::renameNotesMasterPath(const CXString& path) {
   return pointRelations(this, officeRelationType("notesMaster"), path, nullptr);
 }
 
-int COpenXMLContent::resetRelativeLinks(const CXString&, const CXString&) { return 0; }
+int COpenXMLContent::resetRelativeLinks(const CXString& oldFolder, const CXString& newFolder) {
+  CXString from = oldFolder, to = newFolder;
+  from.replaceAllSubstrings(CXString("\\"), CXString("/"));
+  to.replaceAllSubstrings(CXString("\\"), CXString("/"));
+  // Every part's new relationships are made first and written only when
+  // all could be: a link that does not resolve changes no part.
+  struct tRebased {
+    IDataStream* stream;
+    CInterfacePtr<IDOMDocument> document;
+    CInterfacePtr<IDOMElement> root;
+  };
+  std::vector<tRebased> rebased;
+  for (u32 i = 0; i < count; ++i) {
+    IDataStream* const relations = elements[i].relationsStream;
+    if (!relations) continue;
+    tRebased part{relations, {}, {}};
+    if (!relationsRebaseRelativeTargets(relations, from, to, &part.document, &part.root)) return 0;
+    if (part.root) rebased.push_back(std::move(part));
+  }
+  for (const tRebased& part : rebased) {
+    if (!writeXMLPart(part.root, part.stream)) return 0;
+  }
+  return 1;
+}
+
+namespace {
+
+// A folder with a "/" in front and behind, its separators "/".
+CXString withSlashes(const CXString& folder) {
+  CXString text = folder;
+  text.replaceAllSubstrings(CXString("\\"), CXString("/"));
+  if (!text.startsWith(CXString("/"), kStringCompareExact)) text = CXString("/") + text;
+  if (!text.endsWith(CXString("/"), kStringCompareExact)) text += CXString("/");
+  return text;
+}
+
+}  // namespace
 
 // ---- The receiving package
 
@@ -288,10 +325,12 @@ int COpenXMLWorker::getSlidesContent(unsigned first, unsigned last, int keepDesi
 int COpenXMLWorker::mergeExternalContent(COpenXMLContent* incoming, const CXString& sourceFolder,
                                          const CXString& layout) {
   CListOf<CXString> masters;
+  // Links re-based from the source's folder need the target's folder.
+  if (!sourceFolder.isEmpty() && documentFolder.isEmpty()) return 0;
   if (!loaded || !incoming || !content.getPathsByType(CXString(kSlideMasterType), &masters) ||
       !incoming->renamePaths(&zipEntries) || !incoming->deleteDuplicates(&zipEntries, masters, nullptr) ||
       (!layout.isEmpty() && !incoming->resetSlideLayout(layout)) ||
-      (!sourceFolder.isEmpty() && !incoming->resetRelativeLinks(sourceFolder, documentFolder)) ||
+      (!sourceFolder.isEmpty() && !incoming->resetRelativeLinks(withSlashes(sourceFolder), documentFolder)) ||
       !incoming->renumberMasterIds(&nextMasterId)) {
     return 0;
   }

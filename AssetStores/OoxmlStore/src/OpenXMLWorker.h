@@ -142,9 +142,10 @@ class COpenXMLWorker {
   int getSlidesContent(unsigned first, unsigned last, int keepDesign, COpenXMLContent* out);
   // Prepares carried parts for this package: clashing names renamed, parts
   // the package holds already dropped, slides pointed at `layout` (when
-  // given), layout ids drawn from the counter, notes pointed at this
-  // package's notes master. A source folder asks for re-based relative
-  // links, which are not offered yet: the merge then fails.
+  // given), their relative external links re-based from `sourceFolder`
+  // (when given, and then the package must have a document folder) onto
+  // the package's document folder, layout ids drawn from the counter,
+  // notes pointed at this package's notes master.
   int mergeExternalContent(COpenXMLContent* incoming, const CXString& sourceFolder, const CXString& layout);
   // Stores the carried parts and registers the new slides, masters, notes
   // masters and layouts.

@@ -364,15 +364,13 @@ TEST_F(OfficeOpenXMLDocuments, WorkbooksGiveTheCellValuesXlsx2csvGives) {
                        "s2['B2'] = 'second'; s2['A1'] = -7; s2['C5'] = 10**12\n"
                        "w.save('made.xlsx')\n"));
   ASSERT_TRUE(zipPackage(PackageLayout::workbook(), "shared"));
-  // openpyxl writes strings inline, which the reader leaves out: only the
-  // numbers and booleans of its sheets are compared.
+  // openpyxl writes its strings inline, the hand-made workbook shares them.
   const struct {
     const char* file;
     u32 sheets;
-    std::vector<std::string> inlineStrings;
   } cases[] = {
-      {"shared.zip", 2, {}},
-      {"made.xlsx", 2, {"name", "sp\xC3\xA4\xC5\xA5", "second"}},
+      {"shared.zip", 2},
+      {"made.xlsx", 2},
   };
   for (const auto& c : cases) {
     COpenXMLProperties sheets;
@@ -384,12 +382,7 @@ TEST_F(OfficeOpenXMLDocuments, WorkbooksGiveTheCellValuesXlsx2csvGives) {
       const std::string csv =
           commandOutput("xlsx2csv -n '" + utf8(page.name) + "' '" + folder.path(c.file) + "'", &status);
       ASSERT_EQ(0, status) << c.file << " " << utf8(page.name);
-      std::vector<std::string> expected;
-      for (const std::string& cell : cellsOfCSV(csv)) {
-        if (std::find(c.inlineStrings.begin(), c.inlineStrings.end(), cell) == c.inlineStrings.end()) {
-          expected.push_back(cell);
-        }
-      }
+      const std::vector<std::string> expected = cellsOfCSV(csv);
       EXPECT_FALSE(expected.empty()) << c.file << " " << utf8(page.name);
       EXPECT_EQ(expected, cellsOfText(utf8(page.text))) << c.file << " " << utf8(page.name);
     }

@@ -168,11 +168,11 @@ TEST_F(OfficeOpenXMLFilter, AnswersItsTablesNameAndSettingsQuestions) {
   } rows[] = {
       {"docx/docm", "application/msword", "Word Document"},
       {"dotx/dotm", "application/msword", "Word Template"},
-      {"xlsx/xlsm/xlsb", "application/msexcel", "Workbook"},
-      {"xltx/xltm", "application/msexcel", "Workbook Template"},
-      {"pptx/pptm", "application/mspowerpoint", "Presentation"},
-      {"potx/potm", "application/mspowerpoint", "Presentation Template"},
-      {"ppsx", "application/mspowerpoint", "Slide Show"},
+      {"xlsx/xlsm/xlsb", "application/msexcel", "Excel Workbook"},
+      {"xltx/xltm", "application/msexcel", "Excel Template"},
+      {"pptx/pptm", "application/mspowerpoint", "PowerPoint Presentation"},
+      {"potx/potm", "application/mspowerpoint", "PowerPoint Template"},
+      {"ppsx", "application/mspowerpoint", "PowerPoint Show"},
       {"xps", "application/xps", "XPS Document"},
       {"", "application/msexcel", "Sheet"},
       {"", "application/mspowerpoint", "Slide"},
@@ -305,14 +305,14 @@ TEST_F(OfficeOpenXMLFilter, EachKindGetsItsSizeCountsAndTexts) {
   const auto book = information();
   ASSERT_EQ(kcomSuccess, filter->readAssetInformation(document(PackageLayout::workbook(), "b.xlsx"), kXlsx,
                                                       book.get()));
-  EXPECT_EQ("Workbook", book->text(g_fidFileFormat));
+  EXPECT_EQ("Excel Workbook", book->text(g_fidFileFormat));
   EXPECT_EQ(3, book->integer(g_fidNumberOfPages));
   EXPECT_FALSE(book->has(g_fidNumberOfSlides));
 
   const auto deck = information();
   ASSERT_EQ(kcomSuccess, filter->readAssetInformation(document(PackageLayout::presentation(), "d.pptx"), kPptx,
                                                       deck.get()));
-  EXPECT_EQ("Presentation", deck->text(g_fidFileFormat));
+  EXPECT_EQ("PowerPoint Presentation", deck->text(g_fidFileFormat));
   EXPECT_EQ("application/mspowerpoint", deck->text(g_fidFormatIdentifier));
   EXPECT_EQ(2, deck->integer(g_fidNumberOfSlides));
   EXPECT_FALSE(deck->has(g_fidNumberOfPages));
@@ -506,14 +506,23 @@ TEST_F(OfficeOpenXMLFilter, LinkedFilesBesideThePresentationBecomeReferencedAsse
 }
 
 TEST_F(OfficeOpenXMLFilter, BadInputGetsAClearAnswerOrTheDefaults) {
-  // No package at all.
+  // No package at all, but named and begun as one: a damaged document of
+  // the format its name gives, which its record says, and of no other.
   folder.writeFile("junk.docx", "PK\x03\x04 this is no archive");
-  const tAccessRef junk = fileOf(folder.path("junk.docx"));
+  folder.writeFile("junk.zip", "PK\x03\x04 this is no archive");
+  const tAccessRef junk = fileOf(folder.path("junk.docx")), zip = fileOf(folder.path("junk.zip"));
   for (unsigned format = 0; format < kOOXMLFormatCount; ++format) {
-    const auto info = information();
-    EXPECT_EQ(kcomFailure, filter->readAssetInformation(junk, format, info.get())) << format;
-    EXPECT_EQ(0u, info->count());
+    CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
+    fields.add(g_fidReadProblems);
+    CRecordingAssetInformation info(fields);
+    EXPECT_EQ(format == kDocx ? kcomSuccess : kcomFailure, filter->readAssetInformation(junk, format, &info))
+        << format;
+    EXPECT_EQ(format == kDocx ? "Word Document" : "", info.text(g_fidFileFormat));
+    EXPECT_EQ(format == kDocx ? "Office Open XML: the package is damaged or cut short, and its parts cannot be read."
+                              : "",
+              info.text(g_fidReadProblems));
     EXPECT_FALSE(preview(junk, format, kcomFailure));
+    EXPECT_EQ(kcomFailure, filter->readAssetInformation(zip, format, information().get())) << format;
   }
   EXPECT_EQ(kcomFailure, filter->readAssetInformation(nullptr, kDocx, information().get()));
   // Parts that do not parse leave their fields, not the format's.

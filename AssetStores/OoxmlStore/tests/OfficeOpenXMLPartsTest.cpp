@@ -50,7 +50,8 @@ TEST_F(OfficeOpenXMLParts, CellsArePlacedByTheirReferenceAndGiveTheirValueByType
       // Outside the table, negative or not a number: nothing.
       {"<row><c r=\"A1\" t=\"s\"><v>2</v></c><c r=\"B1\" t=\"s\"><v>-1</v></c><c r=\"C1\" t=\"s\"><v>z</v></c></row>",
        "\t\t"},
-      {"<row><c r=\"A1\" t=\"inlineStr\"><is><t>inline</t></is></c><c r=\"B1\"><v>7</v></c></row>", "\t7"},
+      {"<row><c r=\"A1\" t=\"inlineStr\"><is><t>inline</t></is></c><c r=\"B1\"><v>7</v></c></row>", "inline\t7"},
+      {"<row><c r=\"A1\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c></row>", "inline"},
       {"<row><c r=\"A1\" t=\"str\"><f>A2</f><v>text</v></c><c r=\"B1\" t=\"e\"><v>#N/A</v></c></row>", "text\t#N/A"},
       // The type from the first characters of "t": "bool" is a boolean.
       {"<row><c r=\"A1\" t=\"bool\"><v>0</v></c><c r=\"B1\" t=\"n\"><v>3</v></c></row>", "FALSE\t3"},

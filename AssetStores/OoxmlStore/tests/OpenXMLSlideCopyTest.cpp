@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <regex>
 #include <string>
 
 #include "OpenXMLContent.h"
@@ -228,6 +230,116 @@ TEST_F(OpenXMLSlideCopyTest, TheFirstMasterOfAnotherPackage) {
   CXString master;
   EXPECT_EQ(0, to.presAddMaster(host("plain.txt"), &master));
   EXPECT_EQ(0, to.presAddMaster(nullptr, &master));
+}
+
+// A deck whose first slide links, beside its internal relationships, to
+// files by relative and absolute paths and to URLs of every kind.
+PackageLayout linkingSlideDeck() {
+  PackageLayout layout = presentationPackage();
+  std::string& relations = layout.members["ppt/slides/_rels/slide1.xml.rels"];
+  relations.insert(relations.find("</Relationships>"),
+                   relationship("rIdUp", "image", "../pics/a.jpg", true) +
+                       relationship("rIdHere", "image", "a.jpg", true) +
+                       relationship("rIdWeb", "hyperlink", "http://x/y.jpg", true) +
+                       relationship("rIdTls", "hyperlink", "https://x/y.jpg", true) +
+                       relationship("rIdMail", "hyperlink", "mailto:a@b", true) +
+                       relationship("rIdFile", "image", "file:///pics/a.jpg", true) +
+                       relationship("rIdRoot", "image", "/pics/a.jpg", true));
+  return layout;
+}
+
+class OpenXMLLinkRebaseTest : public OpenXMLSlideCopyTest {
+ protected:
+  // The first slide of the linking deck carried into a target whose
+  // document folder is `targetFolder` with `sourceFolder`; the merge's
+  // answer, the carried slide's relationships (Id to Target) after it.
+  int carry(const std::string& sourceFolder, const std::string& targetFolder, std::map<std::string, std::string>* rels,
+            bool write = false) {
+    COpenXMLWorker from, to;
+    COpenXMLContent incoming;
+    if (!open(&from, linkingSlideDeck(), "source") ||
+        !to.init(host(zipped(presentationPackage(), "target")), CXString(targetFolder.c_str())) ||
+        !from.getSlidesContent(0, 0, 1, &incoming)) {
+      ADD_FAILURE() << "no packages";
+      return -1;
+    }
+    const int merged = to.mergeExternalContent(&incoming, CXString(sourceFolder.c_str()), CXString());
+    for (u32 i = 0; i < incoming.count; ++i) {
+      if (incoming.elements[i].path != CXString("ppt/slides/slide6.xml")) continue;
+      CInterfacePtr<IDataStream> stream = incoming.elements[i].relationsStream;
+      stream->setPos(0);
+      *rels = targetsOf(streamBytes(stream));
+    }
+    if (write && merged) {
+      EXPECT_TRUE(to.addNewContent(incoming) && writeTo(&to, "out.pptx"));
+    }
+    return merged;
+  }
+  // The Id and Target of every relationship of a relationships part, as
+  // the package writes it or as a rewritten part gives it (any prefix).
+  static std::map<std::string, std::string> targetsOf(const std::string& part) {
+    static const std::regex kRelationship("Relationship Id=\"([^\"]*)\"[^>]*? Target=\"([^\"]*)\"");
+    std::map<std::string, std::string> targets;
+    for (std::sregex_iterator at(part.begin(), part.end(), kRelationship), end; at != end; ++at) {
+      targets[(*at)[1]] = (*at)[2];
+    }
+    return targets;
+  }
+};
+
+// Relative paths name the same files from the target's folder; URLs of
+// every kind and absolute paths are kept byte for byte, internal
+// relationships too, whatever form the source folder is given in.
+TEST_F(OpenXMLLinkRebaseTest, RelativeLinksNameTheSameFilesFromTheTargetsFolder) {
+  const struct {
+    const char* sourceFolder;
+    const char* up;
+    const char* here;
+  } cases[] = {
+      {"/projects/a/b/", "../a/pics/a.jpg", "../a/b/a.jpg"},
+      {"/projects/a/b/c/d/", "../a/b/c/pics/a.jpg", "../a/b/c/d/a.jpg"},
+      {"\\projects\\a\\b", "../a/pics/a.jpg", "../a/b/a.jpg"},
+      {"projects/a/b", "../a/pics/a.jpg", "../a/b/a.jpg"},
+  };
+  std::map<std::string, std::string> before;
+  ASSERT_EQ(1, carry("", "/projects/c/", &before)) << "no source folder: the merge of before";
+  EXPECT_EQ("../pics/a.jpg", before["rIdUp"]);
+  for (const auto& c : cases) {
+    std::map<std::string, std::string> rels;
+    ASSERT_EQ(1, carry(c.sourceFolder, "/projects/c/", &rels)) << c.sourceFolder;
+    EXPECT_EQ(c.up, rels["rIdUp"]) << c.sourceFolder;
+    EXPECT_EQ(c.here, rels["rIdHere"]) << c.sourceFolder;
+    for (const char* kept : {"rIdWeb", "rIdTls", "rIdMail", "rIdFile", "rIdRoot", "rId1"}) {
+      EXPECT_EQ(before[kept], rels[kept]) << c.sourceFolder << " " << kept;
+    }
+  }
+}
+
+// A link that climbs above the root fails the merge and changes no part;
+// a source folder needs the target's document folder.
+TEST_F(OpenXMLLinkRebaseTest, ALinkThatClimbsAboveTheRootChangesNothing) {
+  std::map<std::string, std::string> rels;
+  EXPECT_EQ(0, carry("/a/", "/projects/c/", &rels));
+  EXPECT_EQ("../pics/a.jpg", rels["rIdUp"]);
+  EXPECT_EQ("a.jpg", rels["rIdHere"]);
+  COpenXMLWorker from, to;
+  COpenXMLContent incoming;
+  ASSERT_TRUE(open(&from, linkingSlideDeck(), "source"));
+  ASSERT_TRUE(to.init(host(zipped(presentationPackage(), "target")), CXString()));
+  ASSERT_TRUE(from.getSlidesContent(0, 0, 1, &incoming));
+  EXPECT_EQ(0, to.mergeExternalContent(&incoming, CXString("/projects/a/b/"), CXString()))
+      << "a target without a document folder";
+}
+
+// Carried, added and written, the package holds the re-based targets.
+TEST_F(OpenXMLLinkRebaseTest, AWrittenPackageHoldsTheRebasedLinks) {
+  std::map<std::string, std::string> rels;
+  ASSERT_EQ(1, carry("/projects/a/b/", "/projects/c/", &rels, true));
+  EXPECT_TRUE(sound("out.pptx"));
+  EXPECT_TRUE(package(
+      "r = rels('ppt/slides/slide6.xml')\n"
+      "assert r['rIdUp'] == '../a/pics/a.jpg' and r['rIdHere'] == '../a/b/a.jpg', r\n"
+      "assert r['rIdTls'] == 'https://x/y.jpg' and r['rIdRoot'] == '/pics/a.jpg', r\n"));
 }
 
 }  // namespace

@@ -95,17 +95,26 @@ int CQuarkDDSDocument::addFile(IAssetAccess* file) {
   CXString name(id);
   name.toUpper();
   m_documentName = name + (m_isQCD ? ".qcd" : ".qxd");
-  return runQuarkDDSExchange(m_serverURL, kQuarkDDSPost, CXString("/addfile/") + m_documentName, data, nullptr);
+  bool sent = false;
+  if (runQuarkDDSExchange(m_serverURL, kQuarkDDSPost, CXString("/addfile/") + m_documentName, data, nullptr, &sent))
+    return 1;
+  // Once the upload went out the server may hold the project even though
+  // its answer failed or never came; nothing else would ever delete it.
+  if (sent) deleteUpload();
+  return 0;
 }
 
 void CQuarkDDSDocument::close() {
-  if (m_serverURL && !m_documentName.isEmpty()) {
-    // The answer to a delete is not checked: the upload is gone either way
-    // as far as this object is concerned.
-    const CuerPendingErrorScope keep;
-    runQuarkDDSExchange(m_serverURL, kQuarkDDSPost, CXString("/delete/") + m_documentName, nullptr, nullptr);
-  }
+  if (m_serverURL && !m_documentName.isEmpty()) deleteUpload();
   m_serverURL = nullptr;
+}
+
+void CQuarkDDSDocument::deleteUpload() {
+  // The answer to a delete is not checked: the upload is gone either way
+  // as far as this object is concerned, and the caller keeps the error of
+  // what failed before.
+  const CuerPendingErrorScope keep;
+  runQuarkDDSExchange(m_serverURL, kQuarkDDSPost, CXString("/delete/") + m_documentName, nullptr, nullptr);
 }
 
 bool CQuarkDDSDocument::projectPath(const char* prefix, CXString* path) const {

@@ -79,7 +79,9 @@ class CQuarkDDSDocument : public COrvanTarget {
 
   // Asks the server for its version; 1 with `serverVersion` set.
   int getServerInfo();
-  // Uploads the file under a new name; the answer's header decides.
+  // Uploads the file under a new name; the answer's header decides. An
+  // upload that went out and then failed is deleted again (its error
+  // kept); one that failed before anything was sent sends nothing more.
   int addFile(IAssetAccess* file);
   // "/getprojinfo/" (project not 0) or "/getdocinfo/" for the layout and
   // page.
@@ -97,6 +99,9 @@ class CQuarkDDSDocument : public COrvanTarget {
   // The path of a request about the uploaded project: `prefix`, "qcd/"
   // for a QCD document, and the name. False while nothing is uploaded.
   bool projectPath(const char* prefix, CXString* path) const;
+  // Asks the server to delete `m_documentName`; its answer is not checked
+  // and the thread's pending error stays. REQUIRES: `m_serverURL` is set.
+  void deleteUpload();
   // The 'LAYS' item of layout `layout` (from 1), with one reference.
   int layoutRecord(unsigned layout, IPack** record);
 

@@ -35,25 +35,29 @@ int allocate(PtrReference<T>* out, Args&&... args) {
   return 1;
 }
 
+// Sends the request line, the header and an upload's body; `sent` turns
+// true once the header has gone out, from when on the server may hold what
+// was sent.
 int sendRequest(CQuarkDDSSession* session, const PtrReference<CURL>& serverURL, const char* requestFormat,
-                const std::string& target, IDataStream* body) {
+                const std::string& target, IDataStream* body, bool* sent) {
   const std::string host = serverURL->getHostname().getUTF8String();
   if (!body) {
-    return session->sendHeader(requestFormat, target.c_str(), "Connection", "close", "User-Agent", "Velmora", "Host",
-                               host.c_str());
+    *sent = session->sendHeader(requestFormat, target.c_str(), "Connection", "close", "User-Agent", "Velmora", "Host",
+                                host.c_str());
+    return *sent ? 1 : 0;
   }
   u64 size = 0;
   if (body->getSize(&size) != kcomSuccess) return 0;
-  PtrReference<CFileInfo> sent;
-  return session->sendHeader(requestFormat, target.c_str(), "Connection", "close", "User-Agent", "Velmora", "Host",
-                             host.c_str(), "Content-Length", size) &&
-         allocate(&sent, serverURL) && session->writeFile(body, sent);
+  *sent = session->sendHeader(requestFormat, target.c_str(), "Connection", "close", "User-Agent", "Velmora", "Host",
+                              host.c_str(), "Content-Length", size);
+  PtrReference<CFileInfo> info;
+  return *sent && allocate(&info, serverURL) && session->writeFile(body, info);
 }
 
 int exchangeOnSession(CQuarkDDSSession* session, const PtrReference<CURL>& serverURL, const char* requestFormat,
-                      const std::string& target, IDataStream* body, IDataStream* answer) {
+                      const std::string& target, IDataStream* body, IDataStream* answer, bool* sent) {
   PtrReference<CHTTPHeader> header;
-  if (!sendRequest(session, serverURL, requestFormat, target, body) || !session->readHTTPHeader() ||
+  if (!sendRequest(session, serverURL, requestFormat, target, body, sent) || !session->readHTTPHeader() ||
       !allocate(&header, serverURL) || !session->parseHTTPHeaderReply(header) || !setErrorFromHTTPHeader(header)) {
     return 0;
   }
@@ -66,12 +70,15 @@ int exchangeOnSession(CQuarkDDSSession* session, const PtrReference<CURL>& serve
 }  // namespace
 
 int runQuarkDDSExchange(const PtrReference<CURL>& serverURL, const char* requestFormat, const CXString& target,
-                        IDataStream* body, IDataStream* answer) {
+                        IDataStream* body, IDataStream* answer, bool* sent) {
+  bool headerSent = false;
+  if (!sent) sent = &headerSent;
+  *sent = false;
   if (!serverURL) return 0;
   PtrReference<CURL> url = serverURL;
   PtrReference<CQuarkDDSSession> session;
   if (!allocate(&session, url) || !session->open()) return 0;
-  const int result = exchangeOnSession(session, serverURL, requestFormat, target.getUTF8String(), body, answer);
+  const int result = exchangeOnSession(session, serverURL, requestFormat, target.getUTF8String(), body, answer, sent);
   session->close();
   return result;
 }

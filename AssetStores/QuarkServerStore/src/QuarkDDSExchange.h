@@ -1,9 +1,9 @@
 // One request to a QuarkXPress document server, from connecting to
 // closing: the request line and the fixed header fields ("Connection"
 // "close", "User-Agent", "Host"), an upload's body with its length, the
-// reply's header checked for the server's "Error #" convention, and the
-// body read into a stream or parsed as XML. No connection outlives its
-// request and nothing is cached.
+// reply's header checked for the server's "Error #" convention and for a
+// status outside 200 to 299, and the body read into a stream or parsed as
+// XML. No connection outlives its request and nothing is cached.
 //
 // The server information request, whose answer gives the server's version
 // as (major << 16) | (minor << 8) | patch, is here too: it chooses how text
@@ -31,10 +31,13 @@ constexpr u32 kQuarkDDSXMLTextVersion = 0x70200;
 // One exchange over `serverURL` (null: 0 and no error). `target` is the
 // path with its query. A `body` is sent with its "Content-Length"; an
 // `answer` receives the reply's body from its start (null: the header
-// alone is read). 1 when the server reported no error and the body, if
-// asked for, was read.
+// alone is read), and only when the reply reports no failure
+// (setErrorFromHTTPHeader): an error page never reaches it. 1 when the
+// server reported no failure and the body, if asked for, was read. A
+// `sent` (may be null) tells whether the request's header went out, so
+// that a failed upload the server may still hold can be deleted.
 int runQuarkDDSExchange(const PtrReference<CURL>& serverURL, const char* requestFormat, const CXString& target,
-                        IDataStream* body, IDataStream* answer);
+                        IDataStream* body, IDataStream* answer, bool* sent = nullptr);
 // A GET whose answer is XML, parsed into a new document with one
 // reference in *out.
 int requestQuarkDDSXML(const PtrReference<CURL>& serverURL, const CXString& target, IDOMDocument** out);

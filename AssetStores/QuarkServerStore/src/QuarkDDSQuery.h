@@ -1,6 +1,6 @@
-// The query strings of document-server requests and the server's error
-// convention: a status line holding "Error #<number> - <text>" reports a
-// failure whatever its HTTP status code.
+// The query strings of document-server requests and how an answer's status
+// line reports a failure: one holding "Error #<number> - <text>" fails
+// whatever its HTTP status code, and so does any status outside 200 to 299.
 
 #ifndef QUARK_SERVER_STORE_QUARK_DDS_QUERY_H
 #define QUARK_SERVER_STORE_QUARK_DDS_QUERY_H
@@ -26,9 +26,10 @@ std::string encodedQueryValue(const std::string& value);
 void appendHTTPParameterCXString(const CXString& item, CXString* query);
 // The same for a C string; a null or empty item is skipped.
 void appendHTTPParameter(const char* item, CXString* query);
-// 1 when the answer reports no server error; otherwise records error 10021
-// with the server's number as native error and its text as parameter, and
-// returns 0.
+// 1 when the answer reports no failure. Otherwise records error 10021 and
+// returns 0: for "Error #" with the server's number as native error and its
+// text as parameter, for a status outside 200 to 299 with the status code
+// as native error and the reason phrase as parameter.
 int setErrorFromHTTPHeader(PtrReference<CHTTPHeader> header);
 
 #endif  // QUARK_SERVER_STORE_QUARK_DDS_QUERY_H

@@ -42,14 +42,19 @@ class CProjectFile final : public CAssetAccessStub {
   u32 Release() override { return 1; }
   tResultCode hasDataStream() override { return kcomSuccess; }
   tResultCode getDataStream(int, IDataStream** out) override {
+    if (m_opensLeft == 0) return kcomFailure;
+    if (m_opensLeft > 0) --m_opensLeft;
     if (createMemoryStreamInstance(out) != kcomSuccess || (*out)->write(m_bytes.data(), m_bytes.size()) != kcomSuccess)
       return kcomFailure;
     return (*out)->setPos(0);
   }
   const std::string& bytes() const { return m_bytes; }
+  // From now on the data stream opens `opens` more times, then fails.
+  void failOpensAfter(int opens) { m_opensLeft = opens; }
 
  private:
   std::string m_bytes;
+  int m_opensLeft = -1;  // -1: without end
 };
 
 class QuarkDDSDocumentTest : public QuarkDDSServerTest {
@@ -107,6 +112,60 @@ TEST_F(QuarkDDSDocumentTest, TheProjectIsUploadedUnderANewNameAndDeletedOnce) {
   EXPECT_NE(std::string::npos, upload.find("\r\nContent-Length: " + std::to_string(file.bytes().size()) + "\r\n\r\n" +
                                            file.bytes()));
   EXPECT_EQ(std::string::npos, scripted.requests().at(2).find("Content-Length")) << "a delete has no body";
+}
+
+// An upload that went out and then failed is deleted once, under the name
+// it used, and the upload's error is the one kept; one that failed before
+// anything was sent sends nothing more. Nothing follows when the document
+// goes.
+TEST_F(QuarkDDSDocumentTest, AFailedUploadIsDeletedOnceWhenItReachedTheServer) {
+  struct tCase {
+    const char* what;
+    std::vector<std::string> replies;  // to the requests after the server information
+    int opens;                         // of the project's data stream before it fails; -1 without end
+    std::vector<std::string> requests;  // the paths after "/getserverinfo", before the name
+    const char* error;                  // takeErrorFields(); null: not checked
+  };
+  const tCase cases[] = {
+      {"refused",
+       {reply("HTTP/1.1 500 Internal Server Error", "<html>oops</html>"), ScriptedHTTPServer::kEmptyOK},
+       -1,
+       {"POST /addfile/", "POST /delete/"},
+       "10021 500 Internal Server Error"},
+      {"refused with the server's number, and the delete refused too",
+       {reply("HTTP/1.0 200 Error #3 - full", ""), reply("HTTP/1.1 500 Busy", "")},
+       -1,
+       {"POST /addfile/", "POST /delete/"},
+       "10021 3 full"},
+      {"closed after the body", {ScriptedHTTPServer::kSilentClose, ScriptedHTTPServer::kEmptyOK}, -1,
+       {"POST /addfile/", "POST /delete/"}, nullptr},
+      {"the project cannot be read", {}, 1, {}, ""},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CProjectFile file(false);
+    file.failOpensAfter(c.opens);
+    std::vector<std::string> replies = {serverInfo("7.2")};
+    replies.insert(replies.end(), c.replies.begin(), c.replies.end());
+    // A request nobody expects is answered and seen, not left waiting.
+    replies.push_back(ScriptedHTTPServer::kEmptyOK);
+    ScriptedHTTPServer scripted(replies);
+    std::string name;
+    {
+      CQuarkDDSDocument document;
+      EXPECT_EQ(0, document.initialize(CXString(server(scripted).c_str()), &file));
+      const std::string error = takeErrorFields();
+      if (c.error) {
+        EXPECT_EQ(c.error, error);
+      }
+      name = document.documentName().getUTF8String();
+      unsigned count = 0;
+      EXPECT_EQ(0, document.getPageCount(&count)) << "nothing is asked of a failed upload";
+    }
+    std::vector<std::string> expected = {"GET /getserverinfo HTTP/1.0"};
+    for (const std::string& path : c.requests) expected.push_back(path + name + " HTTP/1.1");
+    EXPECT_EQ(expected, requestLines(scripted));
+  }
 }
 
 TEST_F(QuarkDDSDocumentTest, NothingIsSentWithoutAServerOrAProject) {

@@ -1,8 +1,8 @@
 // The document-server exchange against a scripted server of the test's
 // own on 127.0.0.1 (Import/tests/ScriptedHTTPServer.h): the requests
-// written byte for byte, the "Error #" convention of the status line,
-// answer bodies with and without a length, the query strings and the
-// server information request.
+// written byte for byte, the "Error #" convention and the status code of
+// the status line, answer bodies with and without a length, the query
+// strings and the server information request.
 
 #include <gtest/gtest.h>
 
@@ -66,29 +66,44 @@ TEST_F(QuarkDDSExchangeTest, RequestsCarryTheFixedHeaderAndTheUploadItsBody) {
             server.requests()[1]);
 }
 
+// A status line fails the request when it holds "Error #" (the server's
+// own number and text) or when its code lies outside 200 to 299 (the code
+// and the reason phrase); the body of a failed answer never reaches the
+// caller's stream.
 TEST_F(QuarkDDSExchangeTest, TheStatusLineDecidesWhetherTheServerFailed) {
   struct tCase {
     const char* statusLine;
     int result;
-    unsigned error;
-    const char* param;
+    const char* error;
   };
   const tCase cases[] = {
-      {"HTTP/1.0 500 Error #123 - File not found", 0, 10021, "File not found"},
-      {"HTTP/1.0 200 Error #7", 0, 10021, ""},
-      {"HTTP/1.0 404 Not Found", 1, 0, ""},
+      {"HTTP/1.0 500 Error #123 - File not found", 0, "10021 123 File not found"},
+      {"HTTP/1.0 200 Error #7", 0, "10021 7 "},
+      {"HTTP/1.0 404 Not Found", 0, "10021 404 Not Found"},
+      {"HTTP/1.1 302 Found", 0, "10021 302 Found"},
+      {"HTTP/1.1 199 Early", 0, "10021 199 Early"},
+      {"HTTP/1.1 300", 0, "10021 300 "},
+      {"HTTP/1.1 204 No Content", 1, ""},
+      {"HTTP/1.0 200 OK", 1, ""},
+      {"HTTP/1.1 299 Odd", 1, ""},
   };
   for (const tCase& c : cases) {
     ScriptedHTTPServer server({reply(c.statusLine, "body")});
-    const CInterfacePtr<IDataStream> answer = memoryStream();
+    const CInterfacePtr<IDataStream> answer = memoryStream("old bytes");
     EXPECT_EQ(c.result, runQuarkDDSExchange(serverURL(server), kQuarkDDSGet, CXString("/jpeg/d"), nullptr, answer))
         << c.statusLine;
-    EXPECT_EQ(c.param, pendingErrorParam()) << c.statusLine;
-    EXPECT_EQ(c.error, takeError()) << c.statusLine;
-    if (c.result) {
-      EXPECT_EQ("body", contents(answer)) << c.statusLine;
-    }
+    EXPECT_EQ(c.error, takeErrorFields()) << c.statusLine;
+    EXPECT_EQ(c.result ? "body" : "old bytes", contents(answer)) << c.statusLine;
   }
+}
+
+TEST_F(QuarkDDSExchangeTest, AnErrorPageIsNoOutput) {
+  ScriptedHTTPServer server(
+      {reply("HTTP/1.1 503 Service Unavailable", "<html><body>The service is down.</body></html>")});
+  const CInterfacePtr<IDataStream> answer = memoryStream();
+  EXPECT_EQ(0, runQuarkDDSExchange(serverURL(server), kQuarkDDSGet, CXString("/pdf/d"), nullptr, answer));
+  EXPECT_EQ("10021 503 Service Unavailable", takeErrorFields());
+  EXPECT_EQ("", contents(answer));
 }
 
 TEST_F(QuarkDDSExchangeTest, AnAnswerWithoutLengthIsReadUntilTheServerCloses) {
@@ -137,6 +152,7 @@ TEST_F(QuarkDDSExchangeTest, AnUnusableServerInformationLeavesTheVersion) {
       reply("HTTP/1.0 200 OK", "<OTHER><VERSIONINFO><VERSIONSTR>7.2</VERSIONSTR></VERSIONINFO></OTHER>"),
       reply("HTTP/1.0 200 OK", "not xml <"),
       reply("HTTP/1.0 500 Error #3 - busy", ""),
+      reply("HTTP/1.0 404 Not Found", "<SERVERINFO><VERSIONINFO><VERSIONSTR>7.2</VERSIONSTR></VERSIONINFO></SERVERINFO>"),
       ScriptedHTTPServer::kSilentClose,
   };
   for (const std::string& answer : answers) {

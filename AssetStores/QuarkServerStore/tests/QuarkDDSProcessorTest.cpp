@@ -385,8 +385,8 @@ TEST(QuarkDDSProcessor, AStoreItemFallsBackToTheParametersServer) {
 }
 
 // Every failing run leaves the destination empty: what is no project,
-// missing parameters, no server or one that cannot render, and the errors
-// each records.
+// missing parameters, no server, one that cannot render or answers with an
+// error page, and the errors each records.
 TEST(QuarkDDSProcessor, AFailedConversionLeavesNothingInTheDestination) {
   inProcessorWorld([](ProcessorWorld& world) {
     const struct {
@@ -403,13 +403,21 @@ TEST(QuarkDDSProcessor, AFailedConversionLeavesNothingInTheDestination) {
         {"no server named", kProject, false, {}, "Format=PDF", 0, 0},
         {"an unterminated value", kProject, true, {}, "DDSServer=\"127.0.0.1", 51012, 0},
         {"the server cannot render", kProject, true, uploadAndOutput(kNoOutput), "", 10021, 4},
+        {"the server answers with an error page",
+         kProject,
+         true,
+         uploadAndOutput("HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/html\r\nContent-Length: 25\r\n\r\n"
+                         "<html>render fault</html>"),
+         "",
+         10021,
+         4},
         {"the upload is refused",
          kProject,
          true,
-         {serverInfo(), "HTTP/1.0 500 Error #3 - full\r\nContent-Length: 0\r\n\r\n"},
+         {serverInfo(), "HTTP/1.0 500 Error #3 - full\r\nContent-Length: 0\r\n\r\n", ScriptedHTTPServer::kEmptyOK},
          "",
          10021,
-         2},
+         3},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);

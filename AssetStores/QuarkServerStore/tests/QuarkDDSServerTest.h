@@ -1,6 +1,7 @@
 // What the tests that talk to a scripted document server share: a thread
 // that shows no errors and starts and ends with none pending, answers with
-// a body of a given length, and memory streams in and out.
+// a body of a given length, memory streams in and out, and the pending
+// error read whole.
 
 #ifndef QUARK_SERVER_STORE_TESTS_QUARK_DDS_SERVER_TEST_H
 #define QUARK_SERVER_STORE_TESTS_QUARK_DDS_SERVER_TEST_H
@@ -10,9 +11,13 @@
 #include <string>
 
 #include "CInterfacePtr.h"
+#include "COrvanCOM.h"
+#include "CXString.h"
 #include "IDataStream.h"
+#include "IOrvanErrorInfo.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
+#include "uisString.h"
 
 class QuarkDDSServerTest : public ::testing::Test {
  protected:
@@ -45,6 +50,19 @@ class QuarkDDSServerTest : public ::testing::Test {
       EXPECT_EQ(kcomSuccess, stream->read(bytes.data(), size));
     }
     return bytes;
+  }
+  // The pending error, taken, as "<number> <native number> <parameter>"
+  // ("-" for a field it lacks); "" when none is pending.
+  static std::string takeErrorFields() {
+    CInterfacePtr<IOrvanErrorInfo> error;
+    if (comGetFramework()->GetErrorInfo(&error) != kcomSuccess || !error) return "";
+    unsigned number = 0, native = 0;
+    uisString255 param = {};
+    const bool hasNumber = error->getNumber(&number) == kcomSuccess;
+    const bool hasNative = error->getNativeNumber(&native) == kcomSuccess;
+    const bool hasParam = error->getMessageParam(&param, sizeof param) == kcomSuccess;
+    return (hasNumber ? std::to_string(number) : "-") + " " + (hasNative ? std::to_string(native) : "-") + " " +
+           (hasParam ? CXString(&param).getUTF8String() : "-");
   }
 
  private:

@@ -2,14 +2,21 @@
 
 #include "TarArchive.h"
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "CCodecStream.h"
 #include "CGZipStream.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "CXString.h"
 #include "ICodec.h"
 #include "comsComponentsFactory.h"
+#include "uStringUtils.h"
 #include "uerErrors.h"
 
 namespace {
@@ -36,16 +43,30 @@ bool isTapeArchive(IDataStream* stream) {
 
 bool isBZip2Stream(IDataStream* stream) { return startsWith(stream, "BZh91", 5); }
 
+bool isXZStream(IDataStream* stream) { return startsWith(stream, "\xFD" "7zXZ\0", 6); }
+
+tTarCompression compressionOf(IDataStream* stream) {
+  {
+    CuerSilentScope silent;
+    if (CGZipStream::isGZipStream(stream)) return tTarCompression::kGZip;
+  }
+  if (isBZip2Stream(stream)) return tTarCompression::kBZip2;
+  return isXZStream(stream) ? tTarCompression::kXZ : tTarCompression::kNone;
+}
+
 tResultCode decodingStream(IDataStream* compressed, IDataStream** decoded) {
   *decoded = nullptr;
   CuerSilentScope silent;
-  if (CGZipStream::isGZipStream(compressed)) {
+  const tTarCompression compression = compressionOf(compressed);
+  if (compression == tTarCompression::kGZip) {
     return CGZipStream::newObject(compressed, decoded) ? kcomSuccess : kcomFailure;
   }
+  if (compression == tTarCompression::kNone) return kcomFailure;
+  const _GUID& codecClass = compression == tTarCompression::kBZip2 ? CLSID_BZip2Codec : CLSID_XZCodec;
   CInterfacePtr<ICodec> codec;
   COrvanCOM* const framework = comGetFramework();
-  return isBZip2Stream(compressed) && framework &&
-                 framework->CoCreateInstance(CLSID_BZip2Codec, IID_ICodec, reinterpret_cast<void**>(&codec)) ==
+  return framework &&
+                 framework->CoCreateInstance(codecClass, IID_ICodec, reinterpret_cast<void**>(&codec)) ==
                      kcomSuccess &&
                  codec && CCodecStream::newObject(compressed, 0, codec, decoded)
              ? kcomSuccess
@@ -73,6 +94,86 @@ bool isTapeArchive(IAssetAccess* asset, IDataStream** out) {
     if (stream->getSize(&size) != kcomSuccess || size <= kTarBlockSize) return false;
   }
   return !out || (createSubStreamInstance(stream, 0, size, out) == kcomSuccess && *out);
+}
+
+namespace {
+
+// A gzip header keeps its original name within the first bytes; longer
+// names are passed over.
+constexpr u32 kNameWindow = 4096;
+
+// The name of `asset` without its compression extension (".gz", ".bz2",
+// ".xz" in any case), or with it when it has no other.
+std::string decompressedName(IAssetAccess* asset) {
+  unsigned short* units = nullptr;
+  if (asset->getNameInContainer(&units) != kcomSuccess || !units) return std::string();
+  std::string name = CXString(units).getUTF8String();
+  uStringDispose(units);
+  for (const char* extension : {".gz", ".bz2", ".xz"}) {
+    const size_t length = std::strlen(extension);
+    if (name.size() > length && strcasecmp(name.c_str() + name.size() - length, extension) == 0) {
+      return name.substr(0, name.size() - length);
+    }
+  }
+  return name;
+}
+
+// The original name and time of a gzip file.
+void gzipOriginal(IDataStream* compressed, std::string* name, u32* modified) {
+  u8 start[kNameWindow];
+  u64 size = 0;
+  CuerSilentScope silent;
+  if (compressed->getSize(&size) != kcomSuccess) return;
+  const u32 count = u32(std::min<u64>(size, sizeof start));
+  if (readStart(compressed, start, count)) CGZipStream::originalFile(CByteReader(start, count), name, modified);
+}
+
+// A header block for a file of `size` bytes last changed at `modified`, as
+// the walk would have read it.
+tTarHeader headerFor(u64 size, u32 modified) {
+  tTarHeader header = {};
+  std::snprintf(reinterpret_cast<char*>(header.bytes + 100), 8, "%07o", 0644u);
+  std::snprintf(reinterpret_cast<char*>(header.bytes + 124), 12, "%011llo",
+                static_cast<unsigned long long>(std::min<u64>(size, 077777777777ull)));
+  std::snprintf(reinterpret_cast<char*>(header.bytes + 136), 12, "%011o", modified);
+  header.bytes[156] = '0';
+  return header;
+}
+
+}  // namespace
+
+bool openCompressedFile(IAssetAccess* asset, IDataStream** out, tTarEntry* entry) {
+  *out = nullptr;
+  CInterfacePtr<IDataStream> compressed, decoded;
+  {
+    CuerSilentScope silent;
+    if (!asset || asset->getDataStream(0, &compressed) != kcomSuccess || !compressed) return false;
+  }
+  const tTarCompression compression = compressionOf(compressed);
+  if (compression == tTarCompression::kNone || decodingStream(compressed, &decoded) != kcomSuccess ||
+      isTapeArchive(decoded)) {
+    return false;
+  }
+  u64 size = 0;
+  {
+    // The size decodes the whole file: one that cannot be read to its end
+    // holds no file to show.
+    CuerSilentScope silent;
+    if (decoded->getSize(&size) != kcomSuccess) return false;
+  }
+  std::string original;
+  u32 modified = 0;
+  if (compression == tTarCompression::kGZip) gzipOriginal(compressed, &original, &modified);
+  // Only the name's last component counts: a stored folder leads nowhere.
+  const size_t slash = original.rfind('/');
+  if (slash != std::string::npos) original.erase(0, slash + 1);
+  entry->path = original.empty() || original[0] == '.' ? decompressedName(asset) : original;
+  if (entry->path.empty()) return false;
+  entry->header = headerFor(size, modified);
+  entry->dataOffset = 0;
+  entry->size = size;
+  *out = decoded.detach();
+  return true;
 }
 
 u64 CTarStreamWalker::sizeOf(IDataStream* stream) {

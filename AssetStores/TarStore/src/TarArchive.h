@@ -23,9 +23,23 @@ bool isTapeArchive(IDataStream* stream);
 bool isTapeArchive(IAssetAccess* asset, IDataStream** out);
 // Whether the stream begins "BZh91" (bzip2 with 900 k blocks).
 bool isBZip2Stream(IDataStream* stream);
-// The decoding stream over a gzip (CGZipStream::isGZipStream) or bzip2
-// archive, or kcomFailure and no stream.
+// Whether the stream begins as an .xz file (FD "7zXZ" 00).
+bool isXZStream(IDataStream* stream);
+
+// How a stream is compressed, by its first bytes.
+enum class tTarCompression { kNone, kGZip, kBZip2, kXZ };
+tTarCompression compressionOf(IDataStream* stream);
+// The decoding stream over a gzip (CGZipStream::isGZipStream), bzip2 or xz
+// stream, or kcomFailure and no stream.
 tResultCode decodingStream(IDataStream* compressed, IDataStream** decoded);
+
+// A compressed file that holds no TAR archive holds one file, its decoded
+// bytes. `entry` becomes that file as the one entry of `asset`: named after
+// the original name a gzip header keeps, else after the asset's own name
+// without its compression extension, with the gzip header's time; *out is
+// the decoded stream. false for an asset that is not such a file, or whose
+// decoded form cannot be read to its end.
+bool openCompressedFile(IAssetAccess* asset, IDataStream** out, tTarEntry* entry);
 
 // A walker over the archive stream.
 class CTarStreamWalker {
@@ -33,6 +47,8 @@ class CTarStreamWalker {
   // REQUIRES: `stream` outlives the walker.
   explicit CTarStreamWalker(IDataStream* stream);
   bool next(tTarEntry* entry) { return m_walker.next(entry); }
+  bool broken() const { return m_walker.broken(); }
+  u64 nextOffset() const { return m_walker.nextOffset(); }
 
  private:
   static u64 sizeOf(IDataStream* stream);

@@ -13,6 +13,7 @@ ORVAN_END_INTERFACE_MAP()
 
 void CTarAssetParser::OnFinalRelease() {
   m_walker.reset();
+  m_single.reset();
   m_stream = nullptr;
   CBaseAssetParser::OnFinalRelease();
 }
@@ -30,16 +31,29 @@ tResultCode CTarAssetParser::createAssetParser(IAssetAccess* archive, tMultiByte
 
 tResultCode CTarAssetParser::open(IAssetAccess* archive, tMultiByteEncoding encoding) {
   CInterfacePtr<IDataStream> stream;
-  if (!isTapeArchive(archive, &stream)) return kcomFailure;
+  m_encoding = encoding;
+  if (isTapeArchive(archive, &stream)) {
+    CBaseAssetParser::initialize(archive);
+    m_stream = stream;
+    m_walker.reset(new (std::nothrow) CTarStreamWalker(m_stream));
+    return m_walker ? kcomSuccess : tarStoreError(ktarErrOutOfMemory, __FILE__, __LINE__);
+  }
+  m_single.reset(new (std::nothrow) tTarEntry);
+  if (!m_single) return tarStoreError(ktarErrOutOfMemory, __FILE__, __LINE__);
+  if (!openCompressedFile(archive, &stream, m_single.get())) return kcomFailure;
   CBaseAssetParser::initialize(archive);
   m_stream = stream;
-  m_walker.reset(new (std::nothrow) CTarStreamWalker(m_stream));
-  m_encoding = encoding;
-  return m_walker ? kcomSuccess : tarStoreError(ktarErrOutOfMemory, __FILE__, __LINE__);
+  return kcomSuccess;
 }
 
 tResultCode CTarAssetParser::getNextRelatedAsset(IAssetAccess** asset, _GUID* relation) {
   *asset = nullptr;
+  if (m_single) {
+    const std::unique_ptr<tTarEntry> single = std::move(m_single);
+    if (!CTarAssetAccess::createAssetAccess(host(), m_stream, *single, m_encoding, asset)) return 1;
+    *relation = ID_AssetRelationContains;
+    return kcomSuccess;
+  }
   tTarEntry entry;
   if (!m_walker || !m_walker->next(&entry) ||
       !CTarAssetAccess::createAssetAccess(host(), m_stream, entry, m_encoding, asset)) {

@@ -1,7 +1,8 @@
 // CTarAssetParser: the regular files of one TAR archive as the asset-store
 // manager walks them, each with the relation ID_AssetRelationContains, in
 // archive order; forward only. A broken block or a failed read ends the
-// walk silently.
+// walk silently. A compressed file that holds no archive holds one file,
+// its decoded bytes (openCompressedFile, TarArchive.h).
 
 #ifndef TAR_STORE_TAR_ASSET_PARSER_H
 #define TAR_STORE_TAR_ASSET_PARSER_H
@@ -24,8 +25,8 @@ class CTarAssetParser final : public CBaseAssetParser {
   // memory: error 1000).
   static tResultCode createAssetParser(IAssetAccess* archive, tMultiByteEncoding encoding, IAssetParser** out);
 
-  // Recognises the archive and opens its stream; 0x80000008 when it is
-  // none.
+  // Recognises the archive, or the compressed file, and opens its stream;
+  // 0x80000008 when it is neither.
   tResultCode open(IAssetAccess* archive, tMultiByteEncoding encoding);
   // The next file, 0; 1 when there is none further.
   tResultCode getNextRelatedAsset(IAssetAccess** asset, _GUID* relation) override;
@@ -33,6 +34,8 @@ class CTarAssetParser final : public CBaseAssetParser {
  private:
   CInterfacePtr<IDataStream> m_stream;
   std::unique_ptr<CTarStreamWalker> m_walker;
+  // The one file of a compressed file, until it is handed out.
+  std::unique_ptr<tTarEntry> m_single;
   tMultiByteEncoding m_encoding = 20200;
 };
 

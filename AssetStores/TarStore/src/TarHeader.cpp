@@ -186,8 +186,9 @@ bool CTarWalker::next(tTarEntry* entry) {
   while (!m_ended) {
     tTarHeader header;
     u64 size = 0;
-    if (m_next > m_archiveSize || m_archiveSize - m_next < kTarBlockSize ||
-        !m_read(m_next, header.bytes, kTarBlockSize)) {
+    if (m_next >= m_archiveSize) break;
+    if (m_archiveSize - m_next < kTarBlockSize || !m_read(m_next, header.bytes, kTarBlockSize)) {
+      m_broken = true;
       break;
     }
     const u64 at = m_next;
@@ -195,14 +196,23 @@ bool CTarWalker::next(tTarEntry* entry) {
       m_next += kTarBlockSize;
       continue;
     }
-    if (!tarChecksumMatches(header) || !tarReadNumber(header.bytes + kSizeOffset, kSizeWidth, &size)) break;
+    if (!tarChecksumMatches(header) || !tarReadNumber(header.bytes + kSizeOffset, kSizeWidth, &size)) {
+      m_broken = true;
+      break;
+    }
     const u64 dataOffset = at + kTarBlockSize;
-    if (size > m_archiveSize - dataOffset) break;
+    if (size > m_archiveSize - dataOffset) {
+      m_broken = true;
+      break;
+    }
     m_next = dataOffset + std::min(paddedSize(size), m_archiveSize - dataOffset);
     const char type = typeFlag(header);
     if (type == 'L' || type == 'x') {
       std::string data;
-      if (!readRecordData(dataOffset, size, &data)) break;
+      if (!readRecordData(dataOffset, size, &data)) {
+        m_broken = true;
+        break;
+      }
       if (type == 'L') {
         m_pendingPath = std::string(data.c_str());
         m_hasPendingPath = true;

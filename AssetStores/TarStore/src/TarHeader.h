@@ -88,6 +88,10 @@ class CTarWalker {
   bool next(tTarEntry* entry);
   // Where the next header is looked for.
   u64 nextOffset() const { return m_next; }
+  // Whether the walk ended before the archive's end: a block with a wrong
+  // checksum or size, data or a header running past the end, a failed
+  // read. The block it ended at is nextOffset().
+  bool broken() const { return m_broken; }
 
  private:
   // The data of a long-name or pax record (bounded), or false.
@@ -97,6 +101,7 @@ class CTarWalker {
   tTarBlockReader m_read;
   u64 m_next = 0;
   bool m_ended = false;
+  bool m_broken = false;
   // The path that a GNU long-name or pax record gave for the next entry.
   std::string m_pendingPath;
   bool m_hasPendingPath = false;

@@ -13,6 +13,8 @@
 #include "IAssetRef.h"
 #include "IFieldSupport.h"
 #include "RecordingZipInformation.h"
+#include "IPlugInModule.h"
+#include "TarFilter.h"
 #include "TarStore.h"
 #include "TarStoreTestSupport.h"
 
@@ -279,13 +281,94 @@ TEST_F(TarStoreComponent, RecognisesArchivesByTheirFirstHeader) {
   EXPECT_EQ(tPaths{"a.txt"}, paths("nul.tar"));
   EXPECT_EQ(tPaths{"<refused>"}, paths("folder.tar"));
   // Compressed, the first header is that of the decoded archive; compressed
-  // bytes that are no archive are refused.
-  ASSERT_TRUE(runIn(folder, "cp v7.tar plain.tar && gzip -k plain.tar && bzip2 -k -9 plain.tar"));
+  // bytes that are no archive are one file, named as gzip kept the name or
+  // after the compressed file.
+  ASSERT_TRUE(runIn(folder, "cp v7.tar plain.tar && gzip -k plain.tar && bzip2 -k -9 plain.tar && xz -k plain.tar"));
   EXPECT_EQ(tPaths{"a.txt"}, paths("plain.tar.gz"));
   EXPECT_EQ(tPaths{"a.txt"}, paths("plain.tar.bz2"));
+  EXPECT_EQ(tPaths{"a.txt"}, paths("plain.tar.xz"));
   ASSERT_TRUE(runIn(folder, "cp folder.tar other.tar && gzip other.tar && head -c 4000 /dev/zero | bzip2 > zero.bz2"));
-  EXPECT_EQ(tPaths{"<refused>"}, paths("other.tar.gz"));
-  EXPECT_EQ(tPaths{"<refused>"}, paths("zero.bz2"));
+  EXPECT_EQ(tPaths{"other.tar"}, paths("other.tar.gz"));
+  EXPECT_EQ(tPaths{"zero"}, paths("zero.bz2"));
+  EXPECT_EQ(std::string(4000, '\0'), data(entry("zero.bz2", "zero")));
+}
+
+// A gzip, bzip2 or xz file that holds no archive holds one file: its decoded
+// bytes, named after the name gzip keeps (never a path out of the folder),
+// else after the compressed file; damaged or cut short, it holds none.
+TEST_F(TarStoreComponent, ListsTheOneFileOfACompressedFile) {
+  folder.writeFile("notes.txt", "the notes");
+  ASSERT_TRUE(runIn(folder, "gzip -k notes.txt && mv notes.txt.gz kept.gz && gzip -n -k notes.txt && "
+                            "bzip2 -k notes.txt && xz -k notes.txt"));
+  const struct {
+    const char* file;
+    tPaths listed;
+  } cases[] = {{"kept.gz", {"notes.txt"}},
+               {"notes.txt.gz", {"notes.txt"}},
+               {"notes.txt.bz2", {"notes.txt"}},
+               {"notes.txt.xz", {"notes.txt"}}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.listed, paths(c.file)) << c.file;
+    EXPECT_EQ("the notes", data(entry(c.file, c.listed.front()))) << c.file;
+  }
+  // A stored name with folders counts by its last part.
+  ASSERT_TRUE(runIn(folder, "python3 -c \"import gzip; f = open('up.gz', 'wb'); "
+                            "g = gzip.GzipFile('../../etc/passwd', 'wb', fileobj=f); g.write(b'x'); g.close(); f.close()\""));
+  EXPECT_EQ(tPaths{"passwd"}, paths("up.gz"));
+  for (const char* file : {"notes.txt.gz", "notes.txt.xz"}) {
+    const std::string cut = std::string("cut-") + file;
+    folder.writeFile(cut, readFile(file).substr(0, readFile(file).size() - 6));
+    EXPECT_EQ(tPaths{"<refused>"}, paths(cut)) << file;
+  }
+}
+
+// The filter beside the store: each format by its bytes alone, whatever the
+// name says, the number of files and their decoded size, and a read problem
+// for an archive cut short.
+TEST_F(TarStoreComponent, TheFilterTellsEachFormatItsFilesAndSize) {
+  ASSERT_TRUE(makeTree());
+  ASSERT_TRUE(runIn(folder, "tar -cf plain.tar -C tree a.txt img && cp plain.tar x && gzip -k x && mv x.gz gz.tar && "
+                            "bzip2 -k x && mv x.bz2 bz.tar && xz -k x && mv x.xz xz.tar && "
+                            "printf 'some text' > t && gzip -k t && bzip2 -k t && xz -k t"));
+  folder.writeFile("cut.tar", readFile("plain.tar").substr(0, 1300));
+  folder.writeFile("other.tar", "not an archive at all, though named as one");
+  CInterfacePtr<IFilter1> filter;
+  ASSERT_EQ(kcomSuccess,
+            comGetFramework()->CoCreateInstance(CTarFilter::guid, IID_IFilter1, reinterpret_cast<void**>(&filter)));
+  const struct {
+    const char* file;
+    unsigned format;
+    const char* entries;
+    const char* size;
+    bool problem;
+  } cases[] = {
+      {"plain.tar", CTarFilter::kTar, "int 2", "int64 15", false},
+      {"gz.tar", CTarFilter::kTarGZip, "int 2", "int64 15", false},
+      {"bz.tar", CTarFilter::kTarBZip2, "int 2", "int64 15", false},
+      {"xz.tar", CTarFilter::kTarXZ, "int 2", "int64 15", false},
+      {"t.gz", CTarFilter::kGZip, "int 1", "int64 9", false},
+      {"t.bz2", CTarFilter::kBZip2, "int 1", "int64 9", false},
+      {"t.xz", CTarFilter::kXZ, "int 1", "int64 9", false},
+      // Cut inside the second header: a.txt is whole, the rest is lost.
+      {"cut.tar", CTarFilter::kTar, "int 1", "int64 5", true},
+      {"other.tar", CTarFilter::kFormatCount, "<unset>", "<unset>", false},
+  };
+  for (const auto& c : cases) {
+    for (unsigned format = 0; format < CTarFilter::kFormatCount; ++format) {
+      RecordingZipInformation information;
+      const tResultCode result = filter->readAssetInformation(host(c.file), format, &information);
+      uerResetError();
+      if (format != c.format) {
+        EXPECT_NE(kcomSuccess, result) << c.file << " as " << format;
+        continue;
+      }
+      ASSERT_EQ(kcomSuccess, result) << c.file;
+      EXPECT_TRUE(information.has(g_fidFileFormat)) << c.file;
+      EXPECT_EQ(c.entries, information.value(g_fidNumberOfEntries)) << c.file;
+      EXPECT_EQ(c.size, information.value(g_fidAssetSizeDecompressed)) << c.file;
+      EXPECT_EQ(c.problem, information.has(g_fidReadProblems)) << c.file;
+    }
+  }
 }
 
 // Archives written by tar's gzip and bzip2 options list and read like plain
@@ -297,7 +380,7 @@ TEST_F(TarStoreComponent, ListsAndReadsCompressedArchives) {
   for (int line = 0; big.size() < 300000; ++line) big += "line " + std::to_string(line * 7919 % 10007) + "\n";
   folder.writeFile("tree/big.txt", big);
   const tPaths expected = {"a.txt", "big.txt", "empty.dat", "img/2009/x.jpg"};
-  for (const char* options : {"czf", "cjf"}) {
+  for (const char* options : {"czf", "cjf", "cJf"}) {
     const std::string archive = std::string(options) + ".tar";
     ASSERT_TRUE(runIn(folder, std::string("tar --sort=name -") + options + " " + archive +
                                   " -C tree .hidden a.txt big.txt empty.dat img link.txt"));

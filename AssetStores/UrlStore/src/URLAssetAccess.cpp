@@ -1,26 +1,41 @@
 // CURLAssetAccess (URLAssetAccess.h): making accesses, the data through a
 // temporary file, folders and their new entries, and check-out and check-in
-// through WebDAV locks.
+// through WebDAV locks. No path deletes a remote file before its
+// replacement is on the server.
 
 #include "URLAssetAccess.h"
 
 #include <new>
 
+#include <string>
+
+#include "CFTPSession.h"
 #include "CFTPStream.h"
+#include "CHTTPParser.h"
+#include "CHTTPSession.h"
 #include "IFileRef.h"
 #include "URLAssetParser.h"
 #include "UrlStackErrors.h"
 #include "UrlStore.h"
 #include "UrlStoreErrors.h"
 #include "comsComponentsFactory.h"
+#include "ommMemory.h"
+#include "oslSystemLog.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
+#include "uisString.h"
+#include "ummHandles.h"
 #include "utlMacTypes.h"
 
 namespace {
 
 // The plain name and the counters 1 to 4998.
 constexpr int kMaxNameAttempts = 4999;
+// The system log's event whose text is its one parameter.
+constexpr int kFreeTextEvent = 284;
+// What a WebDAV server answers an UNLOCK of a lock it does not hold.
+constexpr unsigned short kHTTPStatusConflict = 409;
+constexpr unsigned short kHTTPStatusPreconditionFailed = 412;
 
 }  // namespace
 
@@ -102,10 +117,7 @@ tResultCode CURLAssetAccess::openFromContainerURL(CUrlStore* store, IOptions* op
 void CURLAssetAccess::OnFinalRelease() {
   if (m_store) m_store->ExternalRelease();
   m_store = nullptr;
-  if (m_data && m_dataWritten && m_connector && m_info) {
-    m_data->setPos(0);
-    m_connector->uploadFile(m_data, m_info, 1);
-  }
+  if (m_data && m_dataWritten && m_connector && m_info) writeBack();
   m_data = nullptr;
   m_options = nullptr;
   COrvanTarget::OnFinalRelease();
@@ -226,25 +238,56 @@ tResultCode CURLAssetAccess::getDataStream(int, IDataStream** out) {
   return result == kcomSuccess ? kcomSuccess : kcomFailure;
 }
 
+void CURLAssetAccess::writeBack() {
+  // Nobody is left to hear of a failure but the log; the releasing thread
+  // keeps the error it had.
+  const CuerPendingErrorScope keep;
+  if (m_data->setPos(0) == kcomSuccess && m_connector->uploadFile(m_data, m_info, 1)) return;
+  unsigned error = 0;
+  uerGetError(&error);
+  CXString number;
+  number = int(error);
+  CXString text = CXString("The changes to ") + m_info->getURL()->getURL(1, 1, 1) +
+                  " could not be written back (error " + number + ")";
+  oslReportEvent(koslWarning, kFreeTextEvent, &text, nullptr);
+}
+
 tResultCode CURLAssetAccess::deleteAsset() {
-  {
-    CuerSilentScope silent;
-    if (m_connector && m_info) {
-      PtrReference<CURL> url = m_info->getURL();
-      m_connector->deleteFile(url);
-    }
-  }
+  if (!m_connector || !m_info) return kcomFailure;
+  PtrReference<CURL> url = m_info->getURL();
+  if (!m_connector->deleteFile(url) && !alreadyGone()) return kcomFailure;
   dropData();
   return kcomSuccess;
 }
 
+bool CURLAssetAccess::alreadyGone() {
+  // Only a delete the server answered says anything of the file: one that
+  // could not reach it leaves the file as it was, as far as anyone knows.
+  unsigned error = 0;
+  uerGetError(&error);
+  if (error != kFTPErrDelete && error != kHTTPErrDelete) return false;
+  PtrReference<CURL> url;
+  if (!m_info->getURL()->dup(url)) return false;
+  PtrReference<CFileInfo> probe(new (std::nothrow) CFileInfo(url));
+  if (!probe) return false;
+  int exists = 1;
+  {
+    CuerSilentScope silent;
+    exists = m_connector->existsURL(probe);
+  }
+  if (exists) return false;
+  uerIgnoreError();
+  return true;
+}
+
 tResultCode CURLAssetAccess::copyFrom(IAssetAccess* source) {
-  deleteAsset();
   CInterfacePtr<IDataStream> data;
   if (!source || !m_connector || !m_info || source->getDataStream(0, &data) != kcomSuccess || !data) {
     return kcomFailure;
   }
-  return m_connector->uploadFile(data, m_info, 0) ? kcomSuccess : kcomFailure;
+  if (!m_connector->uploadFile(data, m_info, 1)) return kcomFailure;
+  dropData();
+  return kcomSuccess;
 }
 
 // ---- Folders
@@ -375,19 +418,44 @@ tResultCode CURLAssetAccess::setVersionInfo(unsigned short* user, unsigned short
 
 tResultCode CURLAssetAccess::checkOut(IAssetAccess* target) {
   if (!target || !m_connector || !m_info || !m_connector->lock(m_info)) return kcomFailure;
-  return target->copyFrom(&m_xIAssetAccess) == kcomSuccess ? kcomSuccess : kcomFailure;
+  if (target->copyFrom(&m_xIAssetAccess) == kcomSuccess) return kcomSuccess;
+  // Without a working copy nobody holds the check-out the lock is for.
+  const CuerSilentScope silent;
+  m_connector->unlock(m_info);
+  return kcomFailure;
 }
 
 tResultCode CURLAssetAccess::undoCheckOut() {
-  CuerSilentScope silent;
-  if (m_connector && m_info) m_connector->unlock(m_info);
-  return kcomSuccess;
+  if (!m_connector || !m_info) return kcomFailure;
+  return m_connector->unlock(m_info) || lockAlreadyGone() ? kcomSuccess : kcomFailure;
+}
+
+bool CURLAssetAccess::lockAlreadyGone() {
+  // The HTTP session refuses an UNLOCK with the lock's error and the
+  // server's status line as its parameter.
+  uisString255 param = {};
+  unsigned error = 0;
+  uerGetError_func(&error, sizeof param, &param, __FILE__, __LINE__);
+  if (error != kHTTPErrLock) return false;
+  const std::string line = CXString(&param).getUTF8String() + "\r\n";
+  unsigned char** handle = nullptr;
+  if (!ummNewHdlFromPtr(line.data(), u32(line.size()), &handle)) return false;
+  unsigned short status = 0;
+  CXString read;
+  const bool parsed = CHTTPParser::parseStatusLine(handle, &status, read);
+  ommDisposeHdl(handle);
+  if (!parsed || (status != kHTTPStatusConflict && status != kHTTPStatusPreconditionFailed)) return false;
+  uerIgnoreError();
+  return true;
 }
 
 tResultCode CURLAssetAccess::checkIn(IAssetAccess* source) {
-  // The upload carries no lock token, so the lock goes first.
-  if (!m_connector || !m_info || !m_connector->unlock(m_info)) return kcomFailure;
-  return copyFrom(source);
+  if (!m_connector || !m_info) return kcomFailure;
+  // Under the lock: until the new content is on the server the check-out
+  // stands, and a failed upload can be tried again or undone.
+  const tResultCode copied = copyFrom(source);
+  if (copied != kcomSuccess) return copied;
+  return m_connector->unlock(m_info) ? kcomSuccess : kcomFailure;
 }
 
 // ---- Parts

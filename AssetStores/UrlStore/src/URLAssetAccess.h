@@ -70,7 +70,9 @@ class CURLAssetAccess final : public COrvanTarget, public CURLTempDataOwner {
   tResultCode getNameInContainer(unsigned short** name);
   tResultCode getMacFileInfo(unsigned short** type, unsigned short** creator);
   tResultCode getFileNameExtension(unsigned short** extension);
-  // Silenced; always 0.
+  // Deletes the remote file: 0, or 0x80000008 with the connector's error.
+  // A delete the server refused for a file it then no longer has counts as
+  // done.
   tResultCode deleteAsset();
   // The folder above, without remote request; a folder's container is the
   // folder itself.
@@ -86,7 +88,9 @@ class CURLAssetAccess final : public COrvanTarget, public CURLTempDataOwner {
   // Equal URLs (path, host, port, user); another kind of access is not the
   // same (0, *same 0).
   tResultCode isSameAsset(IAssetAccess* other, int* same);
-  // Replaces the remote file by the data of `source`.
+  // Replaces the remote file by the data of `source` in one upload (a PUT,
+  // or over FTP a temporary name renamed at the end); nothing is deleted
+  // first, so a failed copy leaves the remote file as it was.
   tResultCode copyFrom(IAssetAccess* source);
   // Both the modification date.
   tResultCode getAssetDates(unsigned* first, unsigned* second);
@@ -99,11 +103,15 @@ class CURLAssetAccess final : public COrvanTarget, public CURLTempDataOwner {
   // information, check-out and check-in through WebDAV locks.
   tResultCode getVersionInfo(unsigned short** user, unsigned short** comment);
   tResultCode setVersionInfo(unsigned short* user, unsigned short* comment);
-  // Locks, then copies this file's data into `target`.
+  // Locks, then copies this file's data into `target`; a copy that fails
+  // releases the lock again (the copy's failure is the result).
   tResultCode checkOut(IAssetAccess* target);
-  // Unlocks, silenced; always 0.
+  // Unlocks: 0, or 0x80000008 with the server's error; a lock the server
+  // no longer knows (409, 412) counts as released.
   tResultCode undoCheckOut();
-  // Unlocks (must work), then uploads the data of `source`.
+  // Uploads the data of `source` while the lock is held (the PUT carries
+  // its token), then unlocks. A failed upload keeps the lock and the
+  // check-out; a failed unlock after a good upload is a failure too.
   tResultCode checkIn(IAssetAccess* source);
 
   // ---- CURLTempDataOwner
@@ -117,7 +125,8 @@ class CURLAssetAccess final : public COrvanTarget, public CURLTempDataOwner {
   tResultCode queryInterface(const _GUID& iid, void** out);
 
  protected:
-  // Uploads written data, then lets go of everything.
+  // Uploads written data (a failure goes to the system log), then lets go
+  // of everything.
   void OnFinalRelease() override;
 
  private:
@@ -126,6 +135,16 @@ class CURLAssetAccess final : public COrvanTarget, public CURLTempDataOwner {
   tResultCode handOut(IAssetAccess** out);
   // Drops the temporary file, e.g. after the remote file changed.
   void dropData();
+  // The upload of the written temporary file at the final release; its
+  // failure is written to the system log, the thread's error left as it
+  // was.
+  void writeBack();
+  // Whether the delete that just failed was refused for a file the server
+  // no longer has; its error is then dropped.
+  bool alreadyGone();
+  // Whether the UNLOCK that just failed was refused for a lock the server
+  // no longer holds; its error is then dropped.
+  bool lockAlreadyGone();
   // Downloads into a new temporary file unless there is one; under the
   // data lock.
   bool ensureData();

@@ -1,9 +1,17 @@
 // The asset access of remote files and folders over the scripted server:
-// names, the downloaded data and its write-back, new entries of folders,
-// containers, look-ups by name, and WebDAV check-out and check-in.
+// names, the downloaded data and its write-back, copies, deletes, new
+// entries of folders, containers, look-ups by name, and WebDAV check-out
+// and check-in, with the refusals of each.
 
+#include <fcntl.h>
+
+#include "CutShortAsset.h"
+#include "FakeAssetAccess.h"
 #include "IAssetAccessVersions.h"
+#include "TestFolder.h"
+#include "TestStreams.h"
 #include "UrlStoreTestSupport.h"
+#include "oslSystemLog.h"
 
 namespace {
 
@@ -189,19 +197,140 @@ TEST_F(UrlStoreTest, VersionsOnlyForWebDAVResources) {
   }
 }
 
-TEST_F(UrlStoreTest, CheckOutLocksThenCopies) {
-  server.file("/w/doc.txt", "version one");
-  server.file("/local/copy.txt");
-  tAccessRef file = access("http://h/w/doc.txt");
+// The versions of a WebDAV resource of the server, which holds "version
+// one" at /w/doc.txt.
+class UrlVersionsTest : public UrlStoreTest {
+ protected:
+  void SetUp() override {
+    UrlStoreTest::SetUp();
+    server.file("/w/doc.txt", "version one");
+    server.file("/local/copy.txt");
+    file = access("http://h/w/doc.txt");
+    ASSERT_EQ(kcomSuccess, file->QueryInterface(IID_IAssetAccessVersions, reinterpret_cast<void**>(&versions)));
+    copy = access("ftp://h/local/copy.txt");
+  }
+  void TearDown() override {
+    versions = nullptr;
+    file = nullptr;
+    copy = nullptr;
+    UrlStoreTest::TearDown();
+  }
+  // Checked out into the copy, then the requests forgotten.
+  void checkedOut() {
+    ASSERT_EQ(kcomSuccess, versions->checkOut(copy));
+    server.requests.clear();
+  }
+
+  tAccessRef file;
+  tAccessRef copy;
   CInterfacePtr<IAssetAccessVersions> versions;
-  ASSERT_EQ(kcomSuccess, file->QueryInterface(IID_IAssetAccessVersions, reinterpret_cast<void**>(&versions)));
-  tAccessRef copy = access("ftp://h/local/copy.txt");
+};
+
+// A local file of `text` (a stream the test holds).
+struct LocalFile {
+  explicit LocalFile(const std::string& text) : asset(&stream) { stream.bytes = text; }
+  MemoryStream stream;
+  StreamAsset asset;
+};
+
+// A copy replaces the remote file in one upload, over FTP under a
+// temporary name; a refused upload or a source that fails part way leaves
+// the remote file as it was.
+TEST_F(UrlStoreTest, ACopyReplacesTheRemoteFileOrLeavesItAsItWas) {
+  LocalFile good("new content");
+  LocalFile big(std::string(40000, 'n'));
+  CCutShortAsset cutShort(&big.asset, 16384);
+  const struct {
+    const char* what;
+    const char* url;
+    IAssetAccess* source;
+    bool refuse;
+    tResultCode result;
+    const char* request;
+    const char* content;
+  } cases[] = {
+      {"http", "http://h/w/doc.txt", &good.asset, false, kcomSuccess, "put /w/doc.txt", "new content"},
+      {"http, the PUT refused", "http://h/w/doc.txt", &good.asset, true, kcomFailure, "put /w/doc.txt", "old"},
+      {"http, the source failing after its first block", "http://h/w/doc.txt", &cutShort, false, kcomFailure,
+       "put /w/doc.txt", "old"},
+      {"ftp", "ftp://h/w/doc.txt", &good.asset, false, kcomSuccess, "put-renamed /w/doc.txt", "new content"},
+      {"ftp, the STOR refused", "ftp://h/w/doc.txt", &good.asset, true, kcomFailure, "put-renamed /w/doc.txt", "old"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.file("/w/doc.txt", "old");
+    server.refuseUpload = c.refuse ? "/w/doc.txt" : "";
+    tAccessRef target = access(c.url);
+    server.requests.clear();
+    uerResetError();
+    EXPECT_EQ(c.result, target->copyFrom(c.source));
+    EXPECT_EQ((std::vector<std::string>{c.request}), server.requests);
+    EXPECT_EQ(c.content, server.entries["/w/doc.txt"].data);
+    EXPECT_EQ(c.result == kcomSuccess ? 0u : (c.url[0] == 'h' ? unsigned(kHTTPErrUpload) : kFTPErrUpload),
+              takeError());
+  }
+}
+
+TEST_F(UrlVersionsTest, ACheckInUploadsUnderTheLockThenUnlocks) {
+  LocalFile good("version two");
+  LocalFile big(std::string(40000, 'n'));
+  CCutShortAsset cutShort(&big.asset, 16384);
+  const struct {
+    const char* what;
+    IAssetAccess* source;
+    bool refuseUpload;
+    const char* unlockRefusal;
+    tResultCode result;
+    std::vector<std::string> requests;
+    const char* content;
+    bool stillLocked;
+  } cases[] = {
+      {"a good check-in", &good.asset, false, "", kcomSuccess, {"put /w/doc.txt", "unlock /w/doc.txt"},
+       "version two", false},
+      {"the PUT refused", &good.asset, true, "", kcomFailure, {"put /w/doc.txt"}, "version one", true},
+      {"the source failing after its first block", &cutShort, false, "", kcomFailure, {"put /w/doc.txt"},
+       "version one", true},
+      {"the UNLOCK refused after a good PUT", &good.asset, false, "HTTP/1.1 500 Internal Server Error", kcomFailure,
+       {"put /w/doc.txt", "unlock /w/doc.txt"}, "version two", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.file("/w/doc.txt", "version one");
+    server.refuseUpload = "";
+    server.unlockRefusal = "";
+    checkedOut();
+    server.refuseUpload = c.refuseUpload ? "/w/doc.txt" : "";
+    server.unlockRefusal = c.unlockRefusal;
+    uerResetError();
+    EXPECT_EQ(c.result, versions->checkIn(c.source, 0, nullptr, nullptr));
+    EXPECT_EQ(c.requests, server.requests);
+    EXPECT_EQ(c.content, server.entries["/w/doc.txt"].data);
+    EXPECT_EQ(c.stillLocked, server.locked.count("/w/doc.txt") == 1);
+    EXPECT_EQ(c.result == kcomSuccess ? 0u : c.unlockRefusal[0] ? unsigned(kHTTPErrLock) : unsigned(kHTTPErrUpload),
+              takeError());
+    server.unlockRefusal = "";
+    versions->undoCheckOut();
+  }
+}
+
+// A check-out locks, then copies; a copy that fails releases the lock.
+TEST_F(UrlVersionsTest, ACheckOutWhoseCopyFailsReleasesItsLock) {
   server.requests.clear();
   ASSERT_EQ(kcomSuccess, versions->checkOut(copy));
-  EXPECT_EQ(
-      (std::vector<std::string>{"lock /w/doc.txt", "delete /local/copy.txt", "get /w/doc.txt", "put /local/copy.txt"}),
-      server.requests);
+  EXPECT_EQ((std::vector<std::string>{"lock /w/doc.txt", "get /w/doc.txt", "put-renamed /local/copy.txt"}),
+            server.requests);
   EXPECT_EQ("version one", server.entries["/local/copy.txt"].data);
+  ASSERT_EQ(kcomSuccess, versions->undoCheckOut());
+
+  server.refuseUpload = "/local/copy.txt";
+  server.requests.clear();
+  uerResetError();
+  EXPECT_EQ(kcomFailure, versions->checkOut(copy));
+  EXPECT_EQ((std::vector<std::string>{"lock /w/doc.txt", "put-renamed /local/copy.txt", "unlock /w/doc.txt"}),
+            server.requests)
+      << "the data downloaded before is used again";
+  EXPECT_EQ(0u, server.locked.size());
+  EXPECT_EQ(kFTPErrUpload, takeError()) << "the copy's failure";
 
   server.lockWorks = false;
   server.requests.clear();
@@ -209,28 +338,86 @@ TEST_F(UrlStoreTest, CheckOutLocksThenCopies) {
   EXPECT_EQ((std::vector<std::string>{"lock /w/doc.txt"}), server.requests);
 }
 
-TEST_F(UrlStoreTest, CheckInUnlocksBeforeTheUpload) {
-  server.file("/w/doc.txt", "version one");
-  server.file("/local/copy.txt", "version two");
-  tAccessRef file = access("http://h/w/doc.txt");
-  CInterfacePtr<IAssetAccessVersions> versions;
-  ASSERT_EQ(kcomSuccess, file->QueryInterface(IID_IAssetAccessVersions, reinterpret_cast<void**>(&versions)));
-  tAccessRef copy = access("http://h/local/copy.txt");
+// An undo answers what the server did; a lock it no longer knows is
+// released all the same.
+TEST_F(UrlVersionsTest, AnUndoOfACheckOutReportsARefusedUnlock) {
+  const struct {
+    const char* refusal;
+    tResultCode result;
+    unsigned error;
+  } cases[] = {
+      {"", kcomSuccess, 0},
+      {"HTTP/1.1 500 Internal Server Error", kcomFailure, kHTTPErrLock},
+      {"HTTP/1.1 409 Conflict", kcomSuccess, 0},
+      {"HTTP/1.1 412 Precondition Failed", kcomSuccess, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    server.unlockRefusal = "";
+    checkedOut();
+    server.unlockRefusal = c.refusal;
+    uerResetError();
+    EXPECT_EQ(c.result, versions->undoCheckOut());
+    EXPECT_EQ((std::vector<std::string>{"unlock /w/doc.txt"}), server.requests);
+    EXPECT_EQ(c.error, takeError());
+  }
+}
 
-  server.unlockWorks = false;
-  server.requests.clear();
-  EXPECT_EQ(kcomFailure, versions->checkIn(copy, 0, nullptr, nullptr));
-  EXPECT_EQ((std::vector<std::string>{"unlock /w/doc.txt"}), server.requests);
-  // Undoing answers 0 whatever the server says.
-  EXPECT_EQ(kcomSuccess, versions->undoCheckOut());
+// A delete answers what the server did; a file already gone counts as
+// deleted.
+TEST_F(UrlStoreTest, ADeleteReportsARefusal) {
+  const struct {
+    const char* what;
+    bool refuse;
+    bool goneBefore;
+    tResultCode result;
+    std::vector<std::string> requests;
+    bool there;
+  } cases[] = {
+      {"deleted", false, false, kcomSuccess, {"delete /w/doc.txt"}, false},
+      {"refused", true, false, kcomFailure, {"delete /w/doc.txt", "exists /w/doc.txt"}, true},
+      {"already gone", false, true, kcomSuccess, {"delete /w/doc.txt", "exists /w/doc.txt"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.file("/w/doc.txt", "content");
+    server.refuseDelete = c.refuse ? "/w/doc.txt" : "";
+    tAccessRef file = access("http://h/w/doc.txt");
+    if (c.goneBefore) server.entries.erase("/w/doc.txt");
+    server.requests.clear();
+    uerResetError();
+    EXPECT_EQ(c.result, file->deleteAsset());
+    EXPECT_EQ(c.requests, server.requests);
+    EXPECT_EQ(c.there, server.entries.count("/w/doc.txt") == 1);
+    if (c.refuse) {
+      EXPECT_EQ("HTTP/1.1 423 Locked", pendingErrorParam());
+    }
+    EXPECT_EQ(c.refuse ? unsigned(kHTTPErrDelete) : 0u, takeError());
+  }
+}
 
-  server.unlockWorks = true;
-  server.requests.clear();
-  ASSERT_EQ(kcomSuccess, versions->checkIn(copy, 0, nullptr, nullptr));
-  EXPECT_EQ(
-      (std::vector<std::string>{"unlock /w/doc.txt", "delete /w/doc.txt", "get /local/copy.txt", "put /w/doc.txt"}),
-      server.requests);
-  EXPECT_EQ("version two", server.entries["/w/doc.txt"].data);
+// Edits whose write-back fails at the final release are written to the
+// system log, with the URL's password masked.
+TEST_F(UrlStoreTest, AFailedWriteBackIsLogged) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  server.file("/w/doc.txt", "old");
+  server.refuseUpload = "/w/doc.txt";
+  const std::string logFile = folder.path("events.log");
+  const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(1, oslLogToFileDes(unsigned(fd)));
+  {
+    tAccessRef edited = access("http://me:secret@h/w/doc.txt");
+    CInterfacePtr<IDataStream> stream;
+    ASSERT_EQ(kcomSuccess, edited->getDataStream(0, &stream));
+    ASSERT_EQ(kcomSuccess, stream->write("edited", 6));
+  }
+  oslLogToFileDes(0xFFFF);  // not a descriptor: back to the system log
+  EXPECT_EQ("Warning: The changes to http://me:*****@h:80/w/doc.txt could not be written back (error 10024)\n",
+            TestFolder::read(logFile));
+  EXPECT_EQ("old", server.entries["/w/doc.txt"].data);
+  EXPECT_EQ(0u, takeError()) << "the releasing thread keeps no error of it";
 }
 
 TEST_F(UrlStoreTest, VersionInformationIsTheFileInformations) {

@@ -1,65 +1,33 @@
 // The built plug-in, created by class ID, end to end over its real HTTP
 // connector against a scripted server of the test's own on 127.0.0.1: an
-// access reads a file once and writes it back when released, and a saved
-// reference resolves to an access whose description the store fills.
+// access reads a file once and writes it back when released, a saved
+// reference resolves to an access whose description the store fills,
+// check-out and check-in go through WebDAV locks, and the server's
+// refusals of deletes and unlocks are reported.
 
 #include <string>
 #include <vector>
 
-#include "COrvanCOM.h"
+#include "CHTTPSession.h"
+#include "FakeAssetAccess.h"
+#include "FakeFTPServer.h"
 #include "FieldIdentifiers.h"
 #include "IAssetAccessVersions.h"
-#include "IPlugInModule.h"
 #include "ScriptedHTTPServer.h"
-#include "TestPaths.h"
-#include "UrlStoreTestSupport.h"
-#include "comRegistry.h"
+#include "TestStreams.h"
+#include "UrlStoreConnectorsTest.h"
 
 namespace {
 
 std::string requestLine(const std::string& request) { return request.substr(0, request.find("\r\n")); }
 
-class UrlStoreHTTPTest : public InstalledLocales {
+class UrlStoreHTTPTest : public UrlStoreConnectorsTest {
  protected:
-  void SetUp() override {
-    InstalledLocales::SetUp();
-    xStringInit();
-    m_show = uerSetShow(kuerShowNever);
-    const osFileSpec module(URL_STORE_MODULE);
-    ASSERT_EQ(1, comregRegisterModule(&module));
-    CInterfacePtr<IPlugInModule> plugIn;
-    ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_UrlStore, IID_IPlugInModule,
-                                                               reinterpret_cast<void**>(&plugIn)));
-    ASSERT_EQ(kcomSuccess, plugIn->initialize(&manager, &options));
-    ASSERT_EQ(kcomSuccess, plugIn->QueryInterface(IID_IAssetStore, reinterpret_cast<void**>(&store)));
-  }
-  void TearDown() override {
-    store = nullptr;
-    uerResetError();
-    uerSetShow(m_show);
-    xStringExit();
-    InstalledLocales::TearDown();
-  }
-  tAccessRef access(const std::string& url) {
-    tAccessRef made;
-    EXPECT_EQ(kcomSuccess, store->createAssetAccess(IID_IURLAssetAccess, 0, &made));
-    CInterfacePtr<IURLAssetAccess2> settable;
-    EXPECT_EQ(kcomSuccess, made->QueryInterface(IID_IURLAssetAccess2, reinterpret_cast<void**>(&settable)));
-    EXPECT_EQ(kcomSuccess, settable->setURL(CXString(url.c_str()))) << url;
-    return made;
-  }
   static std::vector<std::string> lines(const ScriptedHTTPServer& server) {
     std::vector<std::string> found;
     for (const std::string& request : server.requests()) found.push_back(requestLine(request));
     return found;
   }
-
-  UrlManagerDouble manager;
-  COptionsDouble options;
-  CInterfacePtr<IAssetStore> store;
-
- private:
-  int m_show = 0;
 };
 
 TEST_F(UrlStoreHTTPTest, ReadsOnceAndWritesBackWhenReleased) {
@@ -115,7 +83,7 @@ TEST_F(UrlStoreHTTPTest, AReferenceResolvesToADescribedAccess) {
 
 // A resource found again through its reference is read with a PROPFIND,
 // which offers versions; check-out locks it before copying, check-in
-// unlocks it with the kept token before the upload.
+// uploads under the lock (the PUT carries its token) and then unlocks.
 TEST_F(UrlStoreHTTPTest, CheckOutAndInThroughWebDAVLocks) {
   const std::string multistatus =
       "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/w/doc.txt</D:href>"
@@ -131,9 +99,9 @@ TEST_F(UrlStoreHTTPTest, CheckOutAndInThroughWebDAVLocks) {
   };
   const std::string ok = ScriptedHTTPServer::kEmptyOK;
   ScriptedHTTPServer server({ok, "HTTP/1.1 200 OK\r\nAllow: GET, PROPFIND, LOCK\r\nContent-Length: 0\r\n\r\n",
-                             xml("207 Multi-Status", multistatus), ok, xml("200 OK", lockAnswer), ok,
-                             "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nv1", ok, "HTTP/1.1 204 No Content\r\n\r\n",
-                             ok, "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nv2!", ok});
+                             xml("207 Multi-Status", multistatus), ok, xml("200 OK", lockAnswer),
+                             "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nv1", ok,
+                             "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nv2!", ok, "HTTP/1.1 204 No Content\r\n\r\n"});
   tAccessRef file;
   ASSERT_EQ(
       kcomSuccess,
@@ -143,17 +111,113 @@ TEST_F(UrlStoreHTTPTest, CheckOutAndInThroughWebDAVLocks) {
   tAccessRef copy = access(server.url("/local/copy.txt"));
   ASSERT_EQ(kcomSuccess, versions->checkOut(copy));
   ASSERT_EQ(kcomSuccess, versions->checkIn(copy, 0, nullptr, nullptr));
-  EXPECT_EQ((std::vector<std::string>{
-                "GET /w/doc.txt HTTP/1.0", "OPTIONS /w/doc.txt HTTP/1.1", "PROPFIND /w/doc.txt HTTP/1.1",
-                "GET /local/copy.txt HTTP/1.0", "LOCK /w/doc.txt HTTP/1.1", "DELETE /local/copy.txt HTTP/1.0",
-                "GET /w/doc.txt HTTP/1.0", "PUT /local/copy.txt HTTP/1.0", "UNLOCK /w/doc.txt HTTP/1.1",
-                "DELETE /w/doc.txt HTTP/1.0", "GET /local/copy.txt HTTP/1.0", "PUT /w/doc.txt HTTP/1.0"}),
+  EXPECT_EQ((std::vector<std::string>{"GET /w/doc.txt HTTP/1.0", "OPTIONS /w/doc.txt HTTP/1.1",
+                                      "PROPFIND /w/doc.txt HTTP/1.1", "GET /local/copy.txt HTTP/1.0",
+                                      "LOCK /w/doc.txt HTTP/1.1", "GET /w/doc.txt HTTP/1.0",
+                                      "PUT /local/copy.txt HTTP/1.0", "GET /local/copy.txt HTTP/1.0",
+                                      "PUT /w/doc.txt HTTP/1.0", "UNLOCK /w/doc.txt HTTP/1.1"}),
             lines(server));
   const std::vector<std::string> requests = server.requests();
-  ASSERT_EQ(12u, requests.size());
-  EXPECT_NE(std::string::npos, requests[8].find("\r\nLock-Token: <opaquelocktoken:e71d4fae>\r\n"));
-  EXPECT_EQ("\r\n\r\nv1", requests[7].substr(requests[7].size() - 6));
-  EXPECT_EQ("\r\n\r\nv2!", requests[11].substr(requests[11].size() - 7));
+  ASSERT_EQ(10u, requests.size());
+  EXPECT_EQ("\r\n\r\nv1", requests[6].substr(requests[6].size() - 6));
+  EXPECT_NE(std::string::npos, requests[8].find("\r\nIf: (<opaquelocktoken:e71d4fae>)\r\n")) << "the upload holds the lock";
+  EXPECT_EQ("\r\n\r\nv2!", requests[8].substr(requests[8].size() - 7));
+  EXPECT_NE(std::string::npos, requests[9].find("\r\nLock-Token: <opaquelocktoken:e71d4fae>\r\n"));
+}
+
+// What the HTTP connector reports of a refused DELETE or UNLOCK counts: a
+// file the server then no longer has is deleted all the same, and so is a
+// lock it no longer knows released; other refusals fail with the server's
+// status line.
+TEST_F(UrlStoreHTTPTest, RefusedDeletesAndUnlocksAreReported) {
+  const std::string notFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+  const auto answer = [](const char* status) { return std::string(status) + "\r\nContent-Length: 0\r\n\r\n"; };
+  const struct {
+    const char* what;
+    bool unlock;
+    std::vector<std::string> replies;  // after the existence check of the access
+    tResultCode result;
+    const char* error;  // the pending parameter text
+  } cases[] = {
+      {"a DELETE of a file already gone", false, {notFound, notFound}, kcomSuccess, ""},
+      {"a refused DELETE", false, {answer("HTTP/1.1 423 Locked"), ScriptedHTTPServer::kEmptyOK}, kcomFailure,
+       "HTTP/1.1 423 Locked"},
+      {"an UNLOCK of a lock the server no longer holds", true, {answer("HTTP/1.1 409 Conflict")}, kcomSuccess, ""},
+      {"an UNLOCK whose token the server refuses", true, {answer("HTTP/1.1 412 Precondition Failed")}, kcomSuccess,
+       ""},
+      {"a refused UNLOCK", true, {answer("HTTP/1.1 500 Internal Server Error")}, kcomFailure,
+       "HTTP/1.1 500 Internal Server Error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> replies = {ScriptedHTTPServer::kEmptyOK};
+    replies.insert(replies.end(), c.replies.begin(), c.replies.end());
+    ScriptedHTTPServer server(replies);
+    tAccessRef file = access(server.url("/w/doc.txt"));
+    uerResetError();
+    tResultCode result = kcomFailure;
+    if (c.unlock) {
+      // A lock of an earlier check-out, as a PROPFIND would have found it.
+      CInterfacePtr<IURLAssetFileInfo> fileInfo;
+      ASSERT_EQ(kcomSuccess, file->QueryInterface(IID_IURLAssetFileInfo, reinterpret_cast<void**>(&fileInfo)));
+      PtrReference<CFileInfo> info;
+      fileInfo->getFileInfo(info);
+      info->setVersioning(1);
+      PtrReference<CLockInfo> lock(new CLockInfo);
+      lock->setLockToken(CXString("opaquelocktoken:e71d4fae"));
+      info->setLockInfo(lock);
+      CInterfacePtr<IAssetAccessVersions> versions;
+      ASSERT_EQ(kcomSuccess, file->QueryInterface(IID_IAssetAccessVersions, reinterpret_cast<void**>(&versions)));
+      result = versions->undoCheckOut();
+    } else {
+      result = file->deleteAsset();
+    }
+    EXPECT_EQ(c.result, result);
+    EXPECT_EQ(c.error, pendingErrorParam());
+    EXPECT_EQ(*c.error ? (c.unlock ? unsigned(kHTTPErrLock) : unsigned(kHTTPErrDelete)) : 0u, takeError());
+    server.stop();
+    EXPECT_EQ(replies.size(), server.requests().size());
+  }
+}
+
+// Over FTP a copy stores a temporary file and renames it over the target;
+// a refused STOR leaves the target as it was.
+TEST_F(UrlStoreHTTPTest, AnFTPCopyGoesThroughATemporaryName) {
+  FakeFTPServer ftp;
+  ftp.folders.insert("/w");
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "stored");
+    ftp.files["/w/doc.txt"] = "old";
+    ftp.replies.clear();
+    tAccessRef target = access(ftp.url("me:secret", "/w/doc.txt"));
+    if (refused) ftp.replies["STOR"] = "552 Exceeded storage allocation\r\n";
+    ftp.clearCommands();
+    std::string source = "new content";
+    MemoryStream stream;
+    stream.bytes = source;
+    StreamAsset asset(&stream);
+    uerResetError();
+    EXPECT_EQ(refused ? kcomFailure : kcomSuccess, target->copyFrom(&asset));
+    EXPECT_EQ(refused ? kFTPErrUpload : 0u, takeError());
+    EXPECT_EQ(refused ? "old" : "new content", ftp.storedFiles()["/w/doc.txt"]);
+    std::vector<std::string> stores;
+    for (const std::string& command : ftp.commands()) {
+      const std::string word = command.substr(0, 4);
+      if (word == "STOR" || word == "RNFR" || word == "RNTO" || word == "DELE") stores.push_back(command);
+    }
+    ASSERT_FALSE(stores.empty());
+    EXPECT_EQ(0u, stores[0].find("STOR /w/Vlm")) << stores[0];
+    if (!refused) {
+      const std::string temporary = stores[0].substr(5);
+      EXPECT_EQ((std::vector<std::string>{"STOR " + temporary, "DELE /w/doc.txt", "RNFR " + temporary,
+                                          "RNTO /w/doc.txt"}),
+                std::vector<std::string>(stores.begin(), stores.begin() + std::min<size_t>(stores.size(), 4)));
+    } else {
+      EXPECT_EQ(1u, stores.size()) << "nothing deleted or renamed";
+    }
+  }
+  // The store goes before the server, closing the sessions it keeps.
+  store = nullptr;
 }
 
 TEST_F(UrlStoreHTTPTest, AMissingFileIsRefused) {

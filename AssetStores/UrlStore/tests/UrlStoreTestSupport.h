@@ -1,23 +1,28 @@
 // What the URL store's tests share: a scripted remote server behind FTP and
 // HTTP connector doubles (the protocol connectors are the only parts not
-// built here), the store component made from the units and initialised
-// with a manager double, options and a connector over those doubles, and
-// small doubles of the collections and information the manager would hand
-// in.
+// built here), which refuse what a test asks them to with the errors the
+// connectors record, the store component made from the units and
+// initialised with a manager double, options and a connector over those
+// doubles, and small doubles of the collections and information the
+// manager would hand in.
 
 #ifndef URL_STORE_TESTS_URL_STORE_TEST_SUPPORT_H
 #define URL_STORE_TESTS_URL_STORE_TEST_SUPPORT_H
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "AssetStoreMgrStub.h"
 #include "ByteTestSupport.h"
 #include "CFTPConnector.h"
+#include "CFTPSession.h"
 #include "CHTTPConnector.h"
+#include "CHTTPSession.h"
 #include "CInterfacePtr.h"
 #include "CURLConnector.h"
 #include "InstalledLocales.h"
@@ -52,9 +57,14 @@ struct RemoteServer {
   std::vector<std::string> requests;
   bool webDAV = true;
   bool lockWorks = true;
-  bool unlockWorks = true;
+  // The paths that hold a lock.
+  std::set<std::string> locked;
+  // The status line an UNLOCK is refused with; empty: it works.
+  std::string unlockRefusal;
   // Uploads of data (not of empty files) to this path fail.
   std::string refuseUpload;
+  // Deleting this path is refused; the file stays.
+  std::string refuseDelete;
   // Opening this path fails.
   std::string refuseOpen;
 
@@ -122,17 +132,58 @@ struct RemoteServer {
     const Entry* entry = find(info);
     return entry && into->write(entry->data.data(), entry->data.size()) == kcomSuccess ? 1 : 0;
   }
-  int upload(IDataStream* from, PtrReference<CFileInfo>& info, const std::string& how) {
+  // Refusals record the error the protocol's connector would, with the
+  // server's answer.
+  int upload(IDataStream* from, PtrReference<CFileInfo>& info, const std::string& how, bool http) {
     const std::string path = pathOf(*info->getURL());
     requests.push_back("put" + how + " " + path);
-    const std::string data = streamBytes(from);
-    if (path == refuseUpload && !data.empty()) return 0;
+    std::string data;
+    const bool read = readWhole(from, &data);
+    if (!read || (path == refuseUpload && !data.empty())) {
+      return refused(http ? kHTTPErrUpload : kFTPErrUpload,
+                     http ? "HTTP/1.1 507 Insufficient Storage" : "552 Exceeded storage allocation");
+    }
     file(path, data);
     return 1;
   }
-  int remove(PtrReference<CURL>& url) {
-    requests.push_back("delete " + pathOf(*url));
-    return entries.erase(pathOf(*url)) ? 1 : 0;
+  int remove(PtrReference<CURL>& url, bool http) {
+    const std::string path = pathOf(*url);
+    requests.push_back("delete " + path);
+    const unsigned error = http ? kHTTPErrDelete : kFTPErrDelete;
+    if (path == refuseDelete) return refused(error, http ? "HTTP/1.1 423 Locked" : "550 Permission denied");
+    if (!entries.erase(path)) return refused(error, http ? "HTTP/1.1 404 Not Found" : "550 No such file");
+    return 1;
+  }
+  int lock(PtrReference<CFileInfo>& info) {
+    requests.push_back("lock " + pathOf(*info->getURL()));
+    if (!lockWorks) return 0;
+    locked.insert(pathOf(*info->getURL()));
+    return 1;
+  }
+  int unlock(PtrReference<CFileInfo>& info) {
+    requests.push_back("unlock " + pathOf(*info->getURL()));
+    if (!unlockRefusal.empty()) return refused(kHTTPErrLock, unlockRefusal.c_str());
+    locked.erase(pathOf(*info->getURL()));
+    return 1;
+  }
+
+ private:
+  static int refused(unsigned error, const char* answer) {
+    CXString text(answer);
+    return uerNoErrorParam(int(error), &text);
+  }
+  // The stream's bytes block by block, as a connector sends them; false
+  // when a read fails.
+  static bool readWhole(IDataStream* stream, std::string* bytes) {
+    u64 size = 0;
+    if (stream->getSize(&size) != kcomSuccess || stream->setPos(0) != kcomSuccess) return false;
+    bytes->assign(size_t(size), '\0');
+    for (u64 at = 0; at < size;) {
+      const u64 block = std::min<u64>(16384, size - at);
+      if (stream->read(bytes->data() + at, block) != kcomSuccess) return false;
+      at += block;
+    }
+    return true;
   }
 };
 
@@ -142,20 +193,16 @@ class HTTPConnectorDouble final : public CHTTPConnector {
   int open(PtrReference<CFileInfo>& info) override { return m_server->open(info, true); }
   int existsURL(PtrReference<CFileInfo>& info) override { return m_server->exists(info, true); }
   int downloadFile(PtrReference<CFileInfo>& info, IDataStream* into) override { return m_server->download(info, into); }
-  int uploadFile(IDataStream* from, PtrReference<CFileInfo>& info) override { return m_server->upload(from, info, ""); }
-  int deleteFile(PtrReference<CURL>& url) override { return m_server->remove(url); }
+  int uploadFile(IDataStream* from, PtrReference<CFileInfo>& info) override {
+    return m_server->upload(from, info, "", true);
+  }
+  int deleteFile(PtrReference<CURL>& url) override { return m_server->remove(url, true); }
   int authenticateURLAssetRef(PtrReference<CFileInfo>& info, PtrReference<CAuthInfo>&) override {
     m_server->requests.push_back("login " + info->getURL()->getPassword().getUTF8String());
     return 1;
   }
-  int lock(PtrReference<CFileInfo>& info) override {
-    m_server->requests.push_back("lock " + RemoteServer::pathOf(*info->getURL()));
-    return m_server->lockWorks ? 1 : 0;
-  }
-  int unlock(PtrReference<CFileInfo>& info) override {
-    m_server->requests.push_back("unlock " + RemoteServer::pathOf(*info->getURL()));
-    return m_server->unlockWorks ? 1 : 0;
-  }
+  int lock(PtrReference<CFileInfo>& info) override { return m_server->lock(info); }
+  int unlock(PtrReference<CFileInfo>& info) override { return m_server->unlock(info); }
   void exit() override {}
 
  private:
@@ -169,9 +216,9 @@ class FTPConnectorDouble final : public CFTPConnector {
   int existsURL(PtrReference<CFileInfo>& info) override { return m_server->exists(info, false); }
   int downloadFile(PtrReference<CFileInfo>& info, IDataStream* into) override { return m_server->download(info, into); }
   int uploadFile(IDataStream* from, PtrReference<CFileInfo>& info, int useTempName) override {
-    return m_server->upload(from, info, useTempName ? "-renamed" : "");
+    return m_server->upload(from, info, useTempName ? "-renamed" : "", false);
   }
-  int deleteFile(PtrReference<CURL>& url) override { return m_server->remove(url); }
+  int deleteFile(PtrReference<CURL>& url) override { return m_server->remove(url, false); }
   int authenticateURLAssetRef(PtrReference<CFileInfo>&, PtrReference<CAuthInfo>&) override { return 1; }
   int cacheAuthentication(const PtrReference<CAuthInfo>&) override { return 1; }
   int getFileType(PtrReference<CURL>& url, tFileType* type) override {
@@ -293,6 +340,18 @@ inline CInterfacePtr<IAssetRef> loadedReference(IAssetStore* store, const std::s
   return ref;
 }
 
+// A new access of `store` (the component or its IAssetStore) for `url`,
+// set as the manager sets it (the URL must exist on the server).
+template <class Store>
+tAccessRef accessOf(Store* store, const std::string& url) {
+  tAccessRef made;
+  EXPECT_EQ(kcomSuccess, store->createAssetAccess(IID_IURLAssetAccess, 0, &made));
+  CInterfacePtr<IURLAssetAccess2> settable;
+  EXPECT_EQ(kcomSuccess, made->QueryInterface(IID_IURLAssetAccess2, reinterpret_cast<void**>(&settable)));
+  EXPECT_EQ(kcomSuccess, settable->setURL(CXString(url.c_str()))) << url;
+  return made;
+}
+
 class UrlStoreTest : public InstalledLocales {
  protected:
   void SetUp() override {
@@ -313,14 +372,7 @@ class UrlStoreTest : public InstalledLocales {
   }
 
   // A new access of the store for `url` (which must exist on the server).
-  tAccessRef access(const std::string& url) {
-    tAccessRef made;
-    EXPECT_EQ(kcomSuccess, store->createAssetAccess(IID_IURLAssetAccess, 0, &made));
-    CInterfacePtr<IURLAssetAccess2> settable;
-    EXPECT_EQ(kcomSuccess, made->QueryInterface(IID_IURLAssetAccess2, reinterpret_cast<void**>(&settable)));
-    EXPECT_EQ(kcomSuccess, settable->setURL(CXString(url.c_str()))) << url;
-    return made;
-  }
+  tAccessRef access(const std::string& url) { return accessOf(store, url); }
   static std::string urlOf(IAssetAccess* access) {
     CInterfacePtr<IURLAssetAccess> url;
     CXString text;

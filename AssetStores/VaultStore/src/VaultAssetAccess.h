@@ -16,6 +16,8 @@
 #ifndef VAULT_STORE_VAULT_ASSET_ACCESS_H
 #define VAULT_STORE_VAULT_ASSET_ACCESS_H
 
+#include <vector>
+
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
 #include "IAssetAccess.h"
@@ -100,6 +102,10 @@ class CVault_StoreAssetAccess : public COrvanTarget {
   tResultCode getVersionInfo(u32* date, unsigned short** user, unsigned short** comment);
   tResultCode setVersionInfo(u32 date, unsigned short* user, unsigned short* comment);
   tResultCode checkOut(IAssetAccess* target);
+  // A new version with the source's content. When the copy fails or is
+  // cancelled the new version is removed again (unless it is the asset's
+  // only one) and the version in use goes back; the copy's failure
+  // (0x80000008, or 0x80000007 on cancel) is the result.
   tResultCode checkIn(IAssetAccess* source, u32 date, unsigned short* user, unsigned short* comment);
   tResultCode getThumbnailData(u32 version, void* buffer, u32 bufferSize, u32* size);
   tResultCode setThumbnailData(u32 version, void* data, u32 size);
@@ -224,7 +230,21 @@ class CVault_StoreAssetAccess : public COrvanTarget {
   tResultCode checkMembers(const _GUID& relation);
   // The content of one version of `source` into the version in use.
   tResultCode copyAssetVersion(IAssetAccess* source, unsigned short* name, u32 index, u32 count);
+  // A versioned source's versions (all, or its version in use), by the
+  // server when it can, else one by one: the first over the version in use
+  // here, each later one as a new version. A failed step removes the new
+  // versions again and goes back to the version in use.
   tResultCode copyVersions(IAssetAccessVersions* versions, IAssetAccess* source, unsigned short* name);
+  // The one-by-one copy; `made` receives the versions it created, oldest
+  // first.
+  tResultCode copyVersionByVersion(IAssetAccessVersions* versions, IAssetAccess* source, unsigned short* name,
+                                   u32 sourceInUse, std::vector<u32>* made);
+  // Removes the versions in `made` (newest first) of a failed check-in or
+  // copy, keeping an asset's only version, and sets the version in use to
+  // `inUse`. Failures go to the system log; the thread's pending error
+  // stays.
+  void takeBackVersions(const std::vector<u32>& made, u32 inUse);
+  void reportVersionLeft(u32 version);
   tResultCode copyForks(IAssetAccess* source, const CXString& name, u32 index, u32 count);
   tResultCode newProgress(const CXString& name, u32 index, u32 count, u64 total, IProgress** out);
 

@@ -1,10 +1,13 @@
 // CVault_StoreAssetAccess (VaultAssetAccess.h): the version side: the
 // versions of the history, check-in and check-out, rollback, thumbnails,
-// and copying content from any access into the version in use.
+// and copying content from any access into the version in use. A check-in
+// or copy that fails takes back the versions it made, so that no empty or
+// cut-short version becomes the newest.
 
 #include "VaultAssetAccess.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "VaultAccessErrors.h"
 #include "VaultErrors.h"
 #include "ommMemory.h"
+#include "oslSystemLog.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 
@@ -26,6 +30,8 @@ constexpr u64 kCopyBlock = 65536;
 constexpr unsigned kProgressCaptionString = 204;
 constexpr unsigned kProgressPlaceString = 208;
 constexpr u32 kTitleLimit = 255;
+// The system log's event whose text is its one parameter.
+constexpr int kFreeTextEvent = 284;
 
 CXString textOf(unsigned short* units) { return units ? CXString(units) : CXString(); }
 
@@ -122,8 +128,15 @@ tResultCode CVault_StoreAssetAccess::checkIn(IAssetAccess* source, u32 date, uns
   unsigned short* name = nullptr;
   const tResultCode named = getAssetOriginalName(&name);
   if (named != kcomSuccess) return named;
+  const u32 inUse = m_client.getVersion();
   tResultCode result = kcomFailure;
-  if (m_client.createNewAssetVersion(date, textOf(user), textOf(comment))) result = copyFrom(source, name);
+  if (m_client.createNewAssetVersion(date, textOf(user), textOf(comment))) {
+    const u32 made = m_client.getVersion();
+    result = copyFrom(source, name);
+    // An empty or cut-short newest version would be handed out as the
+    // current file by the next check-out.
+    if (result != kcomSuccess) takeBackVersions({made}, inUse);
+  }
   uStringDispose(name);
   return result;
 }
@@ -183,33 +196,79 @@ tResultCode CVault_StoreAssetAccess::copyFrom(IAssetAccess* source, unsigned sho
 
 tResultCode CVault_StoreAssetAccess::copyVersions(IAssetAccessVersions* versions, IAssetAccess* source,
                                                   unsigned short* name) {
-  u32 inUse = 0;
-  if (versions->getVersion(&inUse) != kcomSuccess) return kcomFailure;
+  u32 sourceInUse = 0;
+  if (versions->getVersion(&sourceInUse) != kcomSuccess) return kcomFailure;
   {
     CuerSilentScope silent;
-    const bool copiedByServer = m_client.copyAssetVersion(source, inUse, 0);
+    const bool copiedByServer = m_client.copyAssetVersion(source, sourceInUse, 0);
     uerResetError();
     if (copiedByServer) return kcomSuccess;
   }
+  const u32 inUse = m_client.getVersion();
+  std::vector<u32> made;
+  const tResultCode result = copyVersionByVersion(versions, source, name, sourceInUse, &made);
+  if (result != kcomSuccess) takeBackVersions(made, inUse);
+  return result;
+}
+
+tResultCode CVault_StoreAssetAccess::copyVersionByVersion(IAssetAccessVersions* versions, IAssetAccess* source,
+                                                          unsigned short* name, u32 sourceInUse,
+                                                          std::vector<u32>* made) {
   u32 count = 0;
   if (versions->countVersions(&count) != kcomSuccess) return kcomFailure;
   bool first = true;
   for (u32 index = 0; index < count; ++index) {
     u32 version = 0;
     if (versions->getIndVersion(index, &version) != kcomSuccess) return kcomFailure;
-    if (inUse != 0 && version != inUse) continue;
+    if (sourceInUse != 0 && version != sourceInUse) continue;
     u32 date = 0;
     unsigned short *user = nullptr, *comment = nullptr;
     if (versions->useVersion(version) != kcomSuccess ||
         versions->getVersionInfo(&date, &user, &comment) != kcomSuccess)
       return kcomFailure;
     const CXString userText = takeText(user), commentText = takeText(comment);
-    const bool made = first ? m_client.setVersionInfo(date, userText, commentText)
-                            : m_client.createNewAssetVersion(date, userText, commentText);
+    // The first version goes over the version in use, which was there
+    // before; every later one is a version of this call's own.
+    if (first) {
+      if (!m_client.setVersionInfo(date, userText, commentText)) return kcomFailure;
+    } else {
+      if (!m_client.createNewAssetVersion(date, userText, commentText)) return kcomFailure;
+      made->push_back(m_client.getVersion());
+    }
     first = false;
-    if (!made || copyAssetVersion(source, name, index, count) != kcomSuccess) return kcomFailure;
+    if (copyAssetVersion(source, name, index, count) != kcomSuccess) return kcomFailure;
   }
   return kcomSuccess;
+}
+
+void CVault_StoreAssetAccess::takeBackVersions(const std::vector<u32>& made, u32 inUse) {
+  // The caller's failure is the error that counts; what goes wrong here
+  // goes to the system log.
+  const CuerPendingErrorScope keep;
+  // A sub-asset's new versions have no number here: the server answers it
+  // for the container's version, which is not this call's to remove.
+  const bool numbered = m_client.getSubAssetDir().length() == 0 && m_client.getSubAssetName().length() == 0;
+  for (auto version = made.rbegin(); numbered && version != made.rend(); ++version) {
+    assert(*version != 0);  // a delete without a version removes the whole asset
+    m_client.setVersion(*version);
+    u32 count = 0;
+    if (!m_client.countVersions(&count)) {
+      reportVersionLeft(*version);
+      continue;
+    }
+    // Removing an asset's last version deletes the asset: its first
+    // version stays, and the caller reports the failure.
+    if (count > 1 && !m_client.deleteAsset()) reportVersionLeft(*version);
+  }
+  m_client.setVersion(inUse);
+}
+
+void CVault_StoreAssetAccess::reportVersionLeft(u32 version) {
+  CXString number;
+  number = int(version);
+  CXString text = CXString("Vault asset ") + m_client.getAssetName() + ": version " + number +
+                  " of a failed check-in or copy could not be removed";
+  oslReportEvent(koslError, kFreeTextEvent, &text, nullptr);
 }
 
 tResultCode CVault_StoreAssetAccess::copyAssetVersion(IAssetAccess* source, unsigned short* name, u32 index,

@@ -64,7 +64,9 @@ class CVaultServer {
   // 1 when writing to an asset without versions). A missing information
   // file reads as an empty stream.
   int getAssetStream(unsigned char** request, tAssetFileType kind, int write, IDataStream** out, osFileSpec* file);
-  // Removes the oldest versions beyond the kept number after a check-in.
+  // Removes the oldest versions beyond the kept number after a check-in
+  // (the oldest of all spared when it is kept). The newest version is never
+  // removed: a stored number below 1 keeps 1.
   int applyVersionLimit(unsigned char** request);
 
   // ---- Settings

@@ -113,6 +113,15 @@ void readOptionalSettings(unsigned char** request, tServerSettings* settings) {
   }
 }
 
+// Whether a SetServerSettings request asks to keep fewer than one version,
+// which would have the limit remove every check-in's new version. An
+// unreadable count is left out, as readOptionalSettings leaves it.
+bool keepsNoVersion(unsigned char** request) {
+  CuerSilentScope silent;
+  int32 kept = 1;
+  return vpHasKey(request, kvkNumVersions) && upkRecGetLong(request, kvkNumVersions, &kept) && kept < 1;
+}
+
 bool isAssetFolder(const osFileSpec& folder) {
   int isAsset = 0;
   vfIsAssetFolder(folder, &isAsset);
@@ -355,6 +364,8 @@ int CVaultServer::handleSetServerSettings(unsigned char** request) {
       !vpOptionalString(request, kvkFolder, &settings.vaultFolderPath)) {
     return 0;
   }
+  // Refused before anything of the request is stored.
+  if (keepsNoVersion(request)) return vaultLibraryError(kvLibErrRefused);
   readOptionalSettings(request, &settings);
   if (vpHasKey(request, kvkKeepOldest)) {
     unsigned char keep = 0;

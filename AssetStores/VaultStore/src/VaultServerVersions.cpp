@@ -145,8 +145,10 @@ int CVaultServer::applyVersionLimit(unsigned char** request) {
       !vfEnumAssetVersions(folder, addVersionToList, &versions)) {
     return 0;
   }
-  size_t oldest = settings.keepOldestVersion && !versions.empty() ? 1 : 0;
-  const size_t kept = settings.numVersions > 0 ? size_t(settings.numVersions) : 0;
+  const size_t oldest = settings.keepOldestVersion && !versions.empty() ? 1 : 0;
+  // The newest version is the one the check-in has just made: at least it
+  // is kept whatever count is stored, or its data would go to no version.
+  const size_t kept = size_t(std::max(settings.numVersions, 1));
   while (versions.size() - oldest > kept) {
     vfDeleteAssetVersion(folder, versions[oldest]);
     versions.erase(versions.begin() + std::ptrdiff_t(oldest));

@@ -2,8 +2,8 @@
 // requests sent to reachable addresses go to a vault store's server half
 // (IRemoteHandler, IRemoteHandler2) and come back as its answer streams.
 // It records which address each request went to and which request it was,
-// and can hide its stream service (IRemoteModule4) and its second
-// addresses (IRemoteModule2).
+// can refuse requests by number, and can hide its stream service
+// (IRemoteModule4) and its second addresses (IRemoteModule2).
 
 #ifndef VAULT_STORE_TESTS_LOOPBACK_REMOTE_MODULE_H
 #define VAULT_STORE_TESTS_LOOPBACK_REMOTE_MODULE_H
@@ -57,6 +57,10 @@ class LoopbackRemoteModule : public IRemoteModule, public IRemoteModule2, public
   tResultCode sendMessage(unsigned short* server, _GUID module, IDataStream* request, IDataStream** reply) override {
     *reply = nullptr;
     if (!reach(server, request)) return kcomFailure;
+    if (refused.count(sent.back().request)) {
+      uerNoModuleErr_func(kRefusal, nullptr, 0, 0, nullptr, nullptr, __FILE__, __LINE__);
+      return kcomFailure;
+    }
     CInterfacePtr<IDataStream> answer;
     createMemoryStreamInstance(&answer);
     const tResultCode result = handler->handleMessage(module, server, request, answer);
@@ -94,10 +98,15 @@ class LoopbackRemoteModule : public IRemoteModule, public IRemoteModule2, public
   }
   void clear() { sent.clear(); }
 
+  // The error of a request in `refused`.
+  static constexpr unsigned kRefusal = 92;
+
   IRemoteHandler* handler = nullptr;
   IRemoteHandler2* streamHandler = nullptr;
   std::set<std::string> reachable{"vault.example"};
   std::map<std::string, std::string> alternates;
+  // Request numbers that fail at reachable addresses too, with kRefusal.
+  std::set<int32> refused;
   bool offersStreams = true;
   bool offersAlternates = true;
   // Answers the protocol version request as the first servers did, with

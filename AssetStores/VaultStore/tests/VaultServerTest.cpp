@@ -339,6 +339,38 @@ TEST_F(VaultServerTest, TheVersionLimitKeepsTheOldestAndTheNewest) {
   EXPECT_EQ((std::vector<std::string>{"00000004.info", "00000005.info", "00000006.info"}), entriesOf(path("g.tif")));
 }
 
+// Whatever number is stored, the limit never takes the version a check-in
+// has just made: its information stays, the data written next goes into
+// it, and the newest version is the one answered.
+TEST_F(VaultServerTest, NoStoredLimitRemovesTheVersionJustCheckedIn) {
+  struct tCase {
+    int32 kept;
+    bool keepOldest;
+    std::vector<std::string> left;  // after the third check-in
+  };
+  const tCase cases[] = {
+      {0, false, {"00000003.data", "00000003.info"}},
+      {-1, false, {"00000003.data", "00000003.info"}},
+      {1, false, {"00000003.data", "00000003.info"}},
+      {0, true, {"00000001.data", "00000001.info", "00000003.data", "00000003.info"}},
+  };
+  for (const tCase& c : cases) {
+    const std::string what = "kept " + std::to_string(c.kept) + (c.keepOldest ? " and the oldest" : "");
+    options.set(OID_VaultLimitVersions, 1);
+    options.set(OID_VaultNumVersions, c.kept);
+    options.set(OID_VaultKeepOldestVersion, c.keepOldest ? 1 : 0);
+    const std::string name = createAsset("limit.tif");
+    for (int32 version = 1; version <= 3; ++version) {
+      ASSERT_EQ(version, checkIn(name, "v")) << what;
+      writeData(name, version, "content " + std::to_string(version));
+      EXPECT_EQ("content " + std::to_string(version), readData(name, 0)) << what;
+      EXPECT_EQ(version, send(about(name).putLong(kvkVersion, 0), kVaultGetMaxVersion).answer.longValue(kvkVersion))
+          << what;
+    }
+    EXPECT_EQ(c.left, entriesOf(path(name))) << what;
+  }
+}
+
 TEST_F(VaultServerTest, VerifyAssetTellsWhereTheAssetLies) {
   createAsset("h.tif");
   Pack direct = about("h.tif");

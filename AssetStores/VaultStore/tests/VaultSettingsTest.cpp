@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "VaultErrors.h"
@@ -199,6 +200,30 @@ TEST_F(VaultSettings, NewAssetsGoIntoTheNewestGeneratedSubFolderForSomeDays) {
   EXPECT_EQ(1, server.getLatestGeneratedSubDirName(osFileSpec(vault.c_str()), CXString(), &latest, &time));
   EXPECT_EQ(started, latest.getUTF8String());
   EXPECT_NE(0u, time);
+}
+
+// A count below 1 would have the limit remove every check-in's new version:
+// such a request is refused whole, before any of its settings is stored.
+TEST_F(VaultSettings, KeepingFewerThanOneVersionIsRefused) {
+  struct tCase {
+    int32 kept;
+    bool stored;
+  };
+  const tCase cases[] = {{0, false}, {-1, false}, {INT32_MIN, false}, {1, true}, {INT32_MAX, true}};
+  AsUser as(&admin);
+  for (const tCase& c : cases) {
+    options.set(OID_VaultNumVersions, 7);
+    options.set(OID_VaultAutoFolderDays, 7);
+    options.set(OID_VaultLimitVersions, 0);
+    Pack request = change();
+    request.putLong(kvkNumVersions, c.kept).putLong(kvkAutoFolderDays, 3).putBool(kvkLimitVersions, true);
+    const auto reply = send(request, kVaultSetServerSettings);
+    EXPECT_EQ(c.stored, reply.ok) << c.kept;
+    EXPECT_EQ(c.stored ? 0u : unsigned(kvLibErrRefused), reply.error) << c.kept;
+    EXPECT_EQ(c.stored ? c.kept : 7, options.integer(OID_VaultNumVersions)) << c.kept;
+    EXPECT_EQ(c.stored ? 3 : 7, options.integer(OID_VaultAutoFolderDays)) << c.kept;
+    EXPECT_EQ(c.stored ? 1 : 0, options.integer(OID_VaultLimitVersions)) << c.kept;
+  }
 }
 
 }  // namespace vault_settings_test

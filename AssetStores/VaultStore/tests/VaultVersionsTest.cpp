@@ -1,13 +1,43 @@
-// The version side of vault accesses: check-in from a file, copies of
-// vault assets with their versions, thumbnails, rollback and moves.
+// The version side of vault accesses: check-in from a file, failed and
+// cancelled check-ins, copies of vault assets with their versions,
+// thumbnails, rollback and moves.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+
+#include "CutShortAsset.h"
+#include "ISetProgress.h"
+#include "VaultAccessErrors.h"
 #include "VaultErrors.h"
 #include "VaultStoreFixture.h"
+#include "oslSystemLog.h"
 
 namespace vault_test {
 namespace {
+
+// The block a content copy moves at a time.
+constexpr u64 kCopyBlock = 65536;
+
+// While it lives, the progress of every copy is one whose user cancels at
+// the first question (the transport tests' own, from their module).
+class CancellingProgress {
+ public:
+  CancellingProgress() {
+    const osFileSpec classes(TRANSPORT_TEST_CLASSES);
+    EXPECT_EQ(1, comregUnregister(&CLSID_CProgressDialog));
+    EXPECT_EQ(1, comregRegister(&classes, &CLSID_CProgressDialog, nullptr, nullptr, 0, nullptr));
+  }
+  ~CancellingProgress() {
+    const osFileSpec components(ERROR_CLASSES_MODULE);
+    EXPECT_EQ(1, comregUnregister(&CLSID_CProgressDialog));
+    EXPECT_EQ(1, comregRegister(&components, &CLSID_CProgressDialog, nullptr, nullptr, 0, nullptr));
+  }
+  CancellingProgress(const CancellingProgress&) = delete;
+  CancellingProgress& operator=(const CancellingProgress&) = delete;
+};
 
 class VaultVersionsTest : public VaultStoreTest {
  protected:
@@ -32,6 +62,17 @@ class VaultVersionsTest : public VaultStoreTest {
     }
     list->useVersion(inUse);
     return found;
+  }
+  // The folder that holds the asset's versions.
+  std::string assetFolder(IAssetAccess* asset) {
+    return folder.path("vault/" + subDirOf(asset) + "/" + assetName(asset));
+  }
+  // An asset that the vault made and that has no version yet.
+  tAccess newAsset(const std::string& name) {
+    CVaultClient vaultRoot = client();
+    CXString subDir, made = text(name);
+    EXPECT_EQ(1, vaultRoot.createNewAsset(&subDir, &made));
+    return vault(made.getUTF8String(), subDir.getUTF8String());
   }
   // An asset with three versions holding "one", "two", "three".
   tAccess threeVersions(const std::string& name) {
@@ -79,6 +120,88 @@ TEST_F(VaultVersionsTest, ACheckInAddsTheNextVersionUnderTheAssetsOwnName) {
   EXPECT_EQ(kcomFailure, versions(asset)->getIndVersion(4, &version));
   EXPECT_EQ(u32(kvLibErrRefused), takeError());
   EXPECT_EQ(kcomSuccess, versions(asset)->undoCheckOut());
+}
+
+// A check-in whose copy fails or is cancelled leaves the asset as it was:
+// its versions and their files, the version in use, and the newest content
+// a check-out hands out. Only a new asset's first version stays; every
+// failure is reported.
+TEST_F(VaultVersionsTest, AFailedCheckInLeavesTheAssetAsItWas) {
+  folder.writeFile("big.txt", std::string(kCopyBlock + 1000, 'b'));
+  CCutShortAsset cutShort(file("big.txt"), kCopyBlock);
+  const tAccess plain = file("big.txt");
+  const tAccess versioned = threeVersions("history.txt");
+  versions(versioned)->useVersion(0);  // all its versions are copied
+  // The versioned source's second version can no longer be read.
+  ASSERT_TRUE(std::filesystem::remove(assetFolder(versioned) + "/00000002.data"));
+  // Targets are named through a second server name, so that a versioned
+  // source is copied version by version and not by the server.
+  remote.reachable.insert("other.example");
+
+  struct tCase {
+    const char* what;
+    bool newAsset;
+    IAssetAccess* source;
+    bool cancel;
+    tResultCode result;
+    std::vector<std::string> comments;
+  };
+  const tCase cases[] = {
+      {"the source fails after its first block", false, &cutShort, false, kcomFailure, {"one", "two", "three"}},
+      {"the user cancels after the first block", false, plain, true, kvResultCancelled, {"one", "two", "three"}},
+      {"a versioned source fails at its second version", false, versioned, false, kcomFailure,
+       {"one", "two", "three"}},
+      {"the first check-in of a new asset fails", true, &cutShort, false, kcomFailure, {"broken"}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tAccess target = c.newAsset ? newAsset("fresh.txt") : threeVersions("target.txt");
+    target = vault(assetName(target), subDirOf(target), "", "other.example");
+    const std::vector<std::string> before = entriesOf(assetFolder(target));
+    {
+      std::unique_ptr<CancellingProgress> cancelling(c.cancel ? new CancellingProgress : nullptr);
+      EXPECT_EQ(c.result, versions(target)->checkIn(c.source, 40, units("anna"), units("broken")));
+    }
+    const unsigned error = takeError();
+    if (c.cancel) {
+      EXPECT_EQ(1u, error) << "the user's cancel";
+    }
+    EXPECT_EQ(c.comments, comments(target));
+    u32 inUse = 9;
+    versions(target)->getVersion(&inUse);
+    EXPECT_EQ(0u, inUse) << "the version in use goes back";
+    if (c.newAsset) continue;
+    EXPECT_EQ(before, entriesOf(assetFolder(target))) << "nothing is left of the new versions";
+    folder.makeFolder("work");
+    tAccess copy;
+    ASSERT_EQ(kcomSuccess, file("work")->createRelatedAsset(ID_AssetRelationContains, 0, target, &copy));
+    ASSERT_EQ(kcomSuccess, versions(target)->checkOut(copy));
+    EXPECT_EQ("three", data(copy));
+    EXPECT_EQ(kcomSuccess, copy->deleteAsset());
+  }
+}
+
+// A new version that cannot be removed again stays, and the system log
+// tells which; the caller still gets the check-in's failure, not the
+// removal's.
+TEST_F(VaultVersionsTest, ANewVersionThatCannotBeTakenBackIsLogged) {
+  folder.writeFile("big.txt", std::string(kCopyBlock + 1000, 'b'));
+  CCutShortAsset cutShort(file("big.txt"), kCopyBlock);
+  const tAccess target = threeVersions("kept.txt");
+  remote.refused.insert(kVaultDeleteAsset);
+  const std::string logFile = folder.path("events.log");
+  const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(1, oslLogToFileDes(unsigned(fd)));
+  EXPECT_EQ(kcomFailure, versions(target)->checkIn(&cutShort, 40, units("anna"), units("broken")));
+  oslLogToFileDes(0xFFFF);  // not a descriptor: back to the system log
+  EXPECT_NE(LoopbackRemoteModule::kRefusal, takeError());
+  EXPECT_EQ(1, remote.count(kVaultDeleteAsset));
+  EXPECT_EQ("Error: Vault asset " + assetName(target) + ": version 4 of a failed check-in or copy could not be removed\n",
+            TestFolder::read(logFile));
+  u32 inUse = 0;
+  versions(target)->getVersion(&inUse);
+  EXPECT_EQ(3u, inUse) << "the version in use goes back all the same";
 }
 
 TEST_F(VaultVersionsTest, ACopyFromAnotherServerBringsTheVersionsInUse) {

@@ -2,8 +2,9 @@
 
 #include "transport/ChannelSelectorTCP.h"
 
-#include <sys/time.h>
-
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <new>
 
 #include "CCthLockGuard.h"
@@ -40,22 +41,17 @@ IChannelSelector* CChannelSelectorTCP::newInstance() {
   return made ? &made->m_xIChannelSelector : nullptr;
 }
 
-CChannelSelectorTCP::CChannelSelectorTCP() {
-  FD_ZERO(&m_readSet);
-  FD_ZERO(&m_writeSet);
-  increaseModuleUsage(__FILE__, __LINE__);
-}
+CChannelSelectorTCP::CChannelSelectorTCP() { increaseModuleUsage(__FILE__, __LINE__); }
 
 CChannelSelectorTCP::~CChannelSelectorTCP() { decreaseModuleUsage(__FILE__, __LINE__); }
 
 int CChannelSelectorTCP::socketNumberOf(IChannel* channel) {
   CTCP_Socket* socket = nullptr;
   if (!channel || comFailed(channel->getSocket(&socket)) || !socket) return -1;
-  const int number = socket->getUnixOrWinSocket();
-  return number < FD_SETSIZE ? number : -1;
+  return socket->getUnixOrWinSocket();
 }
 
-int CChannelSelectorTCP::addChannel(IChannel* channel, fd_set* set) {
+int CChannelSelectorTCP::addChannel(IChannel* channel, tInterest interest) {
   CTCP_Socket* socket = nullptr;
   if (!channel || comFailed(channel->getSocket(&socket)) || !socket) return uerNoError(kcomsErrInvalidArgument);
   const int number = socketNumberOf(channel);
@@ -63,80 +59,104 @@ int CChannelSelectorTCP::addChannel(IChannel* channel, fd_set* set) {
   // that selected its channel finds it closed and lets it go.
   if (number < 0) return 1;
   CCthLockGuard guard(m_lock);
-  m_channels[number] = channel;
-  FD_SET(number, set);
-  if (number > m_highest) m_highest = number;
+  try {
+    tSlot& slot = m_slots[number];
+    if (slot.channel != channel) slot = tSlot{channel, 0, 0};
+    slot.wanted |= interest;
+  } catch (const std::bad_alloc&) {
+    return uerNoError(kcomsErrOutOfMemory);
+  }
   return 1;
 }
 
 void CChannelSelectorTCP::addServer(IServer* server) {
   CInterfacePtr<IServerSocket> listening;
-  if (!server || comFailed(server->QueryInterface(IID_IServerSocket, reinterpret_cast<void**>(&listening))) ||
-      comFailed(listening->getSockets(&m_listening))) {
-    return;
+  if (!server || comFailed(server->QueryInterface(IID_IServerSocket, reinterpret_cast<void**>(&listening)))) return;
+  listening->getSockets(&m_listening);
+}
+
+void CChannelSelectorTCP::buildWaits_locked(std::vector<pollfd>* waits, size_t* slots) const {
+  waits->reserve(m_slots.size() + m_listening.size() + 1);
+  for (const auto& [number, slot] : m_slots) {
+    const short events = short(((slot.wanted & kRead) ? POLLIN : 0) | ((slot.wanted & kWrite) ? POLLOUT : 0));
+    waits->push_back({number, events, 0});
   }
+  *slots = waits->size();
+  // The listening and wake-up numbers are waited on for the system's call
+  // only: no channel owns them, so every question leaves them alone.
   for (const CTCP_Socket& socket : m_listening) {
-    const int number = socket.getUnixOrWinSocket();
-    if (number >= 0 && number > m_highest) m_highest = number;
+    if (socket.getUnixOrWinSocket() >= 0) waits->push_back({socket.getUnixOrWinSocket(), POLLIN, 0});
   }
+  if (m_wakeUp.descriptor() >= 0) waits->push_back({m_wakeUp.descriptor(), POLLIN, 0});
 }
 
-void CChannelSelectorTCP::setReadBit(int number, int* highest) {
-  if (number < 0) return;
-  FD_SET(number, &m_readSet);
-  if (number > *highest) *highest = number;
-}
-
-bool CChannelSelectorTCP::takeReadBit(int number) {
-  if (number < 0 || !FD_ISSET(number, &m_readSet)) return false;
-  FD_CLR(number, &m_readSet);
-  return true;
+void CChannelSelectorTCP::recordReady_locked(const std::vector<pollfd>& waits, size_t slots) {
+  for (size_t index = 0; index < slots; ++index) {
+    const auto found = m_slots.find(waits[index].fd);
+    if (found == m_slots.end()) continue;
+    // A socket that failed or ended is ready both ways: its read (or
+    // write) fails, or reads the end, and its channel goes.
+    const short events = waits[index].revents;
+    const bool broken = events & (POLLERR | POLLHUP | POLLNVAL);
+    unsigned ready = 0;
+    if ((found->second.wanted & kRead) && (broken || (events & POLLIN))) ready |= kRead;
+    if ((found->second.wanted & kWrite) && (broken || (events & POLLOUT))) ready |= kWrite;
+    found->second.ready = ready;
+  }
 }
 
 tResultCode CChannelSelectorTCP::select(unsigned ms) {
-  if (m_highest < 0) return kTimedOut;
-  // The listening and wake-up numbers join the read set for the system's
-  // call only: no channel owns them, so every question leaves them alone.
-  int highest = m_highest;
-  for (const CTCP_Socket& socket : m_listening) setReadBit(socket.getUnixOrWinSocket(), &highest);
-  setReadBit(m_wakeUp.descriptor(), &highest);
-  timeval limit{time_t(ms / 1000), suseconds_t((ms % 1000) * 1000)};
-  const int ready = ::select(highest + 1, &m_readSet, &m_writeSet, nullptr, ms == kWaitWithoutLimit ? nullptr : &limit);
+  std::vector<pollfd> waits;
+  size_t slots = 0;
+  {
+    CCthLockGuard guard(m_lock);
+    if (m_slots.empty() && m_listening.empty()) return kTimedOut;
+    try {
+      buildWaits_locked(&waits, &slots);
+    } catch (const std::bad_alloc&) {
+      return kSelectFailed;
+    }
+  }
+  const int limit = ms == kWaitWithoutLimit ? -1 : int(std::min<unsigned>(ms, INT_MAX));
+  const int ready = poll(waits.data(), nfds_t(waits.size()), limit);
+  // A signal that ends the wait is a wait that ended early, with nothing
+  // ready.
+  if (ready < 0) return errno == EINTR ? kTimedOut : kSelectFailed;
   bool connectionWaits = false;
-  for (const CTCP_Socket& socket : m_listening) connectionWaits |= takeReadBit(socket.getUnixOrWinSocket());
+  for (size_t index = slots; index < slots + m_listening.size() && index < waits.size(); ++index) {
+    connectionWaits |= (waits[index].revents & POLLIN) != 0;
+  }
   m_connectionWaited = connectionWaits;
-  const bool woken = takeReadBit(m_wakeUp.descriptor());
+  const bool woken = m_wakeUp.descriptor() >= 0 && (waits.back().revents & POLLIN);
   if (woken) m_wakeUp.take();
-  // A socket that failed is readable, and its channel's read fails: it
-  // needs no question of its own in every round.
-  if (ready < 0) return kSelectFailed;
+  {
+    CCthLockGuard guard(m_lock);
+    recordReady_locked(waits, slots);
+  }
   // A wake-up alone is a wait that ended early, with nothing ready.
   return connectionWaits || ready - int(woken) > 0 ? kSomethingReady : kTimedOut;
 }
 
-bool CChannelSelectorTCP::ownsNumber_locked(IChannel* channel, int number) {
-  const auto entry = m_channels.find(number);
-  if (entry != m_channels.end() && entry->second == channel) return true;
-  if (FD_ISSET(number, &m_readSet) || FD_ISSET(number, &m_writeSet)) {
-    FD_CLR(number, &m_readSet);
-    FD_CLR(number, &m_writeSet);
-    if (entry != m_channels.end()) m_channels.erase(entry);
-  }
-  return false;
+CChannelSelectorTCP::tSlot* CChannelSelectorTCP::ownSlot_locked(IChannel* channel, int number) {
+  const auto found = m_slots.find(number);
+  if (found == m_slots.end()) return nullptr;
+  if (found->second.channel == channel) return &found->second;
+  m_slots.erase(found);
+  return nullptr;
 }
 
-void CChannelSelectorTCP::consume_locked(int number, fd_set* set) {
-  FD_CLR(number, set);
-  if (!FD_ISSET(number, &m_readSet) && !FD_ISSET(number, &m_writeSet)) m_channels.erase(number);
+bool CChannelSelectorTCP::consume(tSlot* slot, tInterest interest) {
+  if (!(slot->ready & interest)) return false;
+  slot->ready &= ~unsigned(interest);
+  return true;
 }
 
-bool CChannelSelectorTCP::takeReady(IChannel* channel, fd_set* set) {
+bool CChannelSelectorTCP::takeReady(IChannel* channel, tInterest interest) {
   const int number = socketNumberOf(channel);
   if (number < 0) return false;
   CCthLockGuard guard(m_lock);
-  if (!ownsNumber_locked(channel, number) || !FD_ISSET(number, set)) return false;
-  consume_locked(number, set);
-  return true;
+  tSlot* const slot = ownSlot_locked(channel, number);
+  return slot && consume(slot, interest);
 }
 
 bool CChannelSelectorTCP::isClosed(IChannel* channel) {
@@ -144,11 +164,12 @@ bool CChannelSelectorTCP::isClosed(IChannel* channel) {
   const int number = socketNumberOf(channel);
   if (number < 0 || comFailed(channel->getSocket(&socket))) return true;
   CCthLockGuard guard(m_lock);
-  const bool owned = ownsNumber_locked(channel, number);
+  tSlot* const slot = ownSlot_locked(channel, number);
+  const bool readable = slot && (slot->ready & kRead);
   u32 pending = 1;
-  const bool peerClosed = owned && FD_ISSET(number, &m_readSet) && socket->getDataPending(&pending) && pending == 0;
+  const bool peerClosed = readable && socket->getDataPending(&pending) && pending == 0;
   if (!peerClosed && socket->isOpen()) return false;
-  if (owned && FD_ISSET(number, &m_readSet)) consume_locked(number, &m_readSet);
+  if (readable) consume(slot, kRead);
   return true;
 }
 
@@ -161,10 +182,7 @@ tResultCode CChannelSelectorTCP::XIChannelSelector::setSelectorType(tSelectorLis
 tResultCode CChannelSelectorTCP::XIChannelSelector::clearSets() {
   ORVAN_METHOD_PROLOGUE(CChannelSelectorTCP, IChannelSelector);
   CCthLockGuard guard(pThis->m_lock);
-  pThis->m_channels.clear();
-  FD_ZERO(&pThis->m_readSet);
-  FD_ZERO(&pThis->m_writeSet);
-  pThis->m_highest = -1;
+  pThis->m_slots.clear();
   pThis->m_listening.clear();
   pThis->m_connectionWaited = false;
   return kcomSuccess;
@@ -172,12 +190,12 @@ tResultCode CChannelSelectorTCP::XIChannelSelector::clearSets() {
 
 tResultCode CChannelSelectorTCP::XIChannelSelector::addChannelToReadSet(IChannel* channel) {
   ORVAN_METHOD_PROLOGUE(CChannelSelectorTCP, IChannelSelector);
-  return comResultOf(pThis->addChannel(channel, &pThis->m_readSet));
+  return comResultOf(pThis->addChannel(channel, kRead));
 }
 
 tResultCode CChannelSelectorTCP::XIChannelSelector::addChannelToWriteSet(IChannel* channel) {
   ORVAN_METHOD_PROLOGUE(CChannelSelectorTCP, IChannelSelector);
-  return comResultOf(pThis->addChannel(channel, &pThis->m_writeSet));
+  return comResultOf(pThis->addChannel(channel, kWrite));
 }
 
 tResultCode CChannelSelectorTCP::XIChannelSelector::select(unsigned ms) {
@@ -194,12 +212,12 @@ tResultCode CChannelSelectorTCP::XIChannelSelector::channelHasError(IChannel* ch
 
 tResultCode CChannelSelectorTCP::XIChannelSelector::isChannelWriteable(IChannel* channel) {
   ORVAN_METHOD_PROLOGUE(CChannelSelectorTCP, IChannelSelector);
-  return answer(pThis->takeReady(channel, &pThis->m_writeSet));
+  return answer(pThis->takeReady(channel, kWrite));
 }
 
 tResultCode CChannelSelectorTCP::XIChannelSelector::isChannelReadable(IChannel* channel) {
   ORVAN_METHOD_PROLOGUE(CChannelSelectorTCP, IChannelSelector);
-  return answer(pThis->takeReady(channel, &pThis->m_readSet));
+  return answer(pThis->takeReady(channel, kRead));
 }
 
 tResultCode CChannelSelectorTCP::XIChannelSelector::isChannelClosed(IChannel* channel) {
@@ -211,8 +229,8 @@ tResultCode CChannelSelectorTCP::XIChannelSelector::removeChannel(IChannel* chan
   ORVAN_METHOD_PROLOGUE(CChannelSelectorTCP, IChannelSelector);
   const int number = socketNumberOf(channel);
   CCthLockGuard guard(pThis->m_lock);
-  const auto entry = pThis->m_channels.find(number);
-  if (entry != pThis->m_channels.end() && entry->second == channel) pThis->m_channels.erase(entry);
+  const auto slot = pThis->m_slots.find(number);
+  if (slot != pThis->m_slots.end() && slot->second.channel == channel) pThis->m_slots.erase(slot);
   return kcomSuccess;
 }
 

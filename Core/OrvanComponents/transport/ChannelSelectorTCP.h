@@ -1,15 +1,17 @@
 // CChannelSelectorTCP: the channel selector of the TCP protocol
-// (IChannelSelector.h), a wrapper of the system's select over descriptor
-// sets of 1024 bits. The map from socket numbers to channels holds no
-// references; it only tells whether a ready number still belongs to the
-// channel that asks. Its waits also end when another thread wakes it or a
-// connection comes to the listening server of the round
-// (IChannelSelectorWakeUp.h).
+// (IChannelSelector.h), a wrapper of the system's poll, which waits on
+// descriptors of any number: a socket the process may open, the selector
+// may wait on. Each socket number of a round has a slot: the channel that
+// asked (no reference is held; the slot only tells whether a ready number
+// still belongs to the channel that asks), what it waits for, and what the
+// last wait found and no question has taken yet. Its waits also end when
+// another thread wakes it or a connection comes to the listening server of
+// the round (IChannelSelectorWakeUp.h).
 
 #ifndef CHANNEL_SELECTOR_TCP_H
 #define CHANNEL_SELECTOR_TCP_H
 
-#include <sys/select.h>
+#include <poll.h>
 
 #include <map>
 #include <vector>
@@ -18,7 +20,7 @@
 #include "COrvanTarget.h"
 #include "IChannelSelector.h"
 #include "transport/IChannelSelectorWakeUp.h"
-#include "transport/SelectWakeUp.h"
+#include "transport/PollWakeUp.h"
 #include "transport/TCP_Socket.h"
 
 class CChannelSelectorTCP : public COrvanTarget {
@@ -52,39 +54,47 @@ class CChannelSelectorTCP : public COrvanTarget {
   ORVAN_END_INTERFACE_PART(IChannelSelectorWakeUp)
 
  private:
-  int addChannel(IChannel* channel, fd_set* set);
+  // What a socket number of the round waits for (kRead, kWrite) and what
+  // the last wait found ready of it.
+  enum tInterest : unsigned { kRead = 1, kWrite = 2 };
+  struct tSlot {
+    IChannel* channel = nullptr;
+    unsigned wanted = 0;
+    unsigned ready = 0;
+  };
+
+  int addChannel(IChannel* channel, tInterest interest);
   void addServer(IServer* server);
   tResultCode select(unsigned ms);
-  // Sets `number`'s bit in the read set for the system's select, raising
-  // the highest number; *highest is it. -1 (none) changes nothing.
-  void setReadBit(int number, int* highest);
-  // Whether the system's select reported `number` readable; clears its
-  // bit, so that no channel question ever sees it.
-  bool takeReadBit(int number);
-  // Whether `set` reports `channel` ready, consuming the report.
-  bool takeReady(IChannel* channel, fd_set* set);
+  // The waits of the round: every slot's socket, then the listening
+  // server's and the wake-up's; *slots is how many are slots'. Under the
+  // lock.
+  void buildWaits_locked(std::vector<pollfd>* waits, size_t* slots) const;
+  // Records what the wait found of the slots' sockets; slots removed
+  // meanwhile are passed by. Under the lock.
+  void recordReady_locked(const std::vector<pollfd>& waits, size_t slots);
+  // Whether the last wait found `channel` ready for `interest`, consuming
+  // the report.
+  bool takeReady(IChannel* channel, tInterest interest);
   bool isClosed(IChannel* channel);
-  // The channel's socket number, -1 when it has none that a set can hold.
+  // The channel's socket number, -1 when it has none.
   static int socketNumberOf(IChannel* channel);
-  // Drops the bits and the map entry of `number` unless the map holds
-  // `channel` for it; whether it does. Under the lock.
-  bool ownsNumber_locked(IChannel* channel, int number);
-  // Clears `number` in `set` and forgets it when neither set holds it any
-  // more. Under the lock.
-  void consume_locked(int number, fd_set* set);
+  // The slot of `number` when it is `channel`'s; a slot of another channel
+  // (its number passed on to a new socket) is dropped. Null when there is
+  // none. Under the lock.
+  tSlot* ownSlot_locked(IChannel* channel, int number);
+  // Takes `interest` from the slot's readiness. Under the lock.
+  static bool consume(tSlot* slot, tInterest interest);
 
   tSelectorListenType m_type = kSelectorListenRead;
   CCthSimpleLock m_lock;
-  std::map<int, IChannel*> m_channels;
-  fd_set m_readSet;
-  fd_set m_writeSet;
-  int m_highest = -1;
+  std::map<int, tSlot> m_slots;
   // The listening server's sockets of this round, held so that their
-  // numbers cannot pass to other sockets while they are in the read set,
-  // and whether the last select found a connection waiting at one.
+  // numbers cannot pass to other sockets while they are waited on, and
+  // whether the last wait found a connection waiting at one.
   std::vector<CTCP_Socket> m_listening;
   bool m_connectionWaited = false;
-  CSelectWakeUp m_wakeUp;
+  CPollWakeUp m_wakeUp;
 };
 
 #endif  // CHANNEL_SELECTOR_TCP_H

@@ -9,13 +9,23 @@
 // Idle work: the idle thread (or, without threads, the event pump) calls
 // doIdle, which calls every registered INotifyIdle handler in a full round
 // at most every 0.05 s and one busy handler, round robin, in between; it
-// frees the targets of removed channels at most once a second and closes
+// frees the targets of removed channels and drops the connections whose
+// hand-shake or login came too late at most once a second, and closes
 // timed-out channels at most every 5.07 s.
+//
+// Connections before their logins: a server holds at most
+// "PreLoginConnections" of them in all and "PreLoginConnectionsPerAddress"
+// from one client address; a new one pushes out the oldest of its own
+// address, or of the address that holds the most (PreLoginConnections.h).
+// Their TLS hand-shakes must end within "HandshakeTimeout" of the accept
+// and their login requests come within "LoginTimeout" of that. Each one
+// dropped is a line of the security log.
 //
 // Channels: removeChannel marks a channel inaccessible (a client first
 // sends it a last 'Quit'), takes it out of the list and the selectors and
 // leaves its targets to the next sweep, so that no removing thread calls
-// into the sinks. The broadcast channel is never removed.
+// into the sinks; a server's connection that never logged in has none,
+// and is let go at once. The broadcast channel is never removed.
 //
 // Locks, in the order they may be taken: the server lock before the
 // channel-list lock; the server-object lock guards the server objects and
@@ -71,6 +81,7 @@
 #include "transport/IChannelSelectorWakeUp.h"
 #include "transport/LoginThrottle.h"
 #include "transport/PendingRequests.h"
+#include "transport/PreLoginConnections.h"
 #include "transport/RequestQueue.h"
 #include "transport/SerialPackList.h"
 #include "transport/TransportActivityMonitor.h"
@@ -363,9 +374,25 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // Accepts one pending connection of the listening server; *accepted 1
   // when it did.
   int acceptConnection(int* accepted);
-  // Accepts every connection waiting at the listening server, which the
-  // round's select found; *accepted 1 when there was one.
+  // Accepts the connections waiting at the listening server, which the
+  // round's select found, up to a bound per round; *accepted 1 when there
+  // was one.
   int acceptWaitingConnections(int* accepted);
+  // Lists a connection the listening server accepted and admits it among
+  // the connections before their logins.
+  int listAccepted(IChannel* channel);
+
+  // ---- Connections before their logins (ConnectionManagerChannels.cpp).
+  // A server's accepted `channel` joins them; those it pushes out over the
+  // bounds are dropped (dropBeforeLogin).
+  void admitBeforeLogin(IChannel* channel);
+  // After a read of `channel`: the end of its TLS hand-shake, once, when it
+  // has come.
+  void noteHandshake(IChannel* channel);
+  // Drops the connections whose hand-shake or login deadline has passed.
+  void dropOverdueBeforeLogin();
+  // Closes each of `dropped`, with a line of the security log.
+  void dropBeforeLogin(const std::vector<CPreLoginConnections::tDropped>& dropped);
   // Writes a line of the security log for a connection whose peer had not
   // logged in and whose read failed (SecurityLog.h).
   void reportDroppedChannel(IChannel* channel);
@@ -518,6 +545,8 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   CSerialPackList m_replies;
   // The failed logins of a server process, and the logins made to wait.
   CLoginThrottle m_loginThrottle;
+  // The connections of a server process whose peers have not logged in.
+  CPreLoginConnections m_preLogin;
   std::mutex m_deferredLock;
   std::unique_ptr<CDeferredRequests> m_deferredRequests;
   // The finds of this manager, newest first, and their answers so far, by

@@ -1,6 +1,7 @@
 // The connection manager's channels (ConnectionManager.h): the channel
 // list, removal with the deferred freeing of targets, the time-out sweep,
-// and the stream path of sending with the write thread's rounds.
+// the bounds and deadlines of connections before their logins, and the
+// stream path of sending with the write thread's rounds.
 
 #include <algorithm>
 #include <atomic>
@@ -16,7 +17,10 @@
 #include "transport/IChannelTransport.h"
 #include "transport/MessageCodes.h"
 #include "transport/SecurityLog.h"
+#include "transport/SocketAddress.h"
 #include "transport/TargetManager.h"
+#include "transport/TransportClock.h"
+#include "transport/TransportPreferences.h"
 #include "uerErrors.h"
 
 namespace {
@@ -51,7 +55,49 @@ void reportTimeout(IChannel* channel) {
   if (beforeLogin(channel)) securityLogLine("dropped", CXString(), peer, "reason=time-out");
 }
 
+// The bounds of connections before their logins, as the preferences set
+// them now.
+CPreLoginConnections::tLimits preLoginLimits() {
+  return {transportPreLoginConnections(), transportPreLoginConnectionsPerAddress(),
+          double(transportHandshakeTimeout()), double(transportLoginTimeout())};
+}
+
 }  // namespace
+
+void CConnectionManager::admitBeforeLogin(IChannel* channel) {
+  if (!m_serverProcess) return;
+  // The client's address as its connection gave it: no name is looked up,
+  // which would keep the pump waiting on a server the client may choose.
+  CXString host;
+  u16 port = 0;
+  parseAddrString(peerOf(channel), &host, &port, 1);
+  std::vector<CPreLoginConnections::tDropped> dropped;
+  m_preLogin.admit(channel, host.getUTF8String(), transportClockNow(), preLoginLimits(), &dropped);
+  dropBeforeLogin(dropped);
+}
+
+void CConnectionManager::noteHandshake(IChannel* channel) {
+  if (!m_preLogin.awaitsHandshake(channel)) return;
+  CInterfacePtr<IChannelTransport> secured;
+  if (!comFailed(channel->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&secured))) && secured &&
+      yes(secured->isEncrypted())) {
+    m_preLogin.handshakeEnded(channel, transportClockNow());
+  }
+}
+
+void CConnectionManager::dropOverdueBeforeLogin() {
+  std::vector<CPreLoginConnections::tDropped> dropped;
+  m_preLogin.takeOverdue(transportClockNow(), preLoginLimits(), &dropped);
+  dropBeforeLogin(dropped);
+}
+
+void CConnectionManager::dropBeforeLogin(const std::vector<CPreLoginConnections::tDropped>& dropped) {
+  for (const CPreLoginConnections::tDropped& drop : dropped) {
+    securityLogLine("dropped", CXString(), peerOf(drop.channel),
+                    std::string("reason=") + CPreLoginConnections::reasonText(drop.reason));
+    removeChannelQuietly(drop.channel);
+  }
+}
 
 void CConnectionManager::reportDroppedChannel(IChannel* channel) {
   if (!beforeLogin(channel)) return;
@@ -148,6 +194,12 @@ int CConnectionManager::forgetChannel(IChannel* channel) {
     if (m_readSelector) m_readSelector->removeChannel(channel);
     if (m_writeSelector) m_writeSelector->removeChannel(channel);
   }
+  m_preLogin.leave(channel);
+  // A connection whose peer never logged in has no target to free (a
+  // target keeps its channel used): it goes at once rather than with the
+  // sweep, so that the connections a flood pushes out hold no memory
+  // meanwhile.
+  if (beforeLogin(channel) && !yes(channel->isUsed())) return 1;
   CCthLockGuard<CCthSimpleLock> guard(m_unusedChannelLock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
   if (std::find(m_channelsToRelease.begin(), m_channelsToRelease.end(), channel) == m_channelsToRelease.end()) {

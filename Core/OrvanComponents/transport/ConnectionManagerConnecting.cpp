@@ -414,6 +414,7 @@ int CConnectionManager::handleMessageServerObjectRequest(const tRequest& request
   if (!comFailed(channel->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&bounded))) && bounded) {
     bounded->setLoggedIn();
   }
+  m_preLogin.leave(channel);
   tPackRef made;
   if (comFailed(createRecPackInstance(&made)) || !put(made->putLong(kmsgKindKey, int(kmsgConnectReply))) ||
       !put(made->putLong(kmsgTargetIDKey, targetID)) || !put(made->putLong(kProductIDKey, updGetProductKind())) ||

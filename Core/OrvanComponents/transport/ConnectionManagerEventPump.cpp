@@ -24,6 +24,8 @@ constexpr u32 kMoreIdleWorkSelectMs = 70;
 // activity while handlers want more, or this long since the last step.
 constexpr double kIdleAfterActivity = 1.09;
 constexpr double kIdleInterval = 0.05;
+// The most connections one round accepts before it serves its channels.
+constexpr u32 kMostAcceptsPerRound = 64;
 // The selector's answers.
 constexpr tResultCode kSelectReady = 0;
 constexpr tResultCode kSelectNothing = 1;
@@ -76,9 +78,10 @@ tResultCode CConnectionManager::handleNextEventInternal(u32 ms, IChannel* onlyCh
     const bool watching = !onlyChannel && watchListeningServer();
     const tResultCode selected = selectRound(ms, channels.empty() && !watching);
     if (selected != kSelectReady && selected != kSelectNothing && selected != kSelectError) return selected;
-    // A round that accepts serves no channel: theirs is the next.
+    // The round serves its ready channels after what it accepts, so that
+    // connections coming without pause cannot keep the channels waiting.
     if (watching && yes(m_readWakeUp->connectionWaited()) && !acceptWaitingConnections(&handled)) return kcomFailure;
-    if (!handled) serveReadyChannels(selected, channels, &handled);
+    serveReadyChannels(selected, channels, &handled);
   }
   if (!onlyChannel && servesRequestsAsRead()) servePendingOnHold(&handled);
   if (handled) {
@@ -91,34 +94,44 @@ tResultCode CConnectionManager::handleNextEventInternal(u32 ms, IChannel* onlyCh
 
 int CConnectionManager::acceptConnection(int* accepted) {
   *accepted = 0;
-  CCthLockGuard<CCthSimpleLock> guard(m_serverLock);
-  if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
-  unsigned pending = 0;
-  if (!m_listeningServer || comFailed(m_listeningServer->countPendingConnections(&pending)) || pending == 0) return 1;
   CInterfacePtr<IChannel> channel;
   {
+    CCthLockGuard<CCthSimpleLock> guard(m_serverLock);
+    if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
+    unsigned pending = 0;
+    if (!m_listeningServer || comFailed(m_listeningServer->countPendingConnections(&pending)) || pending == 0) {
+      return 1;
+    }
     // A client that gave up before it was accepted is no failure of ours.
     CuerSilentScope silent;
     if (comFailed(m_listeningServer->acceptNextConnection(&channel)) || !channel) return 1;
   }
   *accepted = 1;
-  return listChannel(channel);
+  return listAccepted(channel);
 }
 
 int CConnectionManager::acceptWaitingConnections(int* accepted) {
-  for (;;) {
-    CCthLockGuard<CCthSimpleLock> guard(m_serverLock);
-    if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
+  for (u32 taken = 0; taken < kMostAcceptsPerRound; ++taken) {
     CInterfacePtr<IChannel> channel;
     {
+      CCthLockGuard<CCthSimpleLock> guard(m_serverLock);
+      if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
       // None left waiting, or a client that gave up before it was
       // accepted: no failure of ours.
       CuerSilentScope silent;
       if (!m_listeningServer || comFailed(m_listeningServer->acceptNextConnection(&channel)) || !channel) return 1;
     }
     *accepted = 1;
-    if (!listChannel(channel)) return 0;
+    if (!listAccepted(channel)) return 0;
   }
+  // The rest wait for the next round, whose select finds them at once.
+  return 1;
+}
+
+int CConnectionManager::listAccepted(IChannel* channel) {
+  if (!listChannel(channel)) return 0;
+  admitBeforeLogin(channel);
+  return 1;
 }
 
 int CConnectionManager::selectChannels(IChannel* onlyChannel, std::vector<CInterfacePtr<IChannel>>* channels) {
@@ -189,6 +202,7 @@ void CConnectionManager::serveReadyChannels(tResultCode selected, const std::vec
       continue;
     }
     *handled = 1;
+    noteHandshake(channel);
     // A read may leave bytes for the peer that its socket did not take
     // (an encrypted channel's hand-shake): written here, or else by the
     // write thread.
@@ -255,6 +269,7 @@ int CConnectionManager::routePack(IChannel* channel, IPack* pack) {
     CXString text;
     if (!comFailed(channel->getAddress(&address)) && address) address->getAsString(&text);
     pack->putString(kmsgRemoteAddressKey, text);
+    m_preLogin.loginAsked(channel);
   }
   if (isReplyMessage(u32(kind))) {
     CuerSilentScope silent;

@@ -55,6 +55,7 @@ tResultCode CConnectionManager::doIdle(int* moreWork) {
   if (moreWork) *moreWork = again;
   if (now - schedule.lastUnusedChannelSweep > kUnusedChannelSweep) {
     freeTargetsOfAllUnusedChannels();
+    dropOverdueBeforeLogin();
     schedule.lastUnusedChannelSweep = now;
   }
   if (now - schedule.lastTimeOutSweep > kTimeOutSweep) {

@@ -19,6 +19,7 @@
 #include "transport/MessageCodes.h"
 #include "transport/Target.h"
 #include "transport/TargetManager.h"
+#include "transport/TransportClock.h"
 #include "uerErrors.h"
 #include "uiuLanguage.h"
 
@@ -138,8 +139,12 @@ int CConnectionManager::handleRequestOfKind(const tRequest& request, IPack** rep
       return handleMessageObjectMessage(request.pack, request.channel, reply ? reply : &ignored, finishedTarget);
     case kmsgQuit:
       return removeChannel(request.channel);
-    case kmsgConnectRequest:
-      return handleMessageServerObjectRequest(request, reply ? reply : &ignored, deferred);
+    case kmsgConnectRequest: {
+      const int served = handleMessageServerObjectRequest(request, reply ? reply : &ignored, deferred);
+      // A connection whose login was refused has its time for another.
+      if (!served && !*deferred) m_preLogin.loginRefused(request.channel, transportClockNow());
+      return served;
+    }
     case kmsgFreeTarget:
       return handleMessageFreeTarget(request.pack, request.channel, closeChannel);
     case kmsgHTTPRequest:

@@ -12,10 +12,16 @@ double CLoginThrottle::waitAfter(int failures) {
   return std::min(kLongestWait, kFirstWait * std::ldexp(1.0, std::min(failures - kFreeFailures, 25)));
 }
 
+std::string CLoginThrottle::pairKey(const std::string& login, const std::string& address) {
+  return address + '\n' + login;
+}
+
 double CLoginThrottle::takeTurn(tCount* count, double now) {
   const double wait = waitAfter(count->failures);
   if (wait == 0) return now;
-  count->nextTurn = std::max(now, count->nextTurn) + wait;
+  // However many attempts wait already, this one waits no longer than the
+  // longest wait: the turns of attempts made at once meet at that bound.
+  count->nextTurn = std::min(std::max(now, count->nextTurn) + wait, now + kLongestWait);
   return count->nextTurn;
 }
 
@@ -37,7 +43,8 @@ bool CLoginThrottle::isStale(const tCount& count, double now) {
 double CLoginThrottle::admit(const std::string& login, const std::string& address, double now) {
   std::lock_guard<std::mutex> guard(m_lock);
   double turn = now;
-  for (auto [counts, key] : {std::pair{&m_logins, &login}, std::pair{&m_addresses, &address}}) {
+  const std::string pair = pairKey(login, address);
+  for (auto [counts, key] : {std::pair{&m_pairs, &pair}, std::pair{&m_addresses, &address}}) {
     const auto found = counts->find(*key);
     if (found == counts->end()) continue;
     if (isStale(found->second, now)) {
@@ -51,7 +58,8 @@ double CLoginThrottle::admit(const std::string& login, const std::string& addres
 
 void CLoginThrottle::failed(const std::string& login, const std::string& address, double now) {
   std::lock_guard<std::mutex> guard(m_lock);
-  for (auto [counts, key] : {std::pair{&m_logins, &login}, std::pair{&m_addresses, &address}}) {
+  const std::string pair = pairKey(login, address);
+  for (auto [counts, key] : {std::pair{&m_pairs, &pair}, std::pair{&m_addresses, &address}}) {
     tCount& count = (*counts)[*key];
     ++count.failures;
     count.lastFailure = now;
@@ -61,6 +69,6 @@ void CLoginThrottle::failed(const std::string& login, const std::string& address
 
 void CLoginThrottle::succeeded(const std::string& login, const std::string& address) {
   std::lock_guard<std::mutex> guard(m_lock);
-  m_logins.erase(login);
+  m_pairs.erase(pairKey(login, address));
   m_addresses.erase(address);
 }

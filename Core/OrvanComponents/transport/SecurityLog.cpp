@@ -2,15 +2,15 @@
 
 #include "transport/SecurityLog.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include "ofiFiles.h"
 #include "oslSystemLog.h"
 #include "ospAppFolders.h"
 
@@ -44,10 +44,18 @@ std::string utcNow() {
   return text;
 }
 
-void reportUnwritableLog(const std::string& file) {
-  static std::atomic<bool> reported{false};
-  if (reported.exchange(true)) return;
-  CXString line(("The security log " + file + " cannot be written: " + std::strerror(errno)).c_str());
+// Whether the log's failure has been told: once, until a line is written
+// again.
+std::atomic<bool>& failureTold() {
+  static std::atomic<bool> told{false};
+  return told;
+}
+
+void reportUnwritableLog(const std::string& file, int error) {
+  if (failureTold().exchange(true)) return;
+  const std::string text = "The security log " + file + " cannot be written: " + std::strerror(error);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  CXString line(text.c_str());
   oslReportEvent(koslError, kLogEventText, &line, nullptr);
 }
 
@@ -61,18 +69,23 @@ void securityLogLine(const char* event, const CXString& login, const CXString& a
   if (!detail.empty()) line += " " + detail;
   line += "\n";
   const std::string file = securityLogFile();
-  // The log folder is made as the base library makes var: for the operator.
-  ospGetAppDataDir();
-  mkdir(ospGetLogsDir(), 0750);
-  const int log = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  // A link or a file that is not the server's own in the log's place is
+  // refused, and told of, by the opening itself.
+  const int log = ofiOpenLogDescriptor(file.c_str(), 0, failureTold() ? 0 : 1);
   if (log < 0) {
-    reportUnwritableLog(file);
+    const int error = errno;
+    if (error == ELOOP || error == EPERM) failureTold() = true;
+    reportUnwritableLog(file, error);
     return;
   }
   ssize_t written;
   do {
     written = write(log, line.data(), line.size());
   } while (written < 0 && errno == EINTR);
-  if (written != ssize_t(line.size())) reportUnwritableLog(file);
+  if (written != ssize_t(line.size())) {
+    reportUnwritableLog(file, errno);
+  } else {
+    failureTold() = false;
+  }
   close(log);
 }

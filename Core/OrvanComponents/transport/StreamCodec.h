@@ -1,4 +1,4 @@
-// CStreamCodec: what the two byte codecs (ZLibCodec.h, BZip2Codec.h) share:
+// CStreamCodec: what the byte codecs (ZLibCodec.h, BZip2Codec.h, XZCodec.h) share:
 // the ICodec and ICodec2 parts, the checking of options and the streaming
 // contract of encodePart and decodePart over one stream per direction. A
 // codec supplies its library's steps.

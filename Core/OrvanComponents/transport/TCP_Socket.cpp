@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
-#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -85,10 +84,6 @@ void CTCP_Socket::share(tSocketRecord* record) {
 
 int CTCP_Socket::adopt(int descriptor) {
   if (descriptor < 0) return uerNoErrorNative(kcomsErrSocketFailed, errno);
-  if (descriptor >= FD_SETSIZE) {
-    ::close(descriptor);
-    return uerNoErrorNative(kcomsErrSocketFailed, EMFILE);
-  }
   tSocketRecord* record = new (std::nothrow) tSocketRecord(descriptor);
   try {
     if (!record) throw std::bad_alloc();
@@ -178,15 +173,14 @@ int CTCP_Socket::enableBroadcast(int* flag) {
 }
 
 int CTCP_Socket::countPendingConnections(u32* count) {
-  const int socketNumber = descriptor();
-  if (socketNumber < 0) return 0;
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(socketNumber, &readable);
-  timeval noWait = {0, 0};
-  const int ready = select(socketNumber + 1, &readable, nullptr, nullptr, &noWait);
+  pollfd waiting = {descriptor(), POLLIN, 0};
+  if (waiting.fd < 0) return 0;
+  int ready;
+  do {
+    ready = poll(&waiting, 1, 0);
+  } while (ready < 0 && errno == EINTR);
   if (ready < 0) return 0;
-  *count = u32(ready);
+  *count = (waiting.revents & POLLIN) ? 1 : 0;
   return 1;
 }
 

@@ -14,9 +14,9 @@
 // Operations answer 1 for success and 0 for failure. Creation and accept
 // record error 24 with the system's error number; the other calls leave the
 // error to their callers and keep a socket error in the record's state
-// (getSocketError). A descriptor of 1024 or more is refused at creation
-// (closed, error 24 with EMFILE): the transport waits on its sockets with
-// descriptor sets, which cannot hold it.
+// (getSocketError). A socket may have any descriptor the process may
+// open: the transport waits on its sockets with poll, which has no ceiling
+// of its own.
 
 #ifndef TCP_SOCKET_H
 #define TCP_SOCKET_H

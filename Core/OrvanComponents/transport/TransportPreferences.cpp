@@ -13,6 +13,9 @@ namespace {
 constexpr u32 kDefaultBufferSize = 65536;
 constexpr u32 kDefaultLargestPackSize = 1u << 30;
 constexpr u32 kDefaultIncomingFramesBudget = 256u << 20;
+constexpr u32 kDefaultPreLoginConnections = 256;
+constexpr u32 kDefaultPreLoginConnectionsPerAddress = 64;
+constexpr u32 kDefaultPreLoginSeconds = 10;
 constexpr char kKnownServersFileName[] = "/known_servers";
 
 // A preference that is not stored is no error: its default applies.
@@ -40,6 +43,16 @@ u32 transportFragmentSize() {
 u32 transportLargestPackSize() { return preference(kprefLargestPackSizeKey, kDefaultLargestPackSize); }
 
 u32 transportIncomingFramesBudget() { return preference(kprefIncomingFramesBudgetKey, kDefaultIncomingFramesBudget); }
+
+u32 transportPreLoginConnections() { return preference(kprefPreLoginConnectionsKey, kDefaultPreLoginConnections); }
+
+u32 transportPreLoginConnectionsPerAddress() {
+  return preference(kprefPreLoginConnectionsPerAddressKey, kDefaultPreLoginConnectionsPerAddress);
+}
+
+u32 transportHandshakeTimeout() { return preference(kprefHandshakeTimeoutKey, kDefaultPreLoginSeconds); }
+
+u32 transportLoginTimeout() { return preference(kprefLoginTimeoutKey, kDefaultPreLoginSeconds); }
 
 CXString transportListenAddresses() { return text(kprefListenAddressesKey); }
 

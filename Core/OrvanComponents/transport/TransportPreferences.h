@@ -29,6 +29,12 @@ inline constexpr char kprefServerPrivateKeyFileKey[] = "{65BF09C7-9B87-427C-BD1F
 inline constexpr char kprefTrustedCertificatesFileKey[] = "{98591A8A-8A67-4B06-BDFF-0638624B6D46}";
 inline constexpr char kprefKnownServersFileKey[] = "{528EC8F1-018A-4AFA-BFCB-66073DD8336A}";
 inline constexpr char kprefIncomingFramesBudgetKey[] = "{7706093B-1C06-4524-B0C4-A2D3D222EC4B}";
+// What a server holds of clients that have not logged in: "PreLoginConnections",
+// "PreLoginConnectionsPerAddress", "HandshakeTimeout" and "LoginTimeout".
+inline constexpr char kprefPreLoginConnectionsKey[] = "{1C6CABA1-3805-42DC-84F5-BD0E31E162A9}";
+inline constexpr char kprefPreLoginConnectionsPerAddressKey[] = "{17C6B615-3F29-4077-8580-1846D6C2FE8B}";
+inline constexpr char kprefHandshakeTimeoutKey[] = "{60B0DEEE-092C-4E33-8590-FC07ABE5E912}";
+inline constexpr char kprefLoginTimeoutKey[] = "{02C5DE7C-B7FE-4ED9-9C10-1A1364CEA0A6}";
 
 // The largest frame a connection may send before its user has logged in.
 inline constexpr u32 kLargestFrameBeforeLogin = 64 * 1024;
@@ -45,6 +51,17 @@ u32 transportLargestPackSize();
 // The most bytes of partly received frames that a server holds for all
 // its connections together: "IncomingFramesBudget", 256 MiB unless set.
 u32 transportIncomingFramesBudget();
+
+// The connections a server holds of clients that have not logged in: at
+// most "PreLoginConnections" in all (256 unless set) and
+// "PreLoginConnectionsPerAddress" from one client address (64); the
+// seconds from the accept to the end of the TLS hand-shake
+// ("HandshakeTimeout", 10) and from there to the login request
+// ("LoginTimeout", 10).
+u32 transportPreLoginConnections();
+u32 transportPreLoginConnectionsPerAddress();
+u32 transportHandshakeTimeout();
+u32 transportLoginTimeout();
 
 // The texts of the security settings, empty when unset: the addresses to
 // listen on (blanks, commas or semicolons between them), the server's

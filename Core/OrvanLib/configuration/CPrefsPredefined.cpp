@@ -117,6 +117,13 @@ const tPredefinedPref g_predefined[] = {
     {"TrustedCertificatesFile", "{98591A8A-8A67-4B06-BDFF-0638624B6D46}", "", 0, 0, 0},
     {"KnownServersFile", "{528EC8F1-018A-4AFA-BFCB-66073DD8336A}", "", 0, 0, 0},
     {"IncomingFramesBudget", "{7706093B-1C06-4524-B0C4-A2D3D222EC4B}", nullptr, 268435456u, 65536, 2147483647},
+    // What a server holds of clients that have not logged in: connections
+    // in all and from one address, and the seconds their TLS hand-shake and
+    // then their login may take.
+    {"PreLoginConnections", "{1C6CABA1-3805-42DC-84F5-BD0E31E162A9}", nullptr, 256u, 1, 1048576},
+    {"PreLoginConnectionsPerAddress", "{17C6B615-3F29-4077-8580-1846D6C2FE8B}", nullptr, 64u, 1, 1048576},
+    {"HandshakeTimeout", "{60B0DEEE-092C-4E33-8590-FC07ABE5E912}", nullptr, 10u, 1, 3600},
+    {"LoginTimeout", "{02C5DE7C-B7FE-4ED9-9C10-1A1364CEA0A6}", nullptr, 10u, 1, 3600},
     // What one login may hold on the server: collections, the files of
     // the catalog engine's temporary files (which allows 4,090 at most),
     // server objects and, per connection, requests not yet served. No real

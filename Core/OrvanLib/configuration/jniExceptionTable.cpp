@@ -60,6 +60,17 @@ constexpr tExceptionRow kRows[kjniExceptionRowCount] = {
     // A null ID array given to the typed field values (their shared
     // FieldValueNatives.h); only that unit, as above.
     {28, "VelmoraJC", "FieldValueNatives", EXCEPTIONS "InvalidArgumentException"},
+    // A record that does not exist, as the engine answers (a served
+    // catalog's error keeps the engine's module) and as the class library
+    // answers a record that a collection does not hold.
+    {8008, "VlDBEngine", nullptr, EXCEPTIONS "ItemNotFoundException"},
+    {8008, "VelmoraClasses", nullptr, EXCEPTIONS "ItemNotFoundException"},
+    // The bridge's field reads: a field without a value, and one of
+    // another type than the read asks for.
+    {1010, "VelmoraJC", nullptr, EXCEPTIONS "NoValueException"},
+    {1011, "VelmoraJC", nullptr, EXCEPTIONS "InvalidArgumentException"},
+    // A call on an object of a server connection that has been lost.
+    {1014, "VelmoraJC", nullptr, EXCEPTIONS "ConnectionLostException"},
 };
 
 #undef EXCEPTIONS
@@ -74,8 +85,8 @@ CJNIClassCache g_classes[kjniExceptionRowCount + 1] = {
     ROW_CACHE(12), ROW_CACHE(13), ROW_CACHE(14), ROW_CACHE(15),
     ROW_CACHE(16), ROW_CACHE(17), ROW_CACHE(18), ROW_CACHE(19),
     ROW_CACHE(20), ROW_CACHE(21), ROW_CACHE(22), ROW_CACHE(23),
-    ROW_CACHE(24), ROW_CACHE(25),
-    CJNIClassCache(kjniGeneralExceptionClass, kjniExceptionConstructor),
+    ROW_CACHE(24), ROW_CACHE(25), ROW_CACHE(26), ROW_CACHE(27),
+    ROW_CACHE(28), ROW_CACHE(29), ROW_CACHE(30), CJNIClassCache(kjniGeneralExceptionClass, kjniExceptionConstructor),
 };
 #undef ROW_CACHE
 

@@ -17,7 +17,7 @@ constexpr char kjniExceptionConstructor[] =
 // The class used when no row matches or a row's class cannot be loaded.
 constexpr char kjniGeneralExceptionClass[] = "com/orvan/velmora/VelmoraException";
 
-constexpr int kjniExceptionRowCount = 26;
+constexpr int kjniExceptionRowCount = 31;
 
 // The index of the first row that matches the error, or -1. A row matches
 // when its number is any or equal, its module is any or equal to `module`

@@ -4,6 +4,9 @@
 // table (jniExceptionTable.h) and the text conversions (jniConversions.h).
 
 #include "jniNativeCall.h"
+
+#include <string>
+
 #include "CCthLocalStorage.h"
 #include "CCthLockGuard.h"
 #include "CCthSimpleLock.h"
@@ -27,6 +30,9 @@ typedef CInterfacePtr<IOrvanErrorList> tErrorListRef;
 // the caller's value when a native calls Java that calls a native.
 CCthLocalStorage<int> g_savedShow(kuerShowAtOnce);
 CCthLocalStorage<int> g_bracketDepth(0);
+// The note of a failure without an error (jniNoteNativeFailure).
+CCthLocalStorage<int> g_failureNote(kjniNoteNone);
+CCthLocalStorage<const char*> g_failureNoteClass(nullptr);
 
 // Reading an error object's fields is serialised process-wide.
 CCthSimpleLock& errorReadLock() {
@@ -98,14 +104,33 @@ bool promoteFirstCollectedError(COrvanCOM* com) {
   return true;
 }
 
-// The error the thread holds, taken from it; the defaults when none.
+// The sentence of the thread's failure note, empty without one: the Java
+// class by its simple name, inner classes joined by a dot.
+CXString failureNoteText() {
+  const char* const className = g_failureNoteClass;
+  if (g_failureNote == kjniNoteNone || !className) return CXString();
+  std::string simple = className;
+  simple = simple.substr(simple.rfind('/') + 1);
+  for (char& c : simple)
+    if (c == '$') c = '.';
+  const std::string text = g_failureNote == kjniNoteNullArgument
+                               ? "A null " + simple + " was given where one is needed."
+                               : "The " + simple + " holds no native object: it is closed, or was never bound.";
+  return CXString(text.c_str());
+}
+
+// The error the thread holds, taken from it; the defaults when none, with
+// the failure's note.
 tThrownError takeThreadError(COrvanCOM* com) {
   tThrownError thrown;
   tErrorRef error;
-  if (com && !comFailed(com->GetErrorInfo(&error)) && error)
+  if (com && !comFailed(com->GetErrorInfo(&error)) && error) {
     readError(error, &thrown);
-  else if (com)
+  } else if (com) {
+    thrown.param = failureNoteText();
     thrown.displayText = nativeCallFailedText(com);
+    if (!thrown.param.isEmpty()) thrown.displayText = thrown.displayText + " " + thrown.param;
+  }
   return thrown;
 }
 
@@ -157,10 +182,18 @@ int reportFailure(JNIEnv* env) {
 int beginNativeCall() {
   initComNative(1);
   const int show = uerSetShow(kuerShowNever);
-  if (g_bracketDepth == 0) g_savedShow = show;
+  if (g_bracketDepth == 0) {
+    g_savedShow = show;
+    g_failureNote = kjniNoteNone;
+  }
   g_bracketDepth = g_bracketDepth + 1;
   uerBeginCollectingErrors();
   return uerGetMode();
+}
+
+void jniNoteNativeFailure(int note, const char* className) {
+  g_failureNote = note;
+  g_failureNoteClass = className;
 }
 
 int endNativeCall(int success, JNIEnv* env) {

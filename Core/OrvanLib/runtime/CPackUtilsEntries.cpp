@@ -13,6 +13,7 @@
 #include "CXString.h"
 #include "FourCharCode.h"
 #include "IPack.h"
+#include "comsComponentsFactory.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
 #include "upkPack.h"
@@ -173,6 +174,37 @@ int copyPackEntry(IPack* source, u32 sourceKey, IPack* target, u32 targetKey) {
     CInterfacePtr<IPack> nested;
     return !comFailed(source->getPack(sourceKey, &nested)) && !comFailed(target->putPack(targetKey, nested));
   });
+}
+
+int settleFieldEntry(IPack* entries, u32 fieldKey, u32 valueKey, const _GUID& field,
+                     const std::function<int(IPack* entry)>& take, IPack** settled) {
+  *settled = nullptr;
+  unsigned count = 0;
+  if (comFailed(entries->countItems(&count))) return 0;
+  std::vector<bool> ofField(count, false);
+  CInterfacePtr<IPack> chosen;
+  for (unsigned index = 0; index < count; ++index) {
+    CInterfacePtr<IPack> entry;
+    _GUID named = {};
+    int hasValue = 0;
+    if (comFailed(entries->getIndPack(index, &entry)) || comFailed(entry->getGUID(fieldKey, &named)) ||
+        comFailed(entry->hasKey(valueKey, &hasValue))) {
+      return 0;
+    }
+    ofField[index] = named == field;
+    if (ofField[index] && hasValue && !chosen) chosen = entry;
+  }
+  if (!chosen) return 1;
+  CInterfacePtr<IPack> made;
+  if (!take(chosen) || comFailed(createListPackInstance(&made))) return 0;
+  for (unsigned index = 0; index < count; ++index) {
+    CInterfacePtr<IPack> entry;
+    if (ofField[index]) continue;
+    if (comFailed(entries->getIndPack(index, &entry)) || comFailed(made->appendPack(entry))) return 0;
+  }
+  if (comFailed(made->appendPack(chosen))) return 0;
+  *settled = made.detach();
+  return 1;
 }
 
 int isSameRecordPack(IPack* first, IPack* second, int) { return isSamePack(first, second, kRecordType); }

@@ -154,6 +154,23 @@ void takeAccessOf(int fd, const struct stat& replaced) {
   fchmod(fd, replaced.st_mode & 07777);
 }
 
+// Whether the open `fd` is a log this process may append to: a regular file
+// of its user, under one name, that nobody else may read or write.
+bool isPrivateLog(int fd) {
+  struct stat info;
+  return isOwnRegularFile(fd) && fstat(fd, &info) == 0 && info.st_nlink == 1 && (info.st_mode & 077) == 0;
+}
+
+void reportRefusedLog(const char* path, bool link) {
+  const std::string text =
+      std::string(link ? "A symbolic link stands in the place of the log file " : "The log file ") + path +
+      (link ? "; it is not written" : " is no private regular file of this user; it is not written");
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  CXString event(text.c_str());
+  oslReportEvent(koslWarning, kLogRefusedEvent, &event, nullptr);
+}
+
 }  // namespace
 
 int ofiOpenFile(const CXString& path, int mode, int* fd) {
@@ -197,17 +214,37 @@ int ofiOpenFile(const CXString& path, int mode, int* fd) {
   return 1;
 }
 
-FILE* ofiOpenLogFile(const char* path, int truncate) {
-  const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0600);
-  if (fd < 0) {
+int ofiOpenLogDescriptor(const char* path, int truncate, int reportRefusal) {
+  // Not emptied by the open: a file that is refused below keeps what it
+  // holds. A named pipe in the log's place fails the open rather than
+  // waiting for a reader.
+  const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  // ENXIO: a named pipe that nobody reads.
+  if (fd < 0 && errno != ENXIO) {
     const int error = errno;
-    if (error == ELOOP) {
-      CXString text = CXString("A symbolic link stands in the place of the log file ") + path + "; it is not written";
-      oslReportEvent(koslWarning, kLogRefusedEvent, &text, nullptr);
-    }
+    if (error == ELOOP && reportRefusal) reportRefusedLog(path, true);
     errno = error;
-    return nullptr;
+    return -1;
   }
+  if (fd < 0 || !isPrivateLog(fd)) {
+    if (fd >= 0) close(fd);
+    if (reportRefusal) reportRefusedLog(path, false);
+    errno = EPERM;
+    return -1;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if ((flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) || (truncate && ftruncate(fd, 0) != 0)) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+FILE* ofiOpenLogFile(const char* path, int truncate) {
+  const int fd = ofiOpenLogDescriptor(path, truncate, 1);
+  if (fd < 0) return nullptr;
   FILE* const file = fdopen(fd, "a");
   if (!file) {
     const int error = errno;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,11 +50,25 @@ std::string folderOf(const std::string& program) {
   return path.empty() ? "/" : path;
 }
 
+// The soft limit of open files before ofiInit raised it; 0 until then.
+unsigned long long gOpenFileLimitAtStart = 0;
+
+// The soft limit of open files raised to the hard one. Where the hard one is
+// unlimited, the system's most descriptors per process stands for it.
 void raiseOpenFileLimit() {
   struct rlimit limit;
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  gOpenFileLimitAtStart = limit.rlim_cur;
   limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &limit);
+  if (setrlimit(RLIMIT_NOFILE, &limit) == 0 || limit.rlim_max != RLIM_INFINITY) return;
+  if (FILE* most = std::fopen("/proc/sys/fs/nr_open", "re")) {
+    unsigned long long count = 0;
+    if (std::fscanf(most, "%llu", &count) == 1 && count > gOpenFileLimitAtStart) {
+      limit.rlim_cur = rlim_t(count);
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    std::fclose(most);
+  }
 }
 
 }  // namespace
@@ -89,3 +104,11 @@ int ofiInit(const char* programPath) {
 void ofiExit() {}
 
 const char* ofiGetAppPath() { return gszAppPath; }
+
+void ofiGetOpenFileLimits(unsigned long long* atStart, unsigned long long* soft, unsigned long long* hard) {
+  struct rlimit limit = {};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  *atStart = gOpenFileLimitAtStart ? gOpenFileLimitAtStart : limit.rlim_cur;
+  *soft = limit.rlim_cur;
+  *hard = limit.rlim_max;
+}

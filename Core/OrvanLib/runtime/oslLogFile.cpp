@@ -7,21 +7,20 @@
 
 #include <cstdio>
 
+#include "ofiFiles.h"
+
 void COslLogFile::adopt(FILE* stream) {
   m_stream = stream;
   m_path.clear();
   m_maxBytes = 0;
   m_kept = 0;
-  m_reopen = nullptr;
   m_written = 0;
 }
 
-void COslLogFile::setRotation(const std::string& path, unsigned long long maxBytes, unsigned kept,
-                              tOslLogFileOpener reopen) {
+void COslLogFile::setRotation(const std::string& path, unsigned long long maxBytes, unsigned kept) {
   m_path = path;
-  m_maxBytes = reopen && !path.empty() ? maxBytes : 0;
+  m_maxBytes = path.empty() ? 0 : maxBytes;
   m_kept = kept;
-  m_reopen = reopen;
   struct stat status = {};
   m_written = m_stream && fstat(fileno(m_stream), &status) == 0 ? (unsigned long long)status.st_size : 0;
 }
@@ -46,7 +45,7 @@ void COslLogFile::rotate() {
   } else {
     unlink(m_path.c_str());
   }
-  const int descriptor = m_reopen(m_path.c_str());
+  const int descriptor = ofiOpenLogDescriptor(m_path.c_str(), 0, 0);
   FILE* const fresh = descriptor >= 0 ? fdopen(descriptor, "a") : nullptr;
   if (!fresh) {
     if (descriptor >= 0) close(descriptor);

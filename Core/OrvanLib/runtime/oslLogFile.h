@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <string>
 
-#include "oslSystemLog.h"
 
 class COslLogFile {
  public:
@@ -28,10 +27,11 @@ class COslLogFile {
   // one's descriptor.
   void adopt(FILE* stream);
   // Bounds the current stream, which is the file at `path`: it is rotated
-  // once it holds `maxBytes` (0: never), keeping `kept` earlier files, and
-  // the new file opened by `reopen` (its descriptor, or -1). REQUIRES: a
+  // once it holds `maxBytes` (0: never), keeping `kept` earlier files, the
+  // new one opened as the application's logs are (ofiOpenLogDescriptor,
+  // refusals not reported: the system log's lock is held). REQUIRES: a
   // stream.
-  void setRotation(const std::string& path, unsigned long long maxBytes, unsigned kept, tOslLogFileOpener reopen);
+  void setRotation(const std::string& path, unsigned long long maxBytes, unsigned kept);
 
   // Writes `line` and a line feed as one write, then rotates when due.
   void writeLine(const std::string& line);
@@ -47,7 +47,6 @@ class COslLogFile {
   std::string m_path;
   unsigned long long m_maxBytes = 0;
   unsigned m_kept = 0;
-  tOslLogFileOpener m_reopen = nullptr;
   unsigned long long m_written = 0;  // the file's size, as far as known
 };
 

@@ -4,7 +4,6 @@
 
 #include "oslSystemLog.h"
 
-#include <fcntl.h>
 #include <syslog.h>
 
 #include <chrono>
@@ -198,15 +197,10 @@ int oslLogToFileDes(unsigned fd) {
   return stream ? 1 : 0;
 }
 
-int oslOpenLogFileDes(const char* path) {
-  return path ? open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600) : -1;
-}
-
-int oslSetLogFileRotation(const char* path, unsigned long long maxBytes, unsigned keptFiles,
-                          tOslLogFileOpener reopen) {
+int oslSetLogFileRotation(const char* path, unsigned long long maxBytes, unsigned keptFiles) {
   if (!path || !logLock().lock()) return 0;
   const int set = gLogFile.stream() != nullptr;
-  if (set) gLogFile.setRotation(path, maxBytes, keptFiles, reopen ? reopen : oslOpenLogFileDes);
+  if (set) gLogFile.setRotation(path, maxBytes, keptFiles);
   logLock().unlock();
   return set;
 }

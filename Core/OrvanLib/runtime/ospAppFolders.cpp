@@ -4,8 +4,10 @@
 
 #include "ospAppFolders.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -72,6 +74,23 @@ std::string createdVar() {
   return inRoot("/var");
 }
 
+// root/var/logs, made first when missing: the logs name users, paths and
+// queries, so that the folder is its user's alone (mode 0700), and a folder
+// of this user that others may enter or write is closed to them. A
+// failure shows in the writes of the logs.
+std::string createdLogs() {
+  createdVar();
+  const std::string path = std::string(getAppFolderPath()) + "/var/logs";
+  mkdir(path.c_str(), 0700);
+  const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder >= 0) {
+    struct stat info;
+    if (fstat(folder, &info) == 0 && info.st_uid == geteuid() && (info.st_mode & 077) != 0) fchmod(folder, 0700);
+    close(folder);
+  }
+  return inRoot("/var/logs");
+}
+
 }  // namespace
 
 const char* getAppFolderPath() {
@@ -103,7 +122,7 @@ const char* ospGetAppDataDir() {
 
 const char* ospGetLogsDir() {
   static tCachedFolder cache;
-  return cached(cache, [] { return inRoot("/var/logs"); });
+  return cached(cache, createdLogs);
 }
 
 const char* ospGetCatalogsDir() {

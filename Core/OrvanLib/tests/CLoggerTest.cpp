@@ -13,7 +13,8 @@ namespace {
 TEST(TraceLogger, WritesOnlyTheEnabledCategories) {
   TestFolder folder;
   ASSERT_TRUE(folder.ok());
-  const std::string file = folder.writeFile("trace.log", "old content");
+  // As the logger made it before: its user's alone.
+  const std::string file = folder.writeFile("trace.log", "old content", 0600);
   CLogger logger;
   logger.initialize(0x5, file.c_str());
   EXPECT_EQ("", TestFolder::read(file));  // emptied

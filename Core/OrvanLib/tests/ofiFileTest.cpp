@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "CXString.h"
@@ -373,7 +374,8 @@ TEST_F(FileLayer, AReplacedFileKeepsItsAccessAndANewFileIsPrivate) {
 
 // A log names users, paths and queries: a new one is the owner's alone,
 // whatever the file-creation mask, and a link put in its place is refused,
-// reported, and what it names stays as it was.
+// reported on the standard error and in the system log, and what it names
+// stays as it was.
 TEST_F(FileLayer, ALogFileIsPrivateAndNeverWrittenThroughALink) {
   const mode_t savedMask = umask(0);
   const std::string log = folder.path("new.log");
@@ -401,17 +403,81 @@ TEST_F(FileLayer, ALogFileIsPrivateAndNeverWrittenThroughALink) {
   const int eventsFd = open(events.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(eventsFd, 0);
   ASSERT_EQ(1, oslLogToFileDes(unsigned(eventsFd)));
+  testing::internal::CaptureStderr();
   for (const int truncate : {0, 1}) {
     EXPECT_EQ(nullptr, ofiOpenLogFile(linked.c_str(), truncate));
     EXPECT_EQ(ELOOP, errno);
   }
+  const std::string told = testing::internal::GetCapturedStderr();
   oslLogToFileDes(0xFFFF);  // not a descriptor: back to the system log
   close(eventsFd);
   EXPECT_EQ(0u, takeError());
   EXPECT_EQ("keep", TestFolder::read(target));
-  const std::string warning =
-      "Warning: A symbolic link stands in the place of the log file " + linked + "; it is not written\n";
-  EXPECT_EQ(warning + warning, TestFolder::read(events));
+  const std::string refusal = "A symbolic link stands in the place of the log file " + linked + "; it is not written\n";
+  EXPECT_EQ("Warning: " + refusal + "Warning: " + refusal, TestFolder::read(events));
+  EXPECT_EQ(refusal + refusal, told);
+}
+
+// What stands in a log's place must be a private regular file of this
+// user under one name: anything else (a file others may read, a second
+// name of another file, a named pipe, another user's file) is refused at
+// once, reported on the standard error and in the system log, and keeps
+// what it holds, even when the log was to be emptied.
+TEST_F(FileLayer, ALogFileOpensOnlyAsAPrivateRegularFileOfThisUser) {
+  const bool root = geteuid() == 0;
+  // Each case makes what stands at the log's path; the file whose bytes
+  // must stay is that path, or the other name of a second one.
+  struct tPlaced {
+    std::string path;
+    std::string kept;
+  };
+  const struct {
+    const char* what;
+    bool needsRoot;
+    std::function<tPlaced(TestFolder&)> place;
+  } cases[] = {
+      {"readable by others", false, [](TestFolder& at) {
+         const std::string path = at.writeFile("open.log", "kept", 0644);
+         return tPlaced{path, path};
+       }},
+      {"a second name", false, [](TestFolder& at) {
+         const std::string target = at.writeFile("conf.xml", "kept", 0600);
+         const std::string path = at.path("second.log");
+         EXPECT_EQ(0, link(target.c_str(), path.c_str()));
+         return tPlaced{path, target};
+       }},
+      {"a named pipe", false, [](TestFolder& at) {
+         const std::string path = at.path("pipe.log");
+         EXPECT_EQ(0, mkfifo(path.c_str(), 0600));
+         return tPlaced{path, ""};
+       }},
+      {"another user's", true, [](TestFolder& at) {
+         const std::string path = at.writeFile("theirs.log", "kept", 0600);
+         EXPECT_EQ(0, chown(path.c_str(), 4321, 8765));
+         return tPlaced{path, path};
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && !root) continue;  // only the super-user can make another's file
+    const tPlaced placed = c.place(folder);
+    for (const int truncate : {0, 1}) {
+      testing::internal::CaptureStderr();
+      errno = 0;
+      EXPECT_EQ(-1, ofiOpenLogDescriptor(placed.path.c_str(), truncate, 1));
+      EXPECT_EQ(EPERM, errno);
+      EXPECT_EQ("The log file " + placed.path + " is no private regular file of this user; it is not written\n",
+                testing::internal::GetCapturedStderr());
+    }
+    if (!placed.kept.empty()) {
+      EXPECT_EQ("kept", TestFolder::read(placed.kept));
+    }
+  }
+  // Quietly refused when told so, as by a log that reports its own failures.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(-1, ofiOpenLogDescriptor(folder.path("open.log").c_str(), 0, 0));
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  EXPECT_EQ(0u, takeError());
 }
 
 TEST(LowDescriptors, SparesAreBelow256AndGivenBackOneAtATime) {

@@ -247,7 +247,7 @@ TEST_F(SystemLogFile, CountsAreWrittenEveryMinuteAndWhenTheDestinationChanges) {
 // oldest past the kept count goes: the lines on disk stay within the bound
 // and the newest are kept, whole.
 TEST_F(SystemLogFile, TheFileRotatesAtItsSizeKeepingTheLastFiles) {
-  ASSERT_EQ(1, oslSetLogFileRotation(file.c_str(), 1000, 2, nullptr));
+  ASSERT_EQ(1, oslSetLogFileRotation(file.c_str(), 1000, 2));
   for (int line = 0; line < 500; ++line) report(koslInfo, "line " + std::to_string(line) + " " + std::string(80, 'x'));
   struct stat status = {};
   for (const std::string& name : {file, file + ".1", file + ".2"}) {

@@ -64,6 +64,8 @@ TEST_F(AppFolders, AClientUsesConfAndVar) {
   EXPECT_EQ(mode_t(0700), info.st_mode & 0777);        // the registry and the logs are the installation's own
   EXPECT_EQ(root + "/var", ospGetAppDataDir());
   EXPECT_EQ(root + "/var/logs", ospGetLogsDir());
+  ASSERT_EQ(0, stat((root + "/var/logs").c_str(), &info));  // made before its first use
+  EXPECT_EQ(mode_t(0700), info.st_mode & 0777);
   EXPECT_EQ(root + "/etc", ospGetEtcDir());
   EXPECT_EQ(root + "/lib", ospGetLibDir());
   EXPECT_EQ(root, ospGetCatalogsDir());  // neither catalogs nor Catalogs
@@ -92,6 +94,20 @@ TEST_F(AppFolders, AServerWithoutItsOwnFoldersUsesConfAndVar) {
   EXPECT_EQ(root + "/conf", ospGetConfDir());
   EXPECT_EQ(root + "/var/registry", ospGetRegistryPath());
   EXPECT_TRUE(exists("var"));
+}
+
+// The logs name users, paths and queries: their folder is made before its
+// first use for its user alone, and one that others may enter or write is
+// closed to them, so that nobody else can put a link where a log goes.
+TEST_F(AppFolders, TheLogsFolderIsMadeForItsUserAlone) {
+  make("var");
+  make("var/logs");
+  ASSERT_EQ(0, chmod((root + "/var/logs").c_str(), 0777));
+  start(true);
+  EXPECT_EQ(root + "/var/logs", ospGetLogsDir());
+  struct stat info;
+  ASSERT_EQ(0, stat((root + "/var/logs").c_str(), &info));
+  EXPECT_EQ(mode_t(0700), info.st_mode & 0777);
 }
 
 TEST_F(AppFolders, LowerCaseCatalogsComeFirst) {

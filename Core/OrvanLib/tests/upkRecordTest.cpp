@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -426,24 +427,111 @@ TEST(RecordEnumerate, StopsWhenAskedAndReturnsTheLastResult) {
   EXPECT_EQ(1, upkRecEnumerate(empty.data(), u32(empty.size()), collect, &none));
 }
 
-TEST(RecordEnumerate, NeverHandsOutBytesBeyondThePack) {
-  const struct {
-    const char* name;
-    std::string bytes;
-    size_t seen;
-  } cases[] = {
+// Record packs whose bytes do not hold what they announce, with the items
+// a walk meets before it finds out.
+struct tDamagedRecord {
+  const char* name;
+  std::string bytes;
+  size_t itemsBefore;
+};
+
+std::vector<tDamagedRecord> damagedRecords() {
+  return {
       {"too short", wordBytes({kReco}), 0},
       {"a list", wordBytes({"list"_4cc, 0}), 0},
       {"second item runs past the end", wordBytes({kReco, 2, 0, kAbcd, kLong, 9, kOther, kLong}), 1},
       {"count beyond the items", wordBytes({kReco, 2, 0, kAbcd, kLong}), 1},
   };
-  for (const auto& c : cases) {
+}
+
+TEST(RecordEnumerate, NeverHandsOutBytesBeyondThePack) {
+  for (const tDamagedRecord& c : damagedRecords()) {
     SCOPED_TRACE(c.name);
     Seen seen;
     EXPECT_EQ(0, upkRecEnumerate(c.bytes.data(), u32(c.bytes.size()), collect, &seen));
     EXPECT_EQ(1003u, takeError());
-    EXPECT_EQ(c.seen, seen.items.size());
+    EXPECT_EQ(c.itemsBefore, seen.items.size());
   }
+}
+
+// ---- Keeping items in place
+
+// The bytes of `pack` left with the items under `keys`, as upkRecKeepItems
+// makes them.
+std::string kept(const Pack& pack, const std::vector<u32>& keys) {
+  std::string bytes = pack.bytes();
+  u32 length = 0;
+  EXPECT_EQ(1, upkRecKeepItemsWith(bytes.data(), u32(bytes.size()),
+                                   [&](u32 key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); },
+                                   &length));
+  return bytes.substr(0, length);
+}
+
+TEST(RecordKeep, LeavesTheChosenItemsAsDeletingTheOthersWould) {
+  Pack nested = Pack::record(), pack = Pack::record();
+  ASSERT_EQ(1, upkRecPutLong(nested.get(), kAbcd, 4));
+  ASSERT_EQ(1, upkRecPutPtr(pack.get(), "txt1"_4cc, kText, "a", 1));
+  ASSERT_EQ(1, upkRecPutPtr(pack.get(), "big "_4cc, kText, std::string(5000, 'b').data(), 5000));
+  ASSERT_EQ(1, upkRecPutPack(pack.get(), "nest"_4cc, nested.get()));
+  ASSERT_EQ(1, upkRecPutLong(pack.get(), "long"_4cc, 7));
+  ASSERT_EQ(1, upkRecPutPtr(pack.get(), "txt2"_4cc, kText, "cdefg", 5));
+  const std::vector<u32> all = keysOf(pack);
+  const std::vector<std::vector<u32>> choices = {
+      {},
+      all,
+      {"txt1"_4cc},
+      {"txt2"_4cc, "nest"_4cc},
+      {"txt1"_4cc, "nest"_4cc, "long"_4cc},
+      {"big "_4cc, "absn"_4cc},
+  };
+  for (const std::vector<u32>& keys : choices) {
+    SCOPED_TRACE(keys.size());
+    Pack expected(pack.bytes());
+    for (u32 key : all) {
+      if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+        ASSERT_EQ(1, upkRecDeleteItem(expected.get(), key));
+      }
+    }
+    EXPECT_EQ(expected.bytes(), kept(pack, keys));
+  }
+}
+
+TEST(RecordKeep, AsksOnceForEachItemInStoredOrder) {
+  Pack pack = Pack::record();
+  ASSERT_EQ(1, upkRecPutLong(pack.get(), kAbcd, 1));
+  ASSERT_EQ(1, upkRecPutPtr(pack.get(), kOther, kText, "xyz", 3));
+  std::string bytes = pack.bytes();
+  std::vector<u32> asked;
+  u32 length = 0;
+  ASSERT_EQ(1, upkRecKeepItemsWith(bytes.data(), u32(bytes.size()),
+                                   [&](u32 key) {
+                                     asked.push_back(key);
+                                     return key == kOther ? 1 : 0;
+                                   },
+                                   &length));
+  EXPECT_EQ((std::vector<u32>{kAbcd, kOther}), asked);
+  EXPECT_EQ(wordBytes({kReco, 1, 3, kOther, kText}) + "xyz"s + std::string(1, '\0'), bytes.substr(0, length));
+}
+
+TEST(RecordKeep, ChangesNothingInADamagedPackOrWhenTheChoiceFails) {
+  for (tDamagedRecord& c : damagedRecords()) {
+    SCOPED_TRACE(c.name);
+    const std::string before = c.bytes;
+    u32 length = 0;
+    EXPECT_EQ(0, upkRecKeepItemsWith(c.bytes.data(), u32(c.bytes.size()), [](u32) { return 0; }, &length));
+    EXPECT_EQ(1003u, takeError());
+    EXPECT_EQ(before, c.bytes);
+  }
+  Pack pack = Pack::record();
+  ASSERT_EQ(1, upkRecPutLong(pack.get(), kAbcd, 1));
+  ASSERT_EQ(1, upkRecPutLong(pack.get(), kOther, 2));
+  std::string bytes = pack.bytes();
+  u32 length = 0;
+  int asked = 0;
+  // The second answer fails: the first item, left out, has not moved.
+  EXPECT_EQ(0, upkRecKeepItemsWith(bytes.data(), u32(bytes.size()), [&](u32) { return ++asked == 1 ? 0 : -1; },
+                                   &length));
+  EXPECT_EQ(pack.bytes(), bytes);
 }
 
 }  // namespace

@@ -11,16 +11,15 @@
 
 #include "CFieldDefinition.h"
 #include "CInterfacePtr.h"
-#include "CItem.h"
 #include "CItemCollection.h"
 #include "CLayout.h"
 #include "CPixelMap.h"
-#include "CPixmapFieldValue.h"
+#include "CStdPtrVector.h"
 #include "CStdSet.h"
-#include "CStringEnumFieldValue.h"
 #include "CUtils.h"
 #include "FieldIdentifiers.h"
 #include "IPack.h"
+#include "IRecord.h"
 #include "ofiFiles.h"
 #include "oiuTime.h"
 #include "ommMemory.h"
@@ -43,15 +42,23 @@ struct tColumn {
   std::string name;
   _GUID field = {};
   u32 type = 0;
+  u32 shortID = 0;
   CInterfacePtr<CFieldDefinition> definition;
 };
 
+// What is kept of a found record until the records are in the order of
+// their paths: the texts it prints, not the record, so that a large result
+// holds no more than its output.
 struct tFoundRecord {
   int id = 0;
   std::string path;
-  CInterfacePtr<CItem> item;
-  std::string thumbnail;  // the file's name in the thumbnail folder, or empty
+  std::string line;    // its line of the table, with fields
+  std::string figure;  // its figure of the sheet, with a sheet
 };
+
+// How many found records are read at a time: the collection reads them in
+// frames of its own, and the tool holds no more records than these.
+constexpr unsigned kRecordsAtOnce = 1024;
 
 int failed(const std::string& what) {
   std::fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
@@ -86,6 +93,7 @@ int findColumns(CRecordItemCollection* records, const std::vector<std::string>& 
         column.field = fields.elements[i];
         column.definition = definition;
         definition->getFieldType(&column.type);
+        definition->getShortID(&column.shortID);
       }
     }
     if (!column.definition) return failed("the catalog has no field named " + name);
@@ -135,12 +143,31 @@ std::string realText(double value) {
   return std::string(text, written.ptr);
 }
 
-std::string enumNames(CItem* item, const tColumn& column) {
-  CInterfacePtr<CStringEnumFieldValue> value;
+// Whether the record holds a value of the field `id`: an entry, not marked
+// undefined.
+bool holds(IRecord* record, u32 id) {
+  int has = 0, undefined = 0;
+  return !comFailed(record->hasFieldEntry(id, &has)) && has && !comFailed(record->isEntryUndefined(id, &undefined)) &&
+         !undefined;
+}
+
+std::string textOf(IRecord* record, u32 id) {
+  CuerSilentScope noValueIsNoError;
+  CXString text;
+  return holds(record, id) && !comFailed(record->getString(id, &text)) ? text.getUTF8String() : std::string();
+}
+
+// The names of the values of an enumeration field, in the order of their
+// IDs.
+std::string enumNames(IRecord* record, const tColumn& column) {
+  unsigned count = 0;
+  CStdArray<int> stored, sorted;
   CStdSet<int> ids;
-  CStdArray<int> sorted;
-  if (!item->getStringEnumValue(column.field, &value) || !value->getIDs(&ids) || !ids.toArray(&sorted))
+  if (comFailed(record->getIntegerArray(column.shortID, nullptr, &count)) || !stored.initialize(count) ||
+      (count && comFailed(record->getIntegerArray(column.shortID, stored.elements, &count))) ||
+      !ids.addAll(stored.elements, count) || !ids.toArray(&sorted)) {
     return std::string();
+  }
   std::string names;
   for (u32 i = 0; i < sorted.count; ++i) {
     CXString name;
@@ -150,104 +177,107 @@ std::string enumNames(CItem* item, const tColumn& column) {
   return names;
 }
 
-std::string valueText(CItem* item, const tColumn& column) {
+std::string valueText(IRecord* record, const tColumn& column) {
   CuerSilentScope noValueIsNoError;
-  int has = 0;
-  if (!item->hasValue(column.field, &has) || !has) return std::string();
+  const u32 id = column.shortID;
+  if (!holds(record, id)) return std::string();
   switch (column.type) {
     case kBoolean: {
       int value = 0;
-      return item->getBooleanValue(column.field, &value) ? (value ? "true" : "false") : "";
+      return comFailed(record->getBool(id, &value)) ? "" : value ? "true" : "false";
     }
     case kInt32: {
       int value = 0;
-      return item->getInt32Value(column.field, &value) ? std::to_string(value) : "";
+      return comFailed(record->getInteger(id, &value)) ? "" : std::to_string(value);
     }
     case kInt64: {
-      long long value = 0;
-      return item->getInt64Value(column.field, &value) ? std::to_string(value) : "";
+      unsigned long long value = 0;
+      return comFailed(record->getLongInteger(id, &value)) ? "" : std::to_string((long long)value);
     }
     case kReal: {
       double value = 0;
-      return item->getRealValue(column.field, &value) ? realText(value) : "";
+      return comFailed(record->getReal(id, &value)) ? "" : realText(value);
     }
     case kDate: {
       unsigned value = 0;
-      return item->getDateValue(column.field, &value) ? isoDate(value) : "";
+      return comFailed(record->getDate(id, &value)) ? "" : isoDate(value);
     }
     case kEnum:
-      return enumNames(item, column);
-    default: {
-      CXString text;
-      return item->getStringValue(column.field, &text) ? text.getUTF8String() : "";
-    }
+      return enumNames(record, column);
+    default:
+      return textOf(record, id);
   }
 }
 
-std::string textOf(CItem* item, const _GUID& field) {
-  CuerSilentScope noValueIsNoError;
-  CXString text;
-  return item->getStringValue(field, &text) ? text.getUTF8String() : std::string();
+// A field the tool reads besides the columns: its short ID, when the
+// layout has it.
+struct tField {
+  bool present = false;
+  u32 id = 0;
+};
+
+// The layout's field `field`, which `fields` then asks for.
+tField fieldOf(CLayout* layout, const _GUID& field, CStdSet<_GUID>* fields) {
+  tField found;
+  int defined = 0;
+  CInterfacePtr<CFieldDefinition> definition;
+  CuerSilentScope absentIsNoError;
+  found.present = layout->hasFieldDefinition(field, &defined) && defined &&
+                  layout->getFieldDefinition(field, &definition) && definition->getShortID(&found.id) &&
+                  fields->add(field);
+  return found;
 }
 
-int readFound(CRecordItemCollection* records, std::vector<tFoundRecord>* found) {
-  int count = 0;
-  CStdVector<int> ids;
-  if (!records->countItems(&count, nullptr) || !records->getItemIDs(0, count, &ids)) return 0;
-  for (unsigned index = 0; index < ids.size(); ++index) {
-    tFoundRecord record;
-    if (!ids.get(index, &record.id) || !records->getItemByID(record.id, &record.item)) return 0;
-    const std::string folder = textOf(record.item, g_fidFolderName);
-    record.path = (folder.empty() ? "" : folder + "/") + textOf(record.item, g_fidAssetName);
-    found->push_back(record);
-  }
-  std::sort(found->begin(), found->end(), [](const tFoundRecord& a, const tFoundRecord& b) {
-    return a.path != b.path ? a.path < b.path : a.id < b.id;
-  });
-  return 1;
-}
-
-void printTable(const std::vector<tFoundRecord>& found, const std::vector<tColumn>& columns) {
-  std::string line;
-  for (const tColumn& column : columns) line += (line.empty() ? "" : "\t") + cell(column.name);
-  std::printf("%s\n", line.c_str());
-  for (const tFoundRecord& record : found) {
-    line.clear();
-    for (size_t i = 0; i < columns.size(); ++i) line += (i ? "\t" : "") + cell(valueText(record.item, columns[i]));
-    std::printf("%s\n", line.c_str());
-  }
+std::string textOf(IRecord* record, const tField& field) {
+  return field.present ? textOf(record, field.id) : std::string();
 }
 
 // The record's stored thumbnail decoded (with its transparency) into `map`;
 // the value's bytes are the pack in stream byte order.
-bool decodeThumbnail(CItem* item, CPixelMap* map) {
+bool decodeThumbnail(IRecord* record, const tField& thumbnail, CPixelMap* map) {
   CuerSilentScope noThumbnailIsNoError;
-  CInterfacePtr<CPixmapFieldValue> value;
+  int size = 0;
   CStdArray<unsigned char> bytes;
   CInterfacePtr<IPack> pack;
-  int has = 0;
-  return item->getPixmapValue(g_fidThumbnail, &value) && value->getCoreValue(&has, &bytes) && has &&
-         createPackInstanceFromPtr(bytes.elements, bytes.count, &pack) && !comFailed(pack->swap(0)) &&
+  return thumbnail.present && holds(record, thumbnail.id) &&
+         !comFailed(record->getBinary(thumbnail.id, nullptr, &size)) && size > 0 && bytes.initialize(unsigned(size)) &&
+         !comFailed(record->getBinary(thumbnail.id, bytes.elements, &size)) &&
+         createPackInstanceFromPtr(bytes.elements, unsigned(size), &pack) && !comFailed(pack->swap(0)) &&
          uthDecompressThumbnail(pack, 0, 0, 1, map);
 }
 
+// The map, without alpha, in a form the JPEG encoder shows as it looks:
+// 8-bit gray and 24-bit colour as they are; the others (1 to 4 bits and
+// 8-bit palettes, which it would refuse or take as gray levels) expanded
+// to 24-bit colour.
+bool readyForJPEG(CPixelMap* map) {
+  const u32 bits = map->bitsPerPixel;
+  return bits == 24 || (bits == 8 && !map->isColor) || map->setPixelType(24, upmOrderRGB, 1, 0);
+}
+
 // The record's thumbnail as "<ID>.jpg", or as "<ID>.png" when it has an
-// alpha plane; false (no file) when the record has none.
-bool writeThumbnail(tFoundRecord* record, const fs::path& folder) {
+// alpha plane: the file's name, or empty (no file) when the record has
+// none or it cannot be encoded.
+std::string writeThumbnail(IRecord* record, const tField& thumbnail, int id, const fs::path& folder) {
   CPixelMap map;
-  if (!decodeThumbnail(record->item, &map)) return false;
+  if (!decodeThumbnail(record, thumbnail, &map)) return std::string();
   const bool alpha = map.bitsPerPixel == 16 || map.bitsPerPixel == 32;
   unsigned char** handle = nullptr;
-  if (!ommNewHdl(0, 0, &handle)) return false;
-  const bool encoded = alpha ? map.pixelMapToPNG(handle) : map.pixelMapToJPEG(kThumbnailQuality, handle);
-  const std::string name = std::to_string(record->id) + (alpha ? ".png" : ".jpg");
-  std::ofstream out(folder / name, std::ios::binary);
-  if (encoded) out.write(reinterpret_cast<const char*>(*handle), std::streamsize(ommGetHdlSize(handle)));
+  if (!ommNewHdl(0, 0, &handle)) return std::string();
+  const bool encoded =
+      alpha ? map.pixelMapToPNG(handle) : readyForJPEG(&map) && map.pixelMapToJPEG(kThumbnailQuality, handle);
+  const std::string name = std::to_string(id) + (alpha ? ".png" : ".jpg");
+  bool written = false;
+  if (encoded) {
+    std::ofstream out(folder / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(*handle), std::streamsize(ommGetHdlSize(handle)));
+    out.close();
+    written = bool(out);
+    std::error_code error;
+    if (!written) fs::remove(folder / name, error);
+  }
   ommDisposeHdl(handle);
-  out.close();
-  if (!encoded || !out) return false;
-  record->thumbnail = name;
-  return true;
+  return written ? name : std::string();
 }
 
 std::string html(const std::string& text) {
@@ -273,13 +303,23 @@ std::string html(const std::string& text) {
   return out;
 }
 
-std::string sizeText(CItem* item) {
+// What the tool reads of every record besides the columns, and the fields
+// that a read asks for.
+struct tSheetFields {
+  tField folder, name, thumbnail, format, size64, size, taken, modified;
+};
+
+std::string sizeText(IRecord* record, const tSheetFields& f) {
   CuerSilentScope noValueIsNoError;
-  long long bytes = 0;
+  unsigned long long wide = 0;
   int small = 0;
-  if (!item->getInt64Value(g_fidAssetDataSize64Bit, &bytes)) {
-    if (!item->getInt32Value(g_fidAssetDataSize, &small)) return std::string();
+  long long bytes = 0;
+  if (f.size64.present && holds(record, f.size64.id) && !comFailed(record->getLongInteger(f.size64.id, &wide))) {
+    bytes = (long long)wide;
+  } else if (f.size.present && holds(record, f.size.id) && !comFailed(record->getInteger(f.size.id, &small))) {
     bytes = small;
+  } else {
+    return std::string();
   }
   char text[32];
   if (bytes < 1024) return std::to_string(bytes) + " bytes";
@@ -291,45 +331,125 @@ std::string sizeText(CItem* item) {
 }
 
 // The date a photo was taken, else the file's modification date.
-std::string dateText(CItem* item) {
+std::string dateText(IRecord* record, const tSheetFields& f) {
   CuerSilentScope noValueIsNoError;
-  unsigned seconds = 0;
-  if (item->getDateValue(g_fidDateTimeOriginal, &seconds) || item->getDateValue(g_fidAssetModificationDate, &seconds))
-    return isoDate(seconds);
+  for (const tField* field : {&f.taken, &f.modified}) {
+    unsigned seconds = 0;
+    if (field->present && holds(record, field->id) && !comFailed(record->getDate(field->id, &seconds)))
+      return isoDate(seconds);
+  }
   return std::string();
 }
 
-int writeSheet(const std::vector<tFoundRecord>& found, const fs::path& sheet, const fs::path& thumbnails) {
-  std::error_code error;
-  const fs::path base = fs::absolute(sheet, error).parent_path();
-  const fs::path relative = fs::relative(fs::absolute(thumbnails, error), base, error);
+// The sheet's figure of a record, its picture `thumbnail` in the folder
+// `relative` (the sheet's path to the thumbnail folder).
+std::string figureOf(IRecord* record, const tSheetFields& f, const std::string& thumbnail, const fs::path& relative) {
+  const std::string name = textOf(record, f.name);
+  std::string figure = "<figure>";
+  if (!thumbnail.empty())
+    figure += "<img src=\"" + html((relative / thumbnail).generic_string()) + "\" alt=\"" + html(name) + "\">";
+  return figure + "<figcaption>" + html(name) + "<br>" + html(textOf(record, f.format)) + "<br>" +
+         html(sizeText(record, f)) + "<br>" + html(dateText(record, f)) + "</figcaption></figure>\n";
+}
+
+int writeSheet(const std::vector<tFoundRecord>& found, const fs::path& sheet) {
   std::ofstream out(sheet, std::ios::binary);
   out << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" << found.size()
       << " records</title>\n<style>\nbody { font-family: sans-serif; }\n"
          "figure { display: inline-block; width: 272px; margin: 8px; vertical-align: top; }\n"
          "img { max-width: 256px; max-height: 256px; }\n"
          "figcaption { font-size: small; overflow-wrap: anywhere; }\n</style>\n</head>\n<body>\n";
-  for (const tFoundRecord& record : found) {
-    const std::string name = textOf(record.item, g_fidAssetName);
-    out << "<figure>";
-    if (!record.thumbnail.empty())
-      out << "<img src=\"" << html((relative / record.thumbnail).generic_string()) << "\" alt=\"" << html(name)
-          << "\">";
-    out << "<figcaption>" << html(name) << "<br>" << html(textOf(record.item, g_fidFileFormat)) << "<br>"
-        << html(sizeText(record.item)) << "<br>" << html(dateText(record.item)) << "</figcaption></figure>\n";
-  }
+  for (const tFoundRecord& record : found) out << record.figure;
   out << "</body>\n</html>\n";
   out.close();
   return out ? 1 : failed("could not write " + sheet.string());
 }
 
-int writeImages(std::vector<tFoundRecord>* found, const tSearchOutput& output) {
+// What the found records are read for: the table's columns, and where
+// thumbnails and the sheet go.
+struct tReading {
+  const std::vector<tColumn>& columns;
+  const tSearchOutput& output;
+  fs::path thumbnails;  // empty without thumbnails or a sheet
+  fs::path relative;    // from the sheet to the thumbnails
+  tSheetFields fields;
+};
+
+// The fields read of every record: those printed, the path's and those of
+// the sheet and the thumbnails, as far as the layout has them.
+int fieldsRead(CRecordItemCollection* records, tReading* reading, CStdSet<_GUID>* fields) {
+  CInterfacePtr<CLayout> layout;
+  if (!records->getLayout(&layout)) return 0;
+  for (const tColumn& column : reading->columns) fields->add(column.field);
+  tSheetFields& f = reading->fields;
+  f.folder = fieldOf(layout, g_fidFolderName, fields);
+  f.name = fieldOf(layout, g_fidAssetName, fields);
+  if (!reading->thumbnails.empty()) f.thumbnail = fieldOf(layout, g_fidThumbnail, fields);
+  if (!reading->output.sheet.empty()) {
+    f.format = fieldOf(layout, g_fidFileFormat, fields);
+    f.size64 = fieldOf(layout, g_fidAssetDataSize64Bit, fields);
+    f.size = fieldOf(layout, g_fidAssetDataSize, fields);
+    f.taken = fieldOf(layout, g_fidDateTimeOriginal, fields);
+    f.modified = fieldOf(layout, g_fidAssetModificationDate, fields);
+  }
+  return 1;
+}
+
+tFoundRecord foundRecordOf(IRecord* record, const tReading& reading) {
+  tFoundRecord found;
+  record->getID(&found.id);
+  const std::string folder = textOf(record, reading.fields.folder);
+  found.path = (folder.empty() ? "" : folder + "/") + textOf(record, reading.fields.name);
+  for (size_t i = 0; i < reading.columns.size(); ++i)
+    found.line += (i ? "\t" : "") + cell(valueText(record, reading.columns[i]));
+  if (!reading.thumbnails.empty()) {
+    const std::string thumbnail = writeThumbnail(record, reading.fields.thumbnail, found.id, reading.thumbnails);
+    if (!reading.output.sheet.empty()) found.figure = figureOf(record, reading.fields, thumbnail, reading.relative);
+  }
+  return found;
+}
+
+// Reads the found records a run of them at a time, in the order of their
+// paths; a record deleted since the search is left out.
+int readFound(CRecordItemCollection* records, tReading* reading, std::vector<tFoundRecord>* found) {
+  int count = 0;
+  CStdSet<_GUID> fields;
+  if (!records->countItems(&count, nullptr) || !fieldsRead(records, reading, &fields)) return 0;
+  for (unsigned first = 0; first < unsigned(count); first += kRecordsAtOnce) {
+    CStdPtrVector<IRecord*> batch;
+    if (!records->getRecordsAt(first, kRecordsAtOnce, fields, &batch)) return 0;
+    for (unsigned index = 0; index < batch.size(); ++index) {
+      CInterfacePtr<IRecord> record;
+      if (!batch.get(index, &record)) return 0;
+      found->push_back(foundRecordOf(record, *reading));
+    }
+  }
+  std::sort(found->begin(), found->end(), [](const tFoundRecord& a, const tFoundRecord& b) {
+    return a.path != b.path ? a.path < b.path : a.id < b.id;
+  });
+  return 1;
+}
+
+void printTable(const std::vector<tFoundRecord>& found, const std::vector<tColumn>& columns) {
+  std::string line;
+  for (const tColumn& column : columns) line += (line.empty() ? "" : "\t") + cell(column.name);
+  std::printf("%s\n", line.c_str());
+  for (const tFoundRecord& record : found) std::printf("%s\n", record.line.c_str());
+}
+
+// The thumbnail folder, made, and its path from the sheet; an empty folder
+// without thumbnails or a sheet.
+int prepareImages(const tSearchOutput& output, tReading* reading) {
+  if (output.thumbnails.empty() && output.sheet.empty()) return 1;
   fs::path folder = output.thumbnails;
   if (folder.empty()) folder = fs::path(output.sheet).replace_extension().string() + "_thumbnails";
   // The page and its pictures are for whoever the user shows them to.
   if (!ofiCreateFolders(CXString(folder.c_str()), 1)) return failed("could not make the folder " + folder.string());
-  for (tFoundRecord& record : *found) writeThumbnail(&record, folder);
-  return output.sheet.empty() || writeSheet(*found, output.sheet, folder);
+  std::error_code error;
+  const fs::path base = fs::absolute(output.sheet, error).parent_path();
+  reading->relative = fs::relative(fs::absolute(folder, error), base, error);
+  reading->thumbnails = folder;
+  return 1;
 }
 
 }  // namespace
@@ -352,12 +472,14 @@ int printFoundRecords(CRecordItemCollection* records, const tSearchOutput& outpu
   std::vector<tColumn> columns;
   std::vector<tFoundRecord> found;
   if (!findColumns(records, output.fields, &columns)) return 0;
-  if (!readFound(records, &found)) return failed("could not read the records found");
+  tReading reading{columns, output, {}, {}, {}};
+  if (!prepareImages(output, &reading)) return 0;
+  if (!readFound(records, &reading, &found)) return failed("could not read the records found");
   if (columns.empty()) {
     std::printf("%zu found\n", found.size());
     for (const tFoundRecord& record : found) std::printf("%s\n", record.path.c_str());
   } else {
     printTable(found, columns);
   }
-  return (output.thumbnails.empty() && output.sheet.empty()) || writeImages(&found, output);
+  return output.sheet.empty() || writeSheet(found, output.sheet);
 }

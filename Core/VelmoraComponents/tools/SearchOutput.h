@@ -31,7 +31,10 @@ std::vector<std::string> searchFieldNames(const std::string& list);
 // a tab, line break or backslash inside a value written as \t, \n, \r or
 // \\; empty where a record has no value; dates as YYYY-MM-DDTHH:MM:SS in
 // local time). Writes each record's thumbnail as "<record ID>.jpg", or
-// ".png" when it holds transparency, and the sheet, when asked. 1, or 0
+// ".png" when it holds transparency, and the sheet, when asked. The
+// records are read a run at a time, in frames of the collection, with the
+// fields the output needs; only what each one prints is kept until all are
+// in order, and a record deleted since the search is not listed. 1, or 0
 // with a message on standard error.
 int printFoundRecords(CRecordItemCollection* records, const tSearchOutput& output);
 

@@ -2,14 +2,13 @@
 
 #include "ServerHost.h"
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "CAppEnv.h"
@@ -27,6 +26,7 @@
 #include "OrvanLib.h"
 #include "comRegistry.h"
 #include "ofiClaims.h"
+#include "ofiFiles.h"
 #include "oslSystemLog.h"
 #include "ospAppFolders.h"
 #include "updProductInfo.h"
@@ -41,6 +41,8 @@ constexpr unsigned kTransportStopMs = 5000;
 constexpr unsigned kDispatchThreads = 4;
 constexpr unsigned kProtocolVersion = 7;
 constexpr tShutdownReason kShutdownBySignal = 1;
+// The system log's event that carries a text of its own ("%s").
+constexpr int kTextEvent = 284;
 
 // Prints `what` and the thread's current error, which is taken.
 int failed(const char* what) {
@@ -93,25 +95,41 @@ int publishAssetStoreMgr(IConnectionManager* transport) {
 // The server's events (catalogs opened, rebuilt after a crash, refused) go
 // to a log file of the installation, "VelmoraServer.log" in its logs
 // folder: a server often runs where no system log keeps them.
+// The logs folder is made private on its first use; a file the log may not
+// be written to (a link, a file of another user) is refused, and the
+// events go to the system log.
 void logEventsToFile() {
-  const std::string folder = ospGetLogsDir();
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
-  const int fd = open((folder + "/" + kServerHostEventLog).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const std::string path = std::string(ospGetLogsDir()) + "/" + kServerHostEventLog;
+  const int fd = ofiOpenLogDescriptor(path.c_str(), 0, 1);
   if (fd >= 0 && !oslLogToFileDes(unsigned(fd))) close(fd);
 }
 
 // The bounds of the log of events, from the configuration: a flood of one
 // event is written as its count, the file is rotated at its size with the
 // last ones kept, and paths in the installation are written relative to
-// it. The reopening at each rotation opens the file as the log's own
-// opener does.
+// it. Each new file of a rotation is opened as logEventsToFile opens the
+// first (ofiOpenLogDescriptor).
 void boundEventLog() {
   const std::string path = std::string(ospGetLogsDir()) + "/" + kServerHostEventLog;
   oslSetRepeatLimit(CPrefs::getPredefinedInteger("LogRepeatsPerSecond"));
   oslSetLogFileRotation(path.c_str(), (unsigned long long)CPrefs::getPredefinedInteger("LogFileSizeMB") << 20,
-                        CPrefs::getPredefinedInteger("LogFilesKept"), nullptr);
+                        CPrefs::getPredefinedInteger("LogFilesKept"));
   oslSetLogPathBase(installationRoot().c_str());
+}
+
+// The limit of open descriptors bounds the connections the server can
+// hold: the base library raised the soft limit to the hard one at start,
+// and both are logged, with the soft limit found at start.
+void logOpenFileLimits() {
+  unsigned long long atStart = 0, soft = 0, hard = 0;
+  ofiGetOpenFileLimits(&atStart, &soft, &hard);
+  const auto text = [](unsigned long long limit) {
+    return limit == (unsigned long long)(RLIM_INFINITY) ? std::string("unlimited") : std::to_string(limit);
+  };
+  CXString line(("Open descriptors: soft limit " + text(soft) + " (" + text(atStart) + " at start), hard limit " +
+                 text(hard))
+                    .c_str());
+  oslReportEvent(koslInfo, kTextEvent, &line, nullptr);
 }
 
 // Whether another server of the installation runs (it holds the claim on
@@ -139,6 +157,7 @@ int runServerHost() {
     return 1;
   }
   logEventsToFile();
+  logOpenFileLimits();
   if (anotherServerRuns()) {
     std::fprintf(stderr,
                  "The server could not start up: the catalog list %s/%s is in use by another running server of this "

@@ -2,7 +2,8 @@
 // against the project's own server program (ServedBridgeTest.h): a monitor
 // bound to the administrator's connection lists the connections that the
 // test's second client makes to a catalog, reports their details, ends
-// them, and fires activity and connection changes at the stand-in.
+// them, and fires activity and connection changes at the fixture that
+// listens to every monitor (fixtures/MonitorEvents).
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,8 @@
 namespace {
 
 constexpr char kMonitorClass[] = "com/orvan/velmora/activitymonitor/ActivityMonitor";
+// What every monitor hears, as a log of lines.
+constexpr char kMonitorEvents[] = "com/orvan/velmora/fixtures/MonitorEvents";
 constexpr char kInit[] = "(Lcom/orvan/velmora/Server;)V";
 constexpr char kInfo[] = "(J)Lcom/orvan/velmora/utils/JPack;";
 // How far a login time may lie from the test's clock, in seconds.
@@ -113,7 +116,7 @@ TEST_F(ActivityMonitorNatives, TheSecondClientsConnectionIsListedDescribedAndEnd
     startBridge(env, root.path().c_str());
     const jobject server = administrator(env);
     ASSERT_NE(nullptr, server);
-    const jobject log = eventLogOf(env, kMonitorClass);
+    const jobject log = eventLogOf(env, kMonitorEvents);
     ASSERT_NE(nullptr, log);
     const jobject monitor = boundMonitor(env, server);
     ASSERT_NE(0, longField(env, monitor, "m_native"));
@@ -193,7 +196,7 @@ TEST_F(ActivityMonitorNatives, AnActivityArrivesAsTheNearestFloatWithTheMonitors
     startBridge(env, root.path().c_str());
     const jobject server = administrator(env);
     ASSERT_NE(nullptr, server);
-    const jobject log = eventLogOf(env, kMonitorClass);
+    const jobject log = eventLogOf(env, kMonitorEvents);
     const jobject monitor = boundMonitor(env, server);
     CActivityMonitor* const native = nativeOf<CActivityMonitor>(env, monitor);
     ASSERT_NE(nullptr, native);

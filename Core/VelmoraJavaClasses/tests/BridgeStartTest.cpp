@@ -171,7 +171,7 @@ TEST_F(BridgeStart, InAHostOnlyTheFrameworkQuickTimeAndTheClassLibraryStart) {
   });
 }
 
-// Configuration's stand-in is left off the class path: its registration
+// The API's Configuration is left off the class path: its registration
 // fails, and Velmora's, which comes after it, is never tried.
 TEST_F(BridgeStart, AClassThatFailsToRegisterKeepsTheLibraryStoppedAtEveryStart) {
   inJavaProcess(

@@ -31,10 +31,23 @@ void captureOutput(const std::string& log) {
 }
 
 std::string classPathOf(tClassPath classPath) {
-  std::string path = std::string(VELMORAJC_STAND_INS_JAR) + ":" + ORVANLIB_JAVA_FIXTURES_JAR;
-  if (classPath == kAllStandIns) path += std::string(":") + VELMORAJC_CONFIGURATION_JAR;
-  return path;
+  switch (classPath) {
+    case kAPITests:
+      // The fixtures serve this program's own registrations, which the
+      // bridge's start walks after the API's.
+      return std::string(VELMORAJC_API_JAR) + ":" + VELMORAJC_API_TESTS_JAR + ":" + JUNIT_PLATFORM_JAR + ":" +
+             VELMORAJC_FIXTURES_JAR + ":" + ORVANLIB_JAVA_FIXTURES_JAR;
+    case kWithoutConfiguration:
+      return std::string(VELMORAJC_API_WITHOUT_CONFIGURATION_JAR) + ":" + VELMORAJC_FIXTURES_JAR + ":" +
+             ORVANLIB_JAVA_FIXTURES_JAR;
+    case kShippedAPI:
+      break;
+  }
+  return std::string(VELMORAJC_API_JAR) + ":" + VELMORAJC_FIXTURES_JAR + ":" + ORVANLIB_JAVA_FIXTURES_JAR;
 }
+
+// Whether the case releases native objects through the natives itself.
+bool releasesByHand(tClassPath classPath) { return classPath == kShippedAPI || classPath == kWithoutConfiguration; }
 
 jclass findClass(JNIEnv* env, const char* className) {
   const jclass type = env->FindClass(className);
@@ -62,6 +75,10 @@ void JavaBridgeTest::SetUp() {
 
 JNIEnv* JavaBridgeTest::startJavaProcess(tClassPath classPath) const {
   captureOutput(root.path(kLog));
+  if (!javaFolder.empty() && chdir(javaFolder.c_str()) != 0) {
+    ADD_FAILURE() << "cannot enter " << javaFolder;
+    return nullptr;
+  }
   void* const jvm = dlopen(JAVA_JVM_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
   using tCreate = jint (*)(JavaVM**, void**, void*);
   const auto create = jvm ? reinterpret_cast<tCreate>(dlsym(jvm, "JNI_CreateJavaVM")) : nullptr;
@@ -73,6 +90,10 @@ JNIEnv* JavaBridgeTest::startJavaProcess(tClassPath classPath) const {
                                     "-XX:-UsePerfData",
                                     "-XX:+UseSerialGC",
                                     "-Xmx64m"};
+  // A case that releases the native objects through the natives itself
+  // must not have the API release collected ones a second time.
+  if (releasesByHand(classPath)) texts.push_back("-Dvelmora.releaseOnCollect=false");
+  texts.insert(texts.end(), javaOptions.begin(), javaOptions.end());
   std::vector<JavaVMOption> options;
   for (std::string& text : texts) options.push_back({text.data(), nullptr});
   JavaVMInitArgs arguments{};
@@ -95,6 +116,8 @@ void startBridge(JNIEnv* env, const char* home) {
   if (env->PushLocalFrame(kjcTestCallFrame) != 0) return;
   callStaticVoid(env, kVelmoraClass, "VelmoraStart1", "(Ljava/lang/String;)V",
                  home ? env->NewStringUTF(home) : nullptr);
+  // The fixtures' listeners hear the events from the start on.
+  callStaticVoid(env, "com/orvan/velmora/fixtures/EventFixtures", "install", "()V");
   env->PopLocalFrame(nullptr);
 }
 

@@ -1,9 +1,10 @@
 // What the tests of the Java bridge share. Each case runs its body in a
 // child process (a process has one virtual machine and one start) that
 // creates a virtual machine of the build's JDK the way a Java application
-// has one, under -Xcheck:jni, with the stand-in classes of tests/java on
-// its class path; every line the child prints goes to a log, and a
-// "WARNING" line of the checks fails the case.
+// has one, under -Xcheck:jni, with the shipped Java API (velmora.jar) and
+// the fixture classes of tests/java on its class path; every line the
+// child prints goes to a log, and a "WARNING" line of the checks fails the
+// case.
 //
 // The bridge's home is an application folder of the case's own: lib holds
 // a copy of the built bridge (so that its path resolves into this folder)
@@ -26,7 +27,7 @@
 #include "ChildProcess.h"
 #include "TestFolder.h"
 
-// The stand-ins' classes, slashed.
+// The API's classes, slashed.
 constexpr char kVelmoraClass[] = "com/orvan/velmora/Velmora";
 constexpr char kConfigurationClass[] = "com/orvan/velmora/utils/Configuration";
 constexpr char kWrappedClass[] = "com/orvan/velmora/fixtures/Wrapped";
@@ -35,8 +36,12 @@ constexpr char kEncryptionClass[] = "com/orvan/velmora/utils/Encryption";
 // The bridge's exception for a failure without an error of its own.
 constexpr char kGeneral[] = "com.orvan.velmora.VelmoraException";
 
-// Which stand-ins the child's class path holds.
-enum tClassPath { kAllStandIns, kWithoutConfiguration };
+// What the child's class path holds: the shipped jar with the fixtures, the
+// same jar without the class Configuration, or the shipped jar with the
+// API's Java tests and their JUnit platform. The cases of the first two
+// release native objects through the natives themselves, so the API's
+// release of collected objects is off there.
+enum tClassPath { kShippedAPI, kWithoutConfiguration, kAPITests };
 
 class JavaBridgeTest : public ::testing::Test {
  protected:
@@ -46,7 +51,7 @@ class JavaBridgeTest : public ::testing::Test {
   // path is `classPath`, and expects the child to end without a failure or
   // a warning of the JNI checks.
   template <class Body>
-  void inJavaProcess(Body body, tClassPath classPath = kAllStandIns) {
+  void inJavaProcess(Body body, tClassPath classPath = kShippedAPI) {
     inChildProcess([&] {
       JNIEnv* const env = startJavaProcess(classPath);
       // Room for the local references the case keeps.
@@ -54,6 +59,15 @@ class JavaBridgeTest : public ::testing::Test {
     });
     expectCleanLog();
   }
+
+  // Options of the child's virtual machine beside those every case gets
+  // ("-Dname=value").
+  std::vector<std::string> javaOptions;
+
+  // The child's working folder, entered before its virtual machine starts
+  // (the machine resolves relative paths against the folder it started
+  // in); empty: the test program's.
+  std::string javaFolder;
 
   // The application folder with its links resolved, as the file layer
   // reports it.
@@ -66,7 +80,7 @@ class JavaBridgeTest : public ::testing::Test {
   void expectCleanLog() const;
 };
 
-// ---- Calls into the stand-ins. Each keeps its local references in a
+// ---- Calls into the API. Each keeps its local references in a
 // frame of its own (an object result is handed out of it), so that a case
 // may call as often as it likes, and leaves a Java exception pending for
 // takeException.
@@ -74,7 +88,8 @@ class JavaBridgeTest : public ::testing::Test {
 constexpr jint kjcTestCallFrame = 16;
 
 // Velmora.VelmoraStart1 with `home` (null: a null argument), loading the
-// bridge first when the class is not loaded yet.
+// bridge first when the class is not loaded yet; then the fixtures'
+// listeners of the API's events are set up.
 void startBridge(JNIEnv* env, const char* home);
 void stopBridge(JNIEnv* env);
 

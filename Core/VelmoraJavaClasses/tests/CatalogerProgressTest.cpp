@@ -1,6 +1,7 @@
 // The cataloger progress of the bridge: a real cataloging run of JPEG
-// files the case writes into a real local catalog, heard by the tests'
-// stand-in CatalogerProgress, whose answers veto items and cancel the run;
+// files the case writes into a real local catalog, heard through
+// CatalogerProgress by the cases' listener (fixtures/CatalogingProgress),
+// whose answers veto items and cancel the run;
 // and the exported functions called from a native thread of their own.
 
 #include <jni.h>
@@ -33,7 +34,8 @@
 namespace cataloger_progress {
 namespace {
 
-constexpr char kProgressClass[] = "com/orvan/velmora/cataloger/CatalogerProgress";
+// The listener that the cases give CatalogerProgress.
+constexpr char kProgressClass[] = "com/orvan/velmora/fixtures/CatalogingProgress";
 constexpr _GUID kRun = {0x5EED0313, 0x0101, 0x0002, {0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A}};
 constexpr unsigned kJavaThrew = 51003;
 
@@ -146,13 +148,13 @@ TEST_F(CatalogerProgress, ARunReportsItsStartItsItemsItsCountsAndItsEndUnderOneI
   });
 }
 
-// One run with the stand-in's answers: the records it leaves and the last
+// One run with the listener's answers: the records it leaves and the last
 // counts it reports (added updated ignored failed; the run does not count
 // ahead, so the total is 0).
 struct AnswerCase {
   const char* name;
   jint itemAnswer;
-  const char* throwing;  // the stand-in's field that makes it throw, or null
+  const char* throwing;  // the listener's field that makes it throw, or null
   int records;
   const char* lastCounts;
 };

@@ -1,4 +1,4 @@
-// The waits on the stand-ins' event logs (EventLogSupport.h).
+// The waits on the fixtures' event logs (EventLogSupport.h).
 
 #include "EventLogSupport.h"
 

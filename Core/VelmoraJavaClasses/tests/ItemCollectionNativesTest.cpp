@@ -2,7 +2,9 @@
 // called from Java on a real local catalog the engine makes in the case's
 // folder: wrapping and identity, searches and sorting compared with the
 // same calls made natively, counts, items and moves, refused arguments,
-// and the collection events that reach the stand-in's fire methods.
+// and the collection events that reach the fire methods and, through them,
+// the fixture that listens to every item collection
+// (fixtures/ItemCollectionEvents).
 
 #include <jni.h>
 
@@ -38,6 +40,8 @@ namespace item_collection_natives {
 namespace {
 
 constexpr char kCollectionClass[] = "com/orvan/velmora/ItemCollection";
+// What every item collection fires, as lines.
+constexpr char kCollectionEvents[] = "com/orvan/velmora/fixtures/ItemCollectionEvents";
 constexpr char kRecordsTable[] = "AssetRecords";
 constexpr int kInvalidArgument = 28;
 // The class library's error for a permission template the catalog lacks.
@@ -105,7 +109,7 @@ CInterfacePtr<IQuery> nativeQuery(CCatalog* catalog, const std::string& query, u
 }
 
 std::vector<std::string> takeEvents(JNIEnv* env) {
-  const jobject taken = callStatic<jobject>(env, kCollectionClass, "takeEvents", "()[Ljava/lang/String;");
+  const jobject taken = callStatic<jobject>(env, kCollectionEvents, "takeEvents", "()[Ljava/lang/String;");
   std::vector<std::string> lines;
   const auto array = static_cast<jobjectArray>(taken);
   for (jsize i = 0; array && i < env->GetArrayLength(array); ++i)
@@ -122,7 +126,7 @@ std::vector<std::string> eventsOf(const std::vector<std::string>& events, const 
 }
 
 void throwIn(JNIEnv* env, const char* method) {
-  const jclass type = env->FindClass(kCollectionClass);
+  const jclass type = env->FindClass(kCollectionEvents);
   ASSERT_NE(nullptr, type);
   const jfieldID field = env->GetStaticFieldID(type, "throwIn", "Ljava/lang/String;");
   ASSERT_NE(nullptr, field);

@@ -1,7 +1,9 @@
 // The class library's item validation answered by the item's Java object:
 // CItem::validate finds the bridge's JItem_validate by name, which calls
-// the stand-in Item's validate with what the case put into Item.answer
-// (or Item.thrown), and reads one message per field from the answer.
+// the Item's validate, which asks the validator the API was given: the
+// fixture fixtures/Validation, answering what the case put into its
+// answer (or thrown); the bridge reads one message per field from the
+// answer.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +27,7 @@
 
 namespace {
 
-constexpr char kStandInItem[] = "com/orvan/velmora/Item";
+constexpr char kValidation[] = "com/orvan/velmora/fixtures/Validation";
 constexpr char kNotesGUID[] = "{8A5DB1B6-0A47-4C4B-93A5-4F1D2A3B4C5D}";
 constexpr char kOtherGUID[] = "{0A5DB1B6-0A47-4C4B-93A5-4F1D2A3B4C5D}";
 
@@ -36,12 +38,12 @@ _GUID guidOf(const char* text) {
 }
 
 void setStatic(JNIEnv* env, const char* field, const char* signature, jobject value) {
-  const jclass type = env->FindClass(kStandInItem);
+  const jclass type = env->FindClass(kValidation);
   env->SetStaticObjectField(type, env->GetStaticFieldID(type, field, signature), value);
   env->DeleteLocalRef(type);
 }
 
-// Item.answer: the texts (a null pointer is a null element), or a null
+// Validation.answer: the texts (a null pointer is a null element), or a null
 // answer without `texts`.
 void answerWith(JNIEnv* env, const std::optional<std::vector<const char*>>& texts) {
   jobjectArray answer = nullptr;
@@ -117,7 +119,7 @@ TEST_F(ItemValidation, TheJavaItemGetsTheFieldsAndOwnsAReference) {
     tOneRecord record = oneRecord(env, root.path());
     ASSERT_NE(nullptr, record.java);
     answerWith(env, std::vector<const char*>{});
-    const jclass type = env->FindClass(kStandInItem);
+    const jclass type = env->FindClass(kValidation);
     const auto lastFields = [&] {
       return env->GetStaticObjectField(type, env->GetStaticFieldID(type, "lastFields", "[Lcom/orvan/velmora/GUID;"));
     };
@@ -181,6 +183,6 @@ TEST_F(ItemValidation, NativeThreadsAreAttachedAndAnswered) {
       });
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(kThreads, answered.load());
-    EXPECT_EQ(kThreads, staticIntField(env, "com/orvan/velmora/Item", "validationCount"));
+    EXPECT_EQ(kThreads, staticIntField(env, kValidation, "validationCount"));
   });
 }

@@ -1,5 +1,5 @@
 // The frame the natives share (JavaFrame.h), on a registration of the
-// tests' own for the stand-in wrapper class fixtures/Wrapped: wrapping and
+// tests' own for their wrapper class fixtures/Wrapped: wrapping and
 // finalising a class-library object, errors of threads failing at once, and
 // native threads calling a fire method.
 

@@ -3,8 +3,9 @@
 // folder, combined through the local catalogs' multi-catalog collections:
 // wrapping and identity, items and member catalogs, searches, category
 // searches, sorting, statistics and saving compared with the same calls
-// made natively, refused arguments, and the events that reach the
-// stand-in's fire methods.
+// made natively, refused arguments, and the events that reach the fire
+// methods and, through them, the fixture that listens to every
+// multi-catalog collection (fixtures/MultiCollectionEvents).
 
 #include <jni.h>
 
@@ -60,6 +61,8 @@ namespace multi_item_collection_natives {
 namespace {
 
 constexpr char kMultiClass[] = "com/orvan/velmora/MultiItemCollection";
+// What every multi-catalog collection fires, as lines.
+constexpr char kMultiEvents[] = "com/orvan/velmora/fixtures/MultiCollectionEvents";
 constexpr char kInvalidArgumentClass[] = "com.orvan.velmora.exceptions.InvalidArgumentException";
 constexpr char kGeneralClass[] = "com.orvan.velmora.VelmoraException";
 constexpr int kInvalidArgument = 28;
@@ -136,7 +139,7 @@ jobject javaPack(JNIEnv* env, IPack* pack) {
 
 std::vector<std::string> multiEvents(JNIEnv* env) {
   const auto taken =
-      static_cast<jobjectArray>(callStatic<jobject>(env, kMultiClass, "takeEvents", "()[Ljava/lang/String;"));
+      static_cast<jobjectArray>(callStatic<jobject>(env, kMultiEvents, "takeEvents", "()[Ljava/lang/String;"));
   std::vector<std::string> lines;
   for (jsize i = 0; taken && i < env->GetArrayLength(taken); ++i)
     lines.push_back(javaString(env, env->GetObjectArrayElement(taken, i)));
@@ -144,7 +147,7 @@ std::vector<std::string> multiEvents(JNIEnv* env) {
 }
 
 void throwInMulti(JNIEnv* env, const char* method) {
-  const jclass type = env->FindClass(kMultiClass);
+  const jclass type = env->FindClass(kMultiEvents);
   ASSERT_NE(nullptr, type);
   const jfieldID field = env->GetStaticFieldID(type, "throwIn", "Ljava/lang/String;");
   ASSERT_NE(nullptr, field);

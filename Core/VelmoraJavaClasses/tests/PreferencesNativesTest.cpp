@@ -1,7 +1,8 @@
 // The preference natives of the bridge over the local session's options
 // store of the case's own application folder: option packs by path, named
-// sets, the copy to the local user, and the change listeners heard by the
-// tests' stand-in PreferencesImpl.preferencesChanged.
+// sets, the copy to the local user, and the change listeners, whose calls
+// of PreferencesImpl.preferencesChanged the cases' listener of every change
+// records (fixtures/PreferenceCalls).
 
 #include <jni.h>
 
@@ -42,6 +43,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kPrefsClass[] = "com/orvan/velmora/prefs/PreferencesImpl";
+// The cases' listener of every change, with its records and its holds.
+constexpr char kCallsClass[] = "com/orvan/velmora/fixtures/PreferenceCalls";
 constexpr char kSessionClass[] = "com/orvan/velmora/VelmoraSession";
 constexpr char kLoad[] = "(Lcom/orvan/velmora/VelmoraSession;Ljava/lang/String;)Lcom/orvan/velmora/utils/JPack;";
 constexpr char kSave[] = "(Lcom/orvan/velmora/VelmoraSession;Ljava/lang/String;Lcom/orvan/velmora/utils/JPack;)V";
@@ -121,7 +124,7 @@ void unwatch(JNIEnv* env, jobject container, const char* path) {
 void finalizeObject(JNIEnv* env, jobject object) { callMethod<tVoid>(env, object, "finalizeNative1", "()V"); }
 
 std::vector<std::string> takeCalls(JNIEnv* env) {
-  const std::string lines = javaString(env, callStatic<jobject>(env, kPrefsClass, "takeCalls", "()Ljava/lang/String;"));
+  const std::string lines = javaString(env, callStatic<jobject>(env, kCallsClass, "takeCalls", "()Ljava/lang/String;"));
   std::vector<std::string> calls;
   std::istringstream in(lines);
   for (std::string line; std::getline(in, line);) calls.push_back(line);
@@ -129,21 +132,21 @@ std::vector<std::string> takeCalls(JNIEnv* env) {
 }
 
 void setStaticFlag(JNIEnv* env, const char* field, bool value) {
-  const jclass type = env->FindClass(kPrefsClass);
+  const jclass type = env->FindClass(kCallsClass);
   ASSERT_NE(nullptr, type);
   env->SetStaticBooleanField(type, env->GetStaticFieldID(type, field, "Z"), value ? JNI_TRUE : JNI_FALSE);
   env->DeleteLocalRef(type);
 }
 
 void setStaticText(JNIEnv* env, const char* field, const char* value) {
-  const jclass type = env->FindClass(kPrefsClass);
+  const jclass type = env->FindClass(kCallsClass);
   ASSERT_NE(nullptr, type);
   env->SetStaticObjectField(type, env->GetStaticFieldID(type, field, "Ljava/lang/String;"),
                             value ? javaText(env, value) : nullptr);
   env->DeleteLocalRef(type);
 }
 
-// The line the stand-in records for a call on `thread`.
+// The line the listener records for a call on `thread`.
 std::string callLine(JNIEnv* env, jobject session, const std::string& changed, const std::string& watched,
                      const std::string& thread) {
   return std::to_string(longField(env, session, "m_native")) + " " + changed + " " + watched + " " + thread;
@@ -405,7 +408,7 @@ TEST_F(PreferencesNatives, AContainerHearsSavesAtItsPathBelowItAndAboveIt) {
       // On a Java thread of its own, which the call runs on before the save
       // returns.
       const jobject thread =
-          callStatic<jobject>(env, kPrefsClass, "saveOnThread",
+          callStatic<jobject>(env, kCallsClass, "saveOnThread",
                               "(Lcom/orvan/velmora/VelmoraSession;Ljava/lang/String;Lcom/orvan/velmora/utils/JPack;"
                               "Ljava/lang/String;)Ljava/lang/Thread;",
                               session, javaText(env, row.path), packOf(env, row.path), javaText(env, "saver"));
@@ -485,7 +488,7 @@ TEST_F(PreferencesNatives, FinalisingWaitsForANotificationInProgressOnAnotherThr
     const jobject container = newContainer(env, session);
     ASSERT_NE(nullptr, container);
     watch(env, container, "/H");
-    const jclass type = env->FindClass(kPrefsClass);
+    const jclass type = env->FindClass(kCallsClass);
     const jclass latch = env->FindClass("java/util/concurrent/CountDownLatch");
     const jmethodID makeLatch = env->GetMethodID(latch, "<init>", "(I)V");
     env->SetStaticObjectField(type, env->GetStaticFieldID(type, "entered", "Ljava/util/concurrent/CountDownLatch;"),
@@ -493,12 +496,12 @@ TEST_F(PreferencesNatives, FinalisingWaitsForANotificationInProgressOnAnotherThr
     env->SetStaticObjectField(type, env->GetStaticFieldID(type, "release", "Ljava/util/concurrent/CountDownLatch;"),
                               env->NewObject(latch, makeLatch, jint(1)));
     const jobject thread =
-        callStatic<jobject>(env, kPrefsClass, "saveOnThread",
+        callStatic<jobject>(env, kCallsClass, "saveOnThread",
                             "(Lcom/orvan/velmora/VelmoraSession;Ljava/lang/String;Lcom/orvan/velmora/utils/JPack;"
                             "Ljava/lang/String;)Ljava/lang/Thread;",
                             session, javaText(env, "/H"), packOf(env, "held"), javaText(env, "saver"));
     ASSERT_NE(nullptr, thread);
-    EXPECT_TRUE(callStatic<jboolean>(env, kPrefsClass, "finaliserWaited",
+    EXPECT_TRUE(callStatic<jboolean>(env, kCallsClass, "finaliserWaited",
                                      "(Lcom/orvan/velmora/prefs/NotifyPrefsContainer;)Z", container));
     EXPECT_EQ("", takeException(env).className);
     callMethod<tVoid>(env, thread, "join", "()V");
@@ -557,7 +560,7 @@ class ServedPreferences : public PreferencesNatives {
 };
 
 bool awaitCalls(JNIEnv* env, int count) {
-  return callStatic<jboolean>(env, kPrefsClass, "awaitCalls", "(IJ)Z", jint(count), jlong(60000));
+  return callStatic<jboolean>(env, kCallsClass, "awaitCalls", "(IJ)Z", jint(count), jlong(60000));
 }
 
 // The thread a recorded call ran on: its last word.

@@ -60,11 +60,11 @@ using SessionNatives = JavaBridgeTest;
 // Before a start, and after a start whose registration failed: the class
 // library is not started, so no session is bound.
 TEST_F(SessionNatives, BindingWithoutAStartedLibraryThrowsAPlainException) {
-  for (const tClassPath classPath : {kAllStandIns, kWithoutConfiguration}) {
-    SCOPED_TRACE(classPath == kAllStandIns ? "before the start" : "after a failed registration");
+  for (const tClassPath classPath : {kShippedAPI, kWithoutConfiguration}) {
+    SCOPED_TRACE(classPath == kShippedAPI ? "before the start" : "after a failed registration");
     inJavaProcess(
         [&](JNIEnv* env) {
-          if (classPath == kAllStandIns) {
+          if (classPath == kShippedAPI) {
             ASSERT_NE(nullptr, env->FindClass(kVelmoraClass)) << "loads the bridge";
             ASSERT_EQ(1, registerNativeMethods(env));
           } else {

@@ -2,7 +2,9 @@
 // against the project's own server program (ServedBridgeTest.h): the
 // user-record fields, users, roles, server settings and departments that
 // the administrator edits, the ordinary user's refusals, and the changes of
-// a second client of the test that reach the fire methods.
+// a second client of the test that reach the fire methods and, through
+// them, the fixture that listens to every manager
+// (fixtures/UserAdministrationEvents).
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,8 @@
 namespace {
 
 constexpr char kManagerClass[] = "com/orvan/velmora/usermanagement/AuthenticationManager";
+// What every manager hears, as a log of lines.
+constexpr char kManagerEvents[] = "com/orvan/velmora/fixtures/UserAdministrationEvents";
 constexpr char kGetManager[] = "(Lcom/orvan/velmora/Server;)Lcom/orvan/velmora/usermanagement/AuthenticationManager;";
 constexpr char kNames[] = "()[Ljava/lang/String;";
 constexpr char kPackOfName[] = "(Ljava/lang/String;)Lcom/orvan/velmora/utils/JPack;";
@@ -414,7 +418,7 @@ TEST_F(UserAdministrationNatives, ChangesReachTheFireMethodsWithTheAddressOfTheM
     const jobject manager = managerOf(env, server);
     ASSERT_NE(nullptr, manager) << takeException(env).message;
     const std::string source = std::to_string(longField(env, manager, "m_native"));
-    const jobject log = eventLogOf(env, kManagerClass);
+    const jobject log = eventLogOf(env, kManagerEvents);
     ASSERT_NE(nullptr, log);
 
     callMethod<jobject>(env, manager, "createUser1", kPackOfName, javaText(env, "newbie"));

@@ -8,7 +8,6 @@
 // blank.
 
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include <algorithm>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "ServedInstance.h"
+#include "ServedSheet.h"
 #include "TestPaths.h"
 #include "ToolFolder.h"
 
@@ -60,29 +60,6 @@ void writeCorpus(const std::string& folder) {
   }
 }
 
-// Whether the JPEG decodes into pixels that are not all the same.
-bool varies(const std::string& jpeg) {
-  tjhandle decoder = tjInitDecompress();
-  int width = 0, height = 0, subsampling = 0, colours = 0;
-  std::vector<unsigned char> pixels;
-  bool decoded = tjDecompressHeader3(decoder, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(), &width,
-                                     &height, &subsampling, &colours) == 0;
-  if (decoded) {
-    pixels.resize(size_t(width) * height * 3);
-    decoded = tjDecompress2(decoder, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(), pixels.data(),
-                            width, 0, height, TJPF_RGB, 0) == 0;
-  }
-  tjDestroy(decoder);
-  return decoded && std::any_of(pixels.begin(), pixels.end(), [&](unsigned char p) { return p != pixels[0]; });
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> found;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) found.push_back(line);
-  return found;
-}
-
 TEST(ServedEps, TheFilesOfASetAndTheirNeighboursBecomeFiveRecords) {
   ServedInstance instance;
   ASSERT_TRUE(instance.serving());
@@ -102,7 +79,7 @@ TEST(ServedEps, TheFilesOfASetAndTheirNeighboursBecomeFiveRecords) {
        "-fields", "Asset name,File format,Width,Height,Horizontal resolution,Creating software",
        "\"Asset data size\" >= 1"});
   ASSERT_EQ(0, found.status) << found.err;
-  std::vector<std::string> rows = lines(found.out);
+  std::vector<std::string> rows = textLines(found.out);
   ASSERT_EQ(6u, rows.size()) << found.out;
   std::sort(rows.begin() + 1, rows.end());
   const std::vector<std::string> expected = {
@@ -122,17 +99,13 @@ TEST(ServedEps, TheFilesOfASetAndTheirNeighboursBecomeFiveRecords) {
   ASSERT_EQ(0, written.status) << written.err;
   // The files with an image of their own have a thumbnail, and it is not
   // blank; the others (no preview, no resource fork) have none.
-  const std::string page = fileBytes(sheet);
   std::vector<std::string> named;
-  for (size_t at = page.find("<img src=\""); at != std::string::npos; at = page.find("<img src=\"", at + 1)) {
-    const size_t source = at + 10, alt = page.find("\" alt=\"", source);
-    const std::string name = page.substr(alt + 7, page.find('"', alt + 7) - alt - 7);
-    named.push_back(name);
-    SCOPED_TRACE(name);
-    EXPECT_TRUE(varies(fileBytes(instance.root() + "/" + page.substr(source, alt - source))));
+  for (const tSheetPicture& picture : sheetPictures(sheet, instance.root())) {
+    EXPECT_TRUE(picture.varies) << picture.name;
+    named.push_back(picture.name);
   }
   std::sort(named.begin(), named.end());
-  EXPECT_EQ((std::vector<std::string>{"photo.eps", "preview.eps", "set.eps"}), named) << page;
+  EXPECT_EQ((std::vector<std::string>{"photo.eps", "preview.eps", "set.eps"}), named) << fileBytes(sheet);
 }
 
 }  // namespace

@@ -135,15 +135,15 @@ std::string md5sumOf(const std::string& path) {
   return summed.out.substr(0, summed.out.find(' '));
 }
 
-// Gives the server's asset-handling set of the tests the write-metadata
-// mode and destination through the options store, as an administrator
-// sets them: a new set, which the store makes no default, or one in place
-// of the set as stored, marked the default set.
-void setWriteBack(CVelmoraSession* session, int mode, int destination) {
+// Gives the server's asset-handling set `name` (by default the set of the
+// tests) the write-metadata mode and destination through the options
+// store, as an administrator sets them: a new set, which the store makes
+// no default, or one in place of the set as stored, marked the default
+// set.
+void setWriteBack(CVelmoraSession* session, int mode, int destination, const CXString& name = CXString(kSetName)) {
   CInterfacePtr<CPreferences> preferences;
   CInterfacePtr<CAssetHandlingSets> sets;
   CInterfacePtr<IPack> pack;
-  const CXString name(kSetName);
   ASSERT_EQ(1, session->getPreferences(&preferences)) << takeError();
   ASSERT_EQ(1, preferences->getAssetHandlingSets(&sets)) << takeError();
   ASSERT_EQ(1, sets->createDefaultSetPack(&pack)) << takeError();
@@ -152,6 +152,17 @@ void setWriteBack(CVelmoraSession* session, int mode, int destination) {
   ASSERT_EQ(kcomSuccess, pack->putLong("IDEF"_4cc, 1));
   ASSERT_EQ(1, sets->isServerSet(name) ? sets->replaceSetWithPack(name, pack) : sets->newSetFromPack(name, 1, pack))
       << takeError();
+}
+
+// The name of the installation's default asset-handling set.
+CXString defaultSetName(CVelmoraSession* session) {
+  CInterfacePtr<CPreferences> preferences;
+  CInterfacePtr<CAssetHandlingSets> sets;
+  CXString name;
+  EXPECT_EQ(1, session->getPreferences(&preferences)) << takeError();
+  EXPECT_EQ(1, preferences && preferences->getAssetHandlingSets(&sets)) << takeError();
+  EXPECT_EQ(1, sets && sets->getDefaultSetName(&name)) << takeError();
+  return name;
 }
 
 // The served catalog's reference that the test bridge was handed, from its
@@ -344,10 +355,13 @@ TEST(ServedWriteBack, TheSetDecidesWhatAClientsWriteBackAndDeleteReach) {
           }
         }
 
-        // With the set the default one, a delete of the record without its
-        // asset has the bridge remove the record's reference from the asset.
+        // With the installation's default set writing back, a delete of the
+        // record without its asset has the bridge remove the record's
+        // reference from the asset.
         SCOPED_TRACE("the delete");
-        withRecord(served.instance, served.id, [&](CVelmoraSession* session, CItem*) { setWriteBack(session, 1, 0); });
+        withRecord(served.instance, served.id, [&](CVelmoraSession* session, CItem*) {
+          setWriteBack(session, 1, 0, defaultSetName(session));
+        });
         withRecord(served.instance, served.id, [&](CVelmoraSession*, CItem* item) {
           EXPECT_EQ(1, item->deleteItem()) << takeError();
           EXPECT_EQ(0u, takeError());

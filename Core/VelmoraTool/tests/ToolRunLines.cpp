@@ -11,7 +11,7 @@ tRunLines linesOf(const tToolRun& run) {
     std::vector<std::string> fields;
     std::istringstream parts(line);
     for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
-    if (fields.size() >= 2 && fields[0].size() == 1 && std::string("AEIU").find(fields[0][0]) != std::string::npos) {
+    if (fields.size() >= 2 && fields[0].size() == 1 && std::string("AEIUW").find(fields[0][0]) != std::string::npos) {
       lines.names[fields[0][0]].insert(fields[1]);
       if (fields[0] == "E") lines.reasons[fields[1]] = fields.size() > 2 ? fields[2] : std::string();
     } else {

@@ -13,7 +13,7 @@
 #include "ProgramRuns.h"
 
 struct tRunLines {
-  // Per kind ('A', 'E', 'I', 'U') the file names.
+  // Per kind ('A', 'E', 'I', 'U', 'W') the file names.
   std::map<char, std::multiset<std::string>> names;
   // The reason of each failed file.
   std::map<std::string, std::string> reasons;

@@ -193,7 +193,8 @@ class CCadImport : public CFilterModule {
   }
 
   // The date of an ISO 8601 text (YYYY-MM-DDThh:mm:ss, missing parts 0)
-  // taken as local time.
+  // taken as local time; none for a date before 1970 or past the largest
+  // the 32-bit date value holds, which would wrap to some other date.
   void setDateField(IAssetInformation* info, const _GUID& field, const CXString& text) {
     if (!info || text.isEmpty()) return;
     std::tm broken = {};
@@ -205,7 +206,7 @@ class CCadImport : public CFilterModule {
     broken.tm_sec = numberAt(text, 17, 2);
     broken.tm_isdst = -1;
     const std::time_t seconds = std::mktime(&broken);
-    if (seconds == std::time_t(-1)) return;
+    if (seconds == std::time_t(-1) || seconds < 0 || seconds > std::time_t(0xFFFFFFFFu)) return;
     info->setFieldDateValue(field, unsigned(seconds));
   }
 

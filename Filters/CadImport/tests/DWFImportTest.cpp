@@ -250,6 +250,28 @@ TEST_F(DWFImport, MergesThePropertiesOfAllSheets) {
   EXPECT_FALSE(info->has(g_fidDocumentCreationDate));
 }
 
+TEST_F(DWFImport, ADateIsStoredOnlyWhenTheDateValueHoldsIt) {
+  struct tCase {
+    const char* text;
+    bool stored;
+  };
+  // Before 1970 and past 2106 the 32-bit value would wrap to another date.
+  const tCase cases[] = {
+      {"0000-00-00", false},
+      {"1969-07-20", false},
+      {"2200-01-01", false},
+      {"2009-03-05T14:07:33", true},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    CRecordingAssetInformation* info = read(onePage({{{"CreationTime", c.text}}, {}, ""}));
+    EXPECT_EQ(c.stored, info->has(g_fidCreationDate));
+    if (c.stored) {
+      EXPECT_EQ(localSeconds(2009, 3, 5, 14, 7, 33), dateOf(info, g_fidCreationDate));
+    }
+  }
+}
+
 TEST_F(DWFImport, ConvertsThePaperUnits) {
   struct tCase {
     const char* paper;

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "CByteReader.h"
 #include "MSExcelFormatInterpreter.h"
+#include "PropVariant.h"
 #include "uerErrors.h"
 
 namespace {
@@ -54,6 +56,25 @@ tBIFFVersion versionOfBOF(const std::vector<unsigned char>& data) {
 }
 
 // Records error 51012 unless a more precise error is pending.
+// Before BIFF8 every string of a workbook is 8-bit in the code page its
+// CODEPAGE record names, and the records decode each byte as ISO 8859-1:
+// the text gets its own characters back from those bytes. A code page the
+// base library does not know, or a text with a character past a byte,
+// keeps the text as it is.
+CXString inCodePage(const CXString& text, u16 codePage) {
+  tMultiByteEncoding encoding = 0;
+  if (!mapCodePage(codePage, &encoding)) return text;
+  std::string bytes;
+  bytes.reserve(text.length());
+  for (u32 i = 0; i < text.length(); ++i) {
+    const unsigned short unit = text.charAt(i);
+    if (unit == 0 || unit > 0xFF) return text;
+    bytes += char(unit);
+  }
+  CXString decoded;
+  return getUnicode(encoding, bytes.c_str(), &decoded) && !decoded.isEmpty() ? decoded : text;
+}
+
 int badWorkbook() {
   unsigned pending = 0;
   uerGetError(&pending);
@@ -291,5 +312,6 @@ int CMSExcelReader::getDocumentText(unsigned maxChars, CXString* text) {
     text->append(content.substring(0, taken));
     left -= taken;
   }
+  if (m_globals->getBIFFVersion() < kBIFF8) *text = inCodePage(*text, m_globals->getCodePage());
   return 1;
 }

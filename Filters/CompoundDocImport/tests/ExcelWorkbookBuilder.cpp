@@ -38,7 +38,7 @@ std::string globals(const ExcelWorkbook& workbook, std::vector<size_t>* sheetFie
   const bool biff8 = workbook.version == 0x0600;
   std::string out = bof(workbook.version, 0x0005);
   if (workbook.filePass) out += record(0x002F, le16(0) + std::string(52, '\x11'));
-  out += record(0x0042, le16(1252));
+  out += record(0x0042, le16(workbook.codePage));
   if (workbook.date1904) out += record(0x0022, le16(1));
   out += record(0x008C, le16(1) + le16(49));
   for (const auto& [index, format] : workbook.formats)

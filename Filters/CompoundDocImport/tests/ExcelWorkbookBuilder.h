@@ -38,6 +38,8 @@ struct ExcelWorkbook {
   // 0x0600 BIFF8, 0x0500 BIFF5.
   u16 version = 0x0600;
   bool date1904 = false;
+  // The CODEPAGE record's value.
+  u16 codePage = 1252;
   bool filePass = false;
   // The format index of each XF record: XF 0 is General.
   std::vector<u16> xfFormats{0};

@@ -135,6 +135,35 @@ TEST_P(ExcelOpening, ReadsTheGlobalsOfWorkbookAndBookStreams) {
 INSTANTIATE_TEST_SUITE_P(Rows, ExcelOpening, testing::ValuesIn(openingCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A BIFF5 workbook's strings are bytes in the code page its CODEPAGE record
+// names; a BIFF8 workbook's 8-bit strings are Latin-1 whatever it names.
+TEST(ExcelReader, ReadsTheStringsOfOlderWorkbooksInTheirCodePage) {
+  const std::string hippo = "\x89\xCD\x94\x6E";  // Shift_JIS for U+6CB3 U+99AC
+  const struct {
+    const char* name;
+    u16 version, codePage;
+    std::string bytes, text;
+  } cases[] = {
+      {"BIFF5 in code page 932", 0x0500, 932, hippo, "\u6CB3\u99AC"},
+      {"BIFF5 in code page 1252", 0x0500, 1252, "caf\xE9 \x80", "caf\u00E9 \u20AC"},
+      {"BIFF5 in a code page not known", 0x0500, 7777, "caf\xE9", "caf\u00E9"},
+      {"BIFF8 naming code page 932", 0x0600, 932, "caf\xE9", "caf\u00E9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExcelWorkbook workbook;
+    workbook.version = c.version;
+    workbook.codePage = c.codePage;
+    const bool biff8 = c.version == 0x0600;
+    workbook.sheets = {ExcelSheet{"S", 0, {rowOf(0, {labelCell(0, 0, c.bytes, biff8)})}}};
+    OpenedExcel opened = openExcel(biff8 ? excelFile(workbook) : excelFile(buildExcelStream(workbook).bytes, u"Book"));
+    ASSERT_TRUE(opened.initialized);
+    const Text got = documentText(*opened.reader);
+    EXPECT_EQ(1, got.ok);
+    EXPECT_EQ(headed(c.text + "\r"), got.text);
+  }
+}
+
 TEST(ExcelReader, AnEncryptedWorkbookHasNoSharedStrings) {
   ExcelWorkbook workbook;
   workbook.sharedStrings = {"secret"};

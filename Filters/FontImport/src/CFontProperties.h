@@ -18,6 +18,8 @@ struct CFontProperties {
   int descent = 0;
   CXString family;
   CXString subfamily;
+  // Type 1 and metrics files: "Weight".
+  CXString weight;
   CXString uniqueIdentifier;
   CXString fullName;
   CXString version;
@@ -31,6 +33,12 @@ struct CFontProperties {
   CXString licenceURL;
   CXString notice;
   CXString sampleText;
+
+  // The style as font lists name it: the sfnt subfamily; for a font
+  // without one what its full name adds to its family ("Bold Italic" of
+  // "P052 Bold Italic"), else its weight, else "Regular" (or "Italic" for
+  // a slanted font).
+  CXString style() const;
 };
 
 #endif  // C_FONT_PROPERTIES_H

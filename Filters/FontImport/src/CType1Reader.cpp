@@ -188,6 +188,8 @@ int CType1Reader::getFontProperties(CFontProperties* out) {
       out->fullName = value;
     } else if (key == CXString("FamilyName")) {
       out->family = value;
+    } else if (key == CXString("Weight")) {
+      out->weight = value;
     } else if (key == CXString("ItalicAngle")) {
       // "0.0" is as upright as "0".
       out->italic = numberOf(value, &number) ? number != 0 : value != CXString("0");

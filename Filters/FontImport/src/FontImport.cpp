@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "CAfmReader.h"
 #include "CCoffReader.h"
 #include "CFontImportParameters.h"
 #include "CFontProperties.h"
@@ -14,6 +15,7 @@
 #include "CSfntReader.h"
 #include "CTextPixmap.h"
 #include "CType1Reader.h"
+#include "AssetInformationText.h"
 #include "CXString.h"
 #include "ComponentCategories.h"
 #include "FieldIdentifiers.h"
@@ -21,6 +23,7 @@
 #include "IAssetInformation.h"
 #include "IDataStream.h"
 #include "IPixmap.h"
+#include "ModuleIdentity.h"
 #include "StoredOptionPack.h"
 #include "intf_IOptions.h"
 #include "uerErrors.h"
@@ -44,6 +47,9 @@ const tFieldEntry3 kFields[] = {
     {g_fidHeight, 3, 0x28, 3, 0, 0, nullptr, 0, nullptr},
     {g_fidManufacturer, 0, 0x29, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidThumbnail, 6, 0x29, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidFontFamily, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidFontStyle, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidFontPostScriptName, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
 };
 
 // By tFormat.
@@ -52,6 +58,7 @@ const tFilterFormatEntry kFormats[] = {
     {"otf", 201, "", "", "font/opentype"},
     {"fon", 202, "", "", "font/x-font-fon"},
     {"pfb", 203, "", "", "font/x-font-type1"},
+    {"afm", 204, "", "", "application/x-font-afm"},
 };
 
 const _GUID kFilterCategories[] = {CATID_FilterModule};
@@ -64,6 +71,17 @@ constexpr unsigned kLineSpacing = 160;
 // ask for gigabytes.
 constexpr u32 kLargestFontSize = 4096;
 constexpr u64 kLargestPicture = u64(64) << 20;  // pixels
+
+// The texts of the read problems.
+constexpr unsigned kUnreadableFontString = 300;
+constexpr unsigned kUnreadableNamesString = 301;
+constexpr unsigned kUnreadableGlyphsString = 302;
+
+CXString moduleText(unsigned id) {
+  CXString text;
+  text.loadRsrc(getModuleRsrcFile(), id, getModuleDefaultLanguage());
+  return text;
+}
 
 bool mayBeSet(IAssetInformation* info, const _GUID& field) {
   int accepted = 0;
@@ -152,6 +170,7 @@ bool CFontImport::quickTest(IAssetAccess* asset, unsigned formatIndex) {
     case kOpenType: return CSfntReader::isOpenTypeFont(asset, nullptr);
     case kWindowsFont: return CCoffReader::isCoff(asset);
     case kType1: return CType1Reader::isType1(asset, nullptr, nullptr);
+    case kFontMetrics: return CAfmReader::isAfm(asset);
     default: return false;
   }
 }
@@ -163,6 +182,7 @@ std::unique_ptr<CFontReader> CFontImport::openReader(IAssetAccess* asset, unsign
     case kOpenType: reader = std::make_unique<CSfntReader>(); break;
     case kWindowsFont: reader = std::make_unique<CCoffReader>(); break;
     case kType1: reader = std::make_unique<CType1Reader>(); break;
+    case kFontMetrics: reader = std::make_unique<CAfmReader>(); break;
     default: return nullptr;
   }
   if (!reader->initialize(asset)) return nullptr;
@@ -174,12 +194,22 @@ tResultCode CFontImport::readAssetInformation(IAssetAccess* asset, unsigned form
   const std::unique_ptr<CFontReader> reader = openReader(asset, formatIndex);
   CFontProperties font;
   const bool named = reader && reader->getFontProperties(&font);
+  // The file began as a font of the format: what cannot be read of it is
+  // damage, which the record tells.
+  if (!reader) {
+    reportReadProblem(info, moduleText(kUnreadableFontString));
+  } else if (!named && formatIndex != kWindowsFont) {
+    reportReadProblem(info, moduleText(kUnreadableNamesString));
+  }
   // A field takes its first value: the font's own format name goes before
   // the format row's.
   if (named) setFieldString(info, g_fidFileFormat, font.formatName);
   setFileFormat(info, formatIndex);
   if (named) setProperties(font, info);
-  if (reader) setThumbnail(reader.get(), formatIndex, info);
+  // A metrics file has no glyphs to draw.
+  if (reader && formatIndex != kFontMetrics && !setThumbnail(reader.get(), formatIndex, info)) {
+    reportReadProblem(info, moduleText(kUnreadableGlyphsString));
+  }
   return kcomSuccess;
 }
 
@@ -192,17 +222,23 @@ void CFontImport::setProperties(const CFontProperties& font, IAssetInformation* 
   setFieldString(info, g_fidAuthor, font.designer);
   setFieldString(info, g_fidAuthorWeb, font.designerURL);
   setFieldString(info, g_fidUsageTerms, font.licenceDescription);
+  setFieldString(info, g_fidFontFamily, font.family);
+  if (!font.family.isEmpty()) setFieldString(info, g_fidFontStyle, font.style());
+  // A Type 1 font names itself for PostScript by its FontName.
+  setFieldString(info, g_fidFontPostScriptName, font.postScriptName.isEmpty() ? font.fontName : font.postScriptName);
+  setFieldString(info, g_fidFormatVersion, font.version);
 }
 
-void CFontImport::setThumbnail(CFontReader* reader, unsigned formatIndex, IAssetInformation* info) {
-  if (!mayBeSet(info, g_fidThumbnail)) return;
+bool CFontImport::setThumbnail(CFontReader* reader, unsigned formatIndex, IAssetInformation* info) {
+  if (!mayBeSet(info, g_fidThumbnail)) return true;
   int size = kDefaultThumbnailSize;
   if (!options() || options()->getOptionIntegerValue(oidThumbnailSize, &size) != kcomSuccess)
     size = kDefaultThumbnailSize;
   IPixmap* thumbnail = nullptr;
-  if (!getPixmap(reader, formatIndex, size, &thumbnail)) return;
+  if (!getPixmap(reader, formatIndex, size, &thumbnail)) return false;
   info->setFieldPixmapValue(g_fidThumbnail, thumbnail);
   thumbnail->Release();
+  return true;
 }
 
 tResultCode CFontImport::getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned, unsigned,

@@ -35,7 +35,7 @@ class CFontImport : public CFilterModule {
   static constexpr _GUID guid = {0xBA393770, 0x8A24, 0x48E1, {0x95, 0x96, 0x3D, 0xED, 0xCD, 0x36, 0x92, 0x19}};
 
   // The formats, by their row in the format table.
-  enum tFormat : unsigned { kTrueType = 0, kOpenType = 1, kWindowsFont = 2, kType1 = 3 };
+  enum tFormat : unsigned { kTrueType = 0, kOpenType = 1, kWindowsFont = 2, kType1 = 3, kFontMetrics = 4 };
 
   CFontImport();
 
@@ -84,7 +84,9 @@ class CFontImport : public CFilterModule {
  private:
   // The font's texts, but its format name, into their fields.
   void setProperties(const CFontProperties& font, IAssetInformation* info);
-  void setThumbnail(CFontReader* reader, unsigned formatIndex, IAssetInformation* info);
+  // The drawn sample as the thumbnail, when the information takes one:
+  // false when the font cannot be drawn.
+  bool setThumbnail(CFontReader* reader, unsigned formatIndex, IAssetInformation* info);
 };
 
 #endif  // FONT_IMPORT_H

@@ -45,7 +45,7 @@ constexpr _GUID kFontImportClass = {0xBA393770, 0x8A24, 0x48E1, {0x95, 0x96, 0x3
 // {FA6699E8-C25B-4FC8-A089-EF73A10889CD}
 constexpr _GUID kSettingsOption = {0xFA6699E8, 0xC25B, 0x4FC8, {0xA0, 0x89, 0xEF, 0x73, 0xA1, 0x08, 0x89, 0xCD}};
 
-enum tFormat : unsigned { kTTF = 0, kOTF = 1, kFON = 2, kPFB = 3 };
+enum tFormat : unsigned { kTTF = 0, kOTF = 1, kFON = 2, kPFB = 3, kAFM = 4 };
 
 std::string takeUTF8(unsigned short* units) {
   const std::string text = utf8Of(CXString(units));
@@ -91,8 +91,11 @@ class FontImport : public InstalledLocales {
     ASSERT_EQ(kcomSuccess, module->initialize(&host, &options));
   }
 
+  // The filter's fields and the read problems, which every reader may tell.
   std::unique_ptr<CRecordingAssetInformation> information() {
-    return std::make_unique<CRecordingAssetInformation>(CRecordingAssetInformation::fieldsOf(filter));
+    CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
+    fields.add(g_fidReadProblems);
+    return std::make_unique<CRecordingAssetInformation>(fields);
   }
   // A copy of a system font, or bytes, as a file of the test's folder.
   std::string copy(const char* path) { return folder.writeFile(std::to_string(++files), readFile(path)); }
@@ -147,7 +150,7 @@ TEST_F(FontImport, AnswersTheFilterInterfacesWithPriorities) {
   }
 }
 
-TEST_F(FontImport, NamesItsFourFormats) {
+TEST_F(FontImport, NamesItsFiveFormats) {
   struct tCase {
     const char* name;
     const char* extension;
@@ -156,7 +159,8 @@ TEST_F(FontImport, NamesItsFourFormats) {
   const tCase cases[] = {{"TrueType Font", "ttf", "font/x-font-ttf"},
                          {"OpenType Font", "otf", "font/opentype"},
                          {"Windows Bitmap Font", "fon", "font/x-font-fon"},
-                         {"PostScript Type 1 Font", "pfb", "font/x-font-type1"}};
+                         {"PostScript Type 1 Font", "pfb", "font/x-font-type1"},
+                         {"Adobe Font Metrics", "afm", "application/x-font-afm"}};
   unsigned count = 0;
   ASSERT_EQ(kcomSuccess, filter->countSupportedFormats(&count));
   ASSERT_EQ(std::size(cases), count);
@@ -193,7 +197,66 @@ TEST_F(FontImport, NamesItsFourFormats) {
   CInterfacePtr<IFieldSupport> fields;
   ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFieldSupport, reinterpret_cast<void**>(&fields)));
   EXPECT_EQ(kcomSuccess, fields->countFields(&count));
-  EXPECT_EQ(15u, count);
+  EXPECT_EQ(18u, count);
+}
+
+// The first line fc-scan prints of `path` in `format`.
+std::string fcScan(const std::string& format, const std::string& path) {
+  const std::string command = "fc-scan --format '" + format + "\\n' '" + path + "'";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  return out.substr(0, out.find('\n'));
+}
+
+// Family, style and PostScript name as fontconfig reads them of the
+// machine's fonts, which fc-scan shows.
+TEST_F(FontImport, NamesFamilyStyleAndPostScriptNameAsFontconfigDoes) {
+  const struct {
+    const char* path;
+    unsigned format;
+    const char* version;  // as the font writes it
+  } cases[] = {
+      {kDejaVuSans, kTTF, "Version 2.37"},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf", kTTF, "Version 2.37"},
+      {kNimbusRomanOTF, kOTF, "Version 1.00"},
+      {kNimbusRomanPFB, kPFB, "1.00"},
+      {kNimbusMonoItalicPFA, kPFB, "1.00"},
+      {"/usr/share/fonts/type1/urw-base35/P052-BoldItalic.t1", kPFB, "1.00"},
+      {"/usr/share/fonts/type1/urw-base35/D050000L.t1", kPFB, "2.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto info = read(copy(c.path), c.format);
+    EXPECT_EQ(fcScan("%{family[0]}|%{style[0]}|%{postscriptname}", c.path),
+              info->text(g_fidFontFamily) + "|" + info->text(g_fidFontStyle) + "|" +
+                  info->text(g_fidFontPostScriptName));
+    EXPECT_EQ(0u, info->text(g_fidFormatVersion).find(c.version)) << info->text(g_fidFormatVersion);
+    EXPECT_FALSE(info->has(g_fidReadProblems));
+  }
+}
+
+// A metrics file names its font in its global keys, which its font's own
+// names equal; it has no glyphs, so no picture.
+TEST_F(FontImport, ReadsTheNamesOfAMetricsFile) {
+  const std::string metrics = "/usr/share/fonts/type1/urw-base35/P052-BoldItalic.afm";
+  const auto info = read(copy(metrics.c_str()), kAFM);
+  EXPECT_EQ("Adobe Font Metrics", info->text(g_fidFileFormat));
+  EXPECT_EQ("application/x-font-afm", info->text(g_fidFormatIdentifier));
+  const std::string font = "/usr/share/fonts/type1/urw-base35/P052-BoldItalic.t1";
+  EXPECT_EQ(fcScan("%{family[0]}|%{style[0]}|%{postscriptname}", font),
+            info->text(g_fidFontFamily) + "|" + info->text(g_fidFontStyle) + "|" + info->text(g_fidFontPostScriptName));
+  EXPECT_EQ("P052 Bold Italic", info->text(g_fidFontNames));
+  EXPECT_EQ("1.00", info->text(g_fidFormatVersion));
+  EXPECT_FALSE(info->has(g_fidThumbnail));
+  EXPECT_FALSE(info->has(g_fidReadProblems));
+  for (const std::string& other : {std::string("StartFontMetricsX 2.0\n"), std::string(" StartFontMetrics 2.0\n"),
+                                   readFile(kNimbusMonoItalicPFA)}) {
+    read(file(other), kAFM, kcomFailure);
+  }
 }
 
 TEST_F(FontImport, SetsTheFieldsOfEachKindOfFont) {
@@ -408,6 +471,36 @@ TEST_F(FontImport, GivesOnlyTheFileFormatOfFontsItCannotOpenOrDraw) {
     EXPECT_EQ(c.fontNames, info->has(g_fidFontNames));
     EXPECT_FALSE(info->has(g_fidThumbnail));
     EXPECT_FALSE(preview(c.path, c.format));
+    // Each began as a font of its format: what could not be read is told.
+    EXPECT_EQ(0u, info->text(g_fidReadProblems).find("Font: ")) << info->text(g_fidReadProblems);
+  }
+}
+
+// Cut and bit-flipped copies of real fonts: each keeps its format and
+// tells what could not be read, none crashes the reader.
+TEST_F(FontImport, TellsWhatItCannotReadOfDamagedFonts) {
+  const std::string dejaVu = readFile(kDejaVuSans), nimbus = readFile(kNimbusRomanPFB);
+  std::string flipped = dejaVu;
+  // The name table's record offsets: the names point past the file.
+  for (size_t at = 12; at < 12 + 16 * 20 && at + 16 <= flipped.size(); at += 16) {
+    if (flipped.compare(at, 4, "name") == 0) flipped[at + 8] = char(0x7F);
+  }
+  const struct {
+    const char* name;
+    std::string bytes;
+    unsigned format;
+    const char* fileFormat;
+  } cases[] = {
+      {"TrueType cut in its tables", dejaVu.substr(0, dejaVu.size() / 3), kTTF, "TrueType Font"},
+      {"TrueType with its name table moved away", flipped, kTTF, "TrueType Font"},
+      {"TrueType cut in its directory", dejaVu.substr(0, 100), kTTF, "TrueType Font"},
+      {"PFB cut in its clear text", nimbus.substr(0, 200), kPFB, "PostScript Type 1 Font"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto info = read(file(c.bytes), c.format);
+    EXPECT_EQ(c.fileFormat, info->text(g_fidFileFormat));
+    EXPECT_EQ(0u, info->text(g_fidReadProblems).find("Font: ")) << info->text(g_fidReadProblems);
   }
 }
 

@@ -1,9 +1,11 @@
 // HtmlImport: the filter plug-in of web pages (.html), HTML applications
-// (.hta), ASP.NET pages (.aspx), XML files and MHT web archives. For a
-// page it sets the title, the values of eleven meta names, the page text,
-// the character set, a thumbnail of the rendered page with its size, and
+// (.hta), ASP.NET pages (.aspx), XML files, MHT web archives and SVG
+// drawings. For a page it sets the title, the values of eleven meta names,
+// the page text, the character set, a thumbnail of the rendered page and
 // the pictures the page shows; for XML the document text (as a setting
-// chooses) and, for an SVG drawing, the rendered thumbnail. It only reads.
+// chooses); for an SVG drawing the text as for XML, the drawing's own size
+// and the rendered drawing as thumbnail. A page is text: the size of its
+// rendering is no size of the file's, and none is set. It only reads.
 
 #include <strings.h>
 
@@ -29,6 +31,7 @@
 #include "IReferencedAssets.h"
 #include "ModuleIdentity.h"
 #include "OrvanModule.h"
+#include "SVGDrawingSize.h"
 #include "XMLParser.h"
 #include "intf_IOptions.h"
 #include "ommMemory.h"
@@ -41,7 +44,7 @@ namespace {
 // {9140C219-EC17-4925-B29F-F3DAE599C4A7}
 constexpr _GUID kHtmlImportClass = {0x9140C219, 0xEC17, 0x4925, {0xB2, 0x9F, 0xF3, 0xDA, 0xE5, 0x99, 0xC4, 0xA7}};
 
-enum : unsigned { kFormatHTML = 0, kFormatHTA = 1, kFormatASPX = 2, kFormatXML = 3, kFormatMHT = 4 };
+enum : unsigned { kFormatHTML = 0, kFormatHTA = 1, kFormatASPX = 2, kFormatXML = 3, kFormatMHT = 4, kFormatSVG = 5 };
 
 // The settings of pages and of XML files.
 // {510D7E89-BACD-401D-9D0C-BCF88C7C9CC7}
@@ -58,7 +61,6 @@ constexpr _GUID ID_TextTypeXML = {0xE7954416, 0xC4AA, 0x4AFA, {0x8A, 0x5E, 0xAE,
 constexpr _GUID ID_MaxTextXML = {0x0F00B66F, 0x17BC, 0x4933, {0xA3, 0x6E, 0xEE, 0xB6, 0xFA, 0xBF, 0xB2, 0x9A}};
 
 constexpr int kDefaultAddText = 1, kDefaultLimitText = 1, kDefaultMaxText = 10000;
-constexpr double kRenderResolution = 72;
 constexpr u64 kMaxRawTextBytes = 0xFFFFFFFEu;
 
 const tFieldEntry3 kFields[] = {
@@ -85,15 +87,13 @@ const tFieldEntry3 kFields[] = {
     {g_fidLastUpdate, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidWidth, 3, 0x28, 3, 0, 0, nullptr, 0, nullptr},
     {g_fidHeight, 3, 0x28, 3, 0, 0, nullptr, 0, nullptr},
-    {g_fidHorizontalResolution, 3, 0x28, 2, 0, 0, nullptr, 0, nullptr},
-    {g_fidVerticalResolution, 3, 0x28, 2, 0, 0, nullptr, 0, nullptr},
     {g_fidContainedAssets, 5, 0x51, 0, 0, 0, nullptr, 0, nullptr},
 };
 
 const tFilterFormatEntry kFormats[] = {
     {"html", 200, "HTML", "", "text/x-html"}, {"hta", 201, "HTA ", "", "text/x-hta"},
     {"aspx", 202, "ASPX", "", "text/x-aspx"}, {"xml", 203, "XML ", "", "text/x-xml"},
-    {"mht", 204, "MHT ", "", "text/x-mht"},
+    {"mht", 204, "MHT ", "", "text/x-mht"},   {"svg", 205, "svg ", "", "image/svg+xml"},
 };
 
 // The field each row of the parser's strings goes to.
@@ -144,16 +144,29 @@ bool canSet(IAssetInformation* info, const _GUID& field) {
   return info->canSetFieldValue(field, &accepted) == kcomSuccess && accepted;
 }
 
+// An SVG drawing is XML (with or without a declaration) that a file named
+// .svg may also begin with a comment or a document type, which the page
+// test takes for a page; it is the SVG row's alone.
+bool isSVGDrawing(IAssetAccess* asset, const std::string& extension) {
+  return (isOneOf(extension, {"svg"}) || startsLikeXML(asset)) && CXMLParser().isSVG(asset);
+}
+
 // Whether the asset belongs to the format of `formatIndex`: by its content,
 // and for pages, applications and archives by its extension too.
 int quickTestOf(IAssetAccess* asset, unsigned formatIndex) {
-  if (!asset) return 0;
-  if (formatIndex == kFormatXML) return startsLikeXML(asset);
   std::string extension;
-  if (formatIndex > kFormatMHT || !extensionOf(asset, &extension)) return 0;
+  if (!asset || formatIndex > kFormatSVG) return 0;
+  // XML is told by its content alone, whatever its name.
+  const bool named = extensionOf(asset, &extension);
+  if (!named && formatIndex != kFormatXML && formatIndex != kFormatSVG) return 0;
   switch (formatIndex) {
+    case kFormatXML:
+      return startsLikeXML(asset) && !isSVGDrawing(asset, extension);
+    case kFormatSVG:
+      return isSVGDrawing(asset, extension);
     case kFormatHTML:
-      return !isOneOf(extension, {"mht"}) && isHTMLAsset(asset);
+      return !isOneOf(extension, {"mht"}) && isHTMLAsset(asset) &&
+             !(isOneOf(extension, {"svg"}) && isSVGDrawing(asset, extension));
     case kFormatHTA:
       return isOneOf(extension, {"hta"}) && isHTMLAsset(asset);
     case kFormatASPX:
@@ -247,8 +260,8 @@ class CHtmlImport : public CFilterModule {
   }
 
   tResultCode readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) override {
-    if (!asset || !info || formatIndex > kFormatMHT || !quickTest(asset, formatIndex)) return kcomFailure;
-    const bool isXML = formatIndex == kFormatXML;
+    if (!asset || !info || formatIndex > kFormatSVG || !quickTest(asset, formatIndex)) return kcomFailure;
+    const bool isXML = isXMLFormat(formatIndex);
     const bool wantsPictures = !isXML && canSet(info, g_fidContainedAssets);
     tStoredSettings stored;
     if (!loadSettings(formatIndex, &stored)) return kcomFailure;
@@ -271,7 +284,8 @@ class CHtmlImport : public CFilterModule {
     }
     setFieldString(info, g_fidCharset, CXString(std::string(reinterpret_cast<char*>(charset + 1), charset[0]).c_str()));
     setStrings(strings, info);
-    if (!isXML || CXMLParser().isSVG(asset)) setThumbnail(asset, info);
+    if (formatIndex == kFormatSVG) setDrawingSize(asset, info);
+    if (!isXML || formatIndex == kFormatSVG) setThumbnail(asset, info);
     if (pictures) {
       setReferencedAssets(asset, info, pictures);
       ommDisposePtr(pictures);
@@ -284,9 +298,7 @@ class CHtmlImport : public CFilterModule {
                          void** preview) override {
     if (type != IID_IPixmap) return kcomNotImplemented;
     *preview = nullptr;
-    if (!quickTest(asset, formatIndex) || (formatIndex == kFormatXML && !CXMLParser().isSVG(asset))) {
-      return kcomFailure;
-    }
+    if (formatIndex == kFormatXML || !quickTest(asset, formatIndex)) return kcomFailure;
     const CInterfacePtr<IAssetStoreMgr> manager = managerOfHost();
     IPixmap* pixmap = nullptr;
     if (!manager || !CHTML_Parser().getHTMLPreview(asset, manager, &pixmap, 0)) return kcomFailure;
@@ -301,7 +313,7 @@ class CHtmlImport : public CFilterModule {
   int loadSettings(unsigned formatIndex, tStoredSettings* values) {
     IOptions* const store = options();
     if (!store) return 0;
-    const bool isXML = formatIndex == kFormatXML;
+    const bool isXML = isXMLFormat(formatIndex);
     const _GUID& addKey = isXML ? ID_AddTextXML : ID_AddText;
     const _GUID& limitKey = isXML ? ID_TextTypeXML : ID_LimitText;
     const _GUID& maxKey = isXML ? ID_MaxTextXML : ID_MaxText;
@@ -334,13 +346,16 @@ class CHtmlImport : public CFilterModule {
 
   int saveSettings(unsigned formatIndex, const tStoredSettings& values) {
     IOptions* const store = options();
-    const bool isXML = formatIndex == kFormatXML;
+    const bool isXML = isXMLFormat(formatIndex);
     return store && store->setOptionIntegerValue(isXML ? ID_AddTextXML : ID_AddText, values.addText) == kcomSuccess &&
            store->setOptionIntegerValue(isXML ? ID_TextTypeXML : ID_LimitText, values.limitText) == kcomSuccess &&
            store->setOptionIntegerValue(isXML ? ID_MaxTextXML : ID_MaxText, values.maxText) == kcomSuccess;
   }
 
  private:
+  // SVG drawings are XML: their text and its settings are XML's.
+  static bool isXMLFormat(unsigned formatIndex) { return formatIndex == kFormatXML || formatIndex == kFormatSVG; }
+
   static bool readSetting(IOptions* store, const _GUID& key, int* value) {
     int has = 0;
     return store->optionHasValue(key, &has) == kcomSuccess && has &&
@@ -394,14 +409,16 @@ class CHtmlImport : public CFilterModule {
       return;
     }
     info->setFieldPixmapValue(g_fidThumbnail, pixmap);
-    info->setFieldRealValue(g_fidHorizontalResolution, kRenderResolution);
-    info->setFieldRealValue(g_fidVerticalResolution, kRenderResolution);
-    unsigned bits = 0, width = 0, height = 0;
-    if (pixmap->getInfo(&bits, &width, &height) == kcomSuccess) {
-      if (width) info->setFieldRealValue(g_fidWidth, width / kRenderResolution);
-      if (height) info->setFieldRealValue(g_fidHeight, height / kRenderResolution);
-    }
     pixmap->Release();
+  }
+
+  // The size the drawing gives itself; a drawing that names none has none.
+  static void setDrawingSize(IAssetAccess* asset, IAssetInformation* info) {
+    tSVGRootSize root;
+    double width = 0, height = 0;
+    if (!CXMLParser().readSVGRoot(asset, &root) || !svgDrawingSize(root, &width, &height)) return;
+    info->setFieldRealValue(g_fidWidth, width);
+    info->setFieldRealValue(g_fidHeight, height);
   }
 
   int setReferencedAssets(IAssetAccess* asset, IAssetInformation* info, const char* list) {

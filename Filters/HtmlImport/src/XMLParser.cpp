@@ -31,6 +31,7 @@ struct tSVGCheck {
   const tExpatwCalls* expat;
   XML_Parser parser;
   bool isSVG = false;
+  tSVGRootSize root;
 };
 
 // Whether the UTF-16 text `units` equals the ASCII `ascii`, A-Z taken as
@@ -111,7 +112,11 @@ void XMLCALL checkSVGStartElementHandler(void* data, const XML_Char* name, const
   tSVGCheck& check = *static_cast<tSVGCheck*>(data);
   if (equalsAscii(name, "svg", false) && attributes && attributes[0]) {
     for (const XML_Char** attribute = attributes; attribute[0]; attribute += 2) {
-      if (equalsAscii(attribute[0], "xmlns", false)) check.isSVG = equalsAscii(attribute[1], kSVGNamespace, false);
+      const XML_Char* const value = attribute[1];
+      if (equalsAscii(attribute[0], "xmlns", false)) check.isSVG = equalsAscii(value, kSVGNamespace, false);
+      if (equalsAscii(attribute[0], "width", false)) check.root.width = CXString(value);
+      if (equalsAscii(attribute[0], "height", false)) check.root.height = CXString(value);
+      if (equalsAscii(attribute[0], "viewBox", false)) check.root.viewBox = CXString(value);
     }
   }
   // Only the root element counts.
@@ -175,12 +180,19 @@ int CXMLParser::readText(IAssetAccess* asset, u32 maxChars, CXString* text) {
 }
 
 int CXMLParser::isSVG(IAssetAccess* asset) {
+  tSVGRootSize root;
+  return readSVGRoot(asset, &root);
+}
+
+int CXMLParser::readSVGRoot(IAssetAccess* asset, tSVGRootSize* root) {
   const tExpatwCalls* const expat = expatwCalls(nullptr);
   if (!expat) return 0;
   CParserScope parser(expat);
   if (!parser.get()) return 0;
-  tSVGCheck check = {expat, parser.get()};
+  tSVGCheck check = {expat, parser.get(), false, {}};
   expat->XML_SetUserData(parser.get(), &check);
   expat->XML_SetElementHandler(parser.get(), checkSVGStartElementHandler, nullptr);
-  return parseDocument(expat, parser.get(), asset) && check.isSVG;
+  if (!parseDocument(expat, parser.get(), asset) || !check.isSVG) return 0;
+  *root = check.root;
+  return 1;
 }

@@ -48,6 +48,11 @@ class CEncoderHandlerWindows1250 final : public CBaseEncodingHandler {
   int getNumberOfSequenceChars(u8) const override { return 1; }
 };
 
+// The attributes of an SVG drawing's root element that give its size.
+struct tSVGRootSize {
+  CXString width, height, viewBox;
+};
+
 class CXMLParser {
  public:
   virtual ~CXMLParser() = default;
@@ -61,6 +66,9 @@ class CXMLParser {
   // 1 when the document is well formed and its root element is "svg" in
   // the SVG namespace.
   int isSVG(IAssetAccess* asset);
+  // isSVG, and the root element's "width", "height" and "viewBox" as
+  // written (empty where it has none).
+  int readSVGRoot(IAssetAccess* asset, tSVGRootSize* root);
 };
 
 #endif  // HTML_XML_PARSER_H

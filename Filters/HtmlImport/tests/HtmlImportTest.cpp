@@ -40,7 +40,7 @@ constexpr _GUID kAddTextXML = {0xE2057B30, 0x6B8F, 0x45FA, {0x90, 0xF6, 0x9D, 0x
 constexpr _GUID kTextTypeXML = {0xE7954416, 0xC4AA, 0x4AFA, {0x8A, 0x5E, 0xAE, 0x6E, 0x29, 0x0F, 0xE0, 0x9D}};
 constexpr _GUID kMaxTextXML = {0x0F00B66F, 0x17BC, 0x4933, {0xA3, 0x6E, 0xEE, 0xB6, 0xFA, 0xBF, 0xB2, 0x9A}};
 
-enum : unsigned { kHTML = 0, kHTA = 1, kASPX = 2, kXML = 3, kMHT = 4 };
+enum : unsigned { kHTML = 0, kHTA = 1, kASPX = 2, kXML = 3, kMHT = 4, kSVG = 5 };
 
 std::string utf16le(const std::u16string& text) {
   return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
@@ -113,12 +113,13 @@ std::string textOf(Interface* filter, tResultCode (Interface::*query)(unsigned, 
   return text;
 }
 
-TEST_F(HtmlImport, OffersItsFiveFormats) {
+TEST_F(HtmlImport, OffersItsSixFormats) {
   unsigned count = 0;
   ASSERT_EQ(kcomSuccess, filter->countSupportedFormats(&count));
-  ASSERT_EQ(5u, count);
-  const char* const extensions[] = {"html", "hta", "aspx", "xml", "mht"};
-  const char* const identifiers[] = {"text/x-html", "text/x-hta", "text/x-aspx", "text/x-xml", "text/x-mht"};
+  ASSERT_EQ(6u, count);
+  const char* const extensions[] = {"html", "hta", "aspx", "xml", "mht", "svg"};
+  const char* const identifiers[] = {"text/x-html", "text/x-hta",  "text/x-aspx",
+                                     "text/x-xml",  "text/x-mht", "image/svg+xml"};
   CInterfacePtr<IFilter2> priorities;
   CInterfacePtr<IFilter4> identified;
   ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFilter2, reinterpret_cast<void**>(&priorities)));
@@ -135,6 +136,12 @@ TEST_F(HtmlImport, OffersItsFiveFormats) {
     EXPECT_EQ(0, changed);
   }
 }
+
+const std::string kDrawing =
+    "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+    "<rect width=\"100\" height=\"100\" fill=\"blue\"/></svg>";
+const std::string kBareDrawing = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 48 24\"/>";
+const std::string kNotedDrawing = "<!-- drawn by hand -->\n" + kBareDrawing;
 
 TEST_F(HtmlImport, FilesBelongToTheirFormatsByContentAndExtension) {
   const struct {
@@ -160,7 +167,19 @@ TEST_F(HtmlImport, FilesBelongToTheirFormatsByContentAndExtension) {
       {"any.dat", "<?xml version=\"1.0\"?><a>x</a>", kXML, true},
       {"x.xml", "<html></html>", kXML, false},
       {"y.mht", "<html><head></head><body>x</body></html>", kMHT, true},
-      {"z.html", "<html></html>", 5, false},
+      {"z.html", "<html></html>", 6, false},
+      // SVG drawings are their own row's, with a declaration or without,
+      // also when a comment that looks like a page's start opens them.
+      {"d.svg", kDrawing, kSVG, true},
+      {"d.svg", kDrawing, kXML, false},
+      {"bare.svg", kBareDrawing, kSVG, true},
+      {"bare.svg", kBareDrawing, kXML, false},
+      {"noted.svg", kNotedDrawing, kSVG, true},
+      {"noted.svg", kNotedDrawing, kHTML, false},
+      {"any.dat", kDrawing, kSVG, true},
+      {"other.svg", "<?xml version=\"1.0\"?><svg xmlns=\"urn:other\"/>", kSVG, false},
+      {"other.svg", "<?xml version=\"1.0\"?><svg xmlns=\"urn:other\"/>", kXML, true},
+      {"cut.svg", "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\"><rect", kSVG, false},
   };
   for (const auto& c : cases) {
     CRecordingAssetInformation info(fields());
@@ -279,29 +298,33 @@ TEST_F(HtmlImport, XmlTextComesInTheKindItsSettingChooses) {
   }
 }
 
+// A page is text: its rendering's size is no size of the file's. A drawing
+// has the size it gives itself, whatever size it was rendered at.
 TEST_F(HtmlImport, PagesAndDrawingsGetTheirRenderedThumbnail) {
   const struct {
     const char* name;
-    const char* bytes;
+    std::string bytes;
     unsigned index;
     bool thumbnail;
+    double width, height;  // inches; 0: none
+    const char* format;
   } cases[] = {
-      {"red.html", "<html><body style=\"background:#f00\">x</body></html>", kHTML, true},
-      {"drawing.xml",
-       "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
-       "<rect width=\"100\" height=\"100\" fill=\"blue\"/></svg>",
-       kXML, true},
-      {"data.xml", "<?xml version=\"1.0\"?><a>not a drawing</a>", kXML, false},
+      {"red.html", "<html><body style=\"background:#f00\">x</body></html>", kHTML, true, 0, 0, "HTML Document"},
+      {"drawing.svg", kDrawing, kSVG, true, 100 / 96.0, 100 / 96.0, "SVG Drawing"},
+      {"boxed.svg", kBareDrawing, kSVG, true, 48 / 96.0, 24 / 96.0, "SVG Drawing"},
+      {"data.xml", "<?xml version=\"1.0\"?><a>not a drawing</a>", kXML, false, 0, 0, "XML Document"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     CRecordingAssetInformation info(fields());
-    ASSERT_EQ(kcomSuccess, read(c.name, c.bytes, c.index, &info, true)) << c.name;
-    EXPECT_EQ(c.thumbnail, bool(info.pixmap(g_fidThumbnail))) << c.name;
-    if (!c.thumbnail) continue;
-    EXPECT_DOUBLE_EQ(72, info.real(g_fidHorizontalResolution));
-    EXPECT_DOUBLE_EQ(72, info.real(g_fidVerticalResolution));
-    EXPECT_DOUBLE_EQ(1024.0 / 72, info.real(g_fidWidth));
-    EXPECT_DOUBLE_EQ(768.0 / 72, info.real(g_fidHeight));
+    ASSERT_EQ(kcomSuccess, read(c.name, c.bytes, c.index, &info, true));
+    EXPECT_EQ(c.format, info.text(g_fidFileFormat));
+    EXPECT_EQ(c.thumbnail, bool(info.pixmap(g_fidThumbnail)));
+    EXPECT_FALSE(info.has(g_fidHorizontalResolution));
+    EXPECT_FALSE(info.has(g_fidVerticalResolution));
+    EXPECT_EQ(c.width != 0, info.has(g_fidWidth));
+    EXPECT_DOUBLE_EQ(c.width, info.real(g_fidWidth));
+    EXPECT_DOUBLE_EQ(c.height, info.real(g_fidHeight));
   }
 }
 
@@ -313,6 +336,7 @@ TEST_F(HtmlImport, PreviewsArePicturesOfRenderedPages) {
   EXPECT_EQ(0u, unopened.dataStreamOpens());
   const CInterfacePtr<IAssetAccess> data = fileAsset(folder.writeFile("d.xml", "<?xml version=\"1.0\"?><a/>"));
   EXPECT_EQ(kcomFailure, filter->getPreview(data, kXML, IID_IPixmap, 100, 100, &preview));
+  EXPECT_EQ(kcomFailure, filter->getPreview(data, kSVG, IID_IPixmap, 100, 100, &preview));
   const CInterfacePtr<IAssetAccess> rendered = fileAsset(page);
   ASSERT_EQ(kcomSuccess, filter->getPreview(rendered, kHTML, IID_IPixmap, 100, 100, &preview));
   const CInterfacePtr<IPixmap> pixmap(static_cast<IPixmap*>(preview));

@@ -133,7 +133,7 @@ bool CImageServerImport::loadFormatList() {
   CToolOutputFile output;
   CInterfacePtr<IDataStream> stream;
   CHeliosInfo server;
-  if (!output.create() || !callHeliosInfo(output.path()) || !output.open(&stream) ||
+  if (!output.create() || !callHeliosInfo(output.path(), heliosToolTimeLimit(options())) || !output.open(&stream) ||
       !parseHeliosInfo(stream, &server)) {
     return false;
   }
@@ -287,8 +287,8 @@ void CImageServerImport::setImageValues(const tImageInfo& image, IAssetInformati
 bool CImageServerImport::getInformation(const osFileSpec& file, tImageInfo* image, CDocInfo* doc, CXString* text) {
   CToolOutputFile output;
   CInterfacePtr<IDataStream> stream;
-  if (!output.create() || !callHeliosImageInfo(file, output.path()) || !output.open(&stream) ||
-      !parseImageInfo(stream, image, doc)) {
+  if (!output.create() || !callHeliosImageInfo(file, output.path(), heliosToolTimeLimit(options())) ||
+      !output.open(&stream) || !parseImageInfo(stream, image, doc)) {
     return false;
   }
   return !text || outputText(stream, text);
@@ -315,7 +315,9 @@ bool CImageServerImport::getPixmap(const osFileSpec& file, const tImageInfo& ima
   renderSize(image, maxWidth, maxHeight, &parameters.columns, &parameters.rows);
   CToolOutputFile output;
   CInterfacePtr<IDataStream> stream;
-  if (!output.create() || !callHeliosLayout(file, &parameters, CXString(), 0, output.path(), nullptr, nullptr) ||
+  if (!output.create() ||
+      !callHeliosLayout(file, &parameters, CXString(), 0, output.path(), nullptr, nullptr,
+                        heliosToolTimeLimit(options())) ||
       !output.open(&stream)) {
     return false;
   }

@@ -1,19 +1,29 @@
 // The OPI-server tool runner (HeliosTools.h): the layout tool's argument
-// vector, the splitting of extra parameters, and finding and running tools
-// that the tests write into a private folder on PATH.
+// vector, the splitting of extra parameters, its time limit setting, and
+// finding and running tools that the tests write into a private
+// installation folder, which a HELIOSInstallPath file of theirs names
+// through the base library's record of the machine's fixed places.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "HeliosTools.h"
+#include "MemoryOptions.h"
+#include "TestErrors.h"
 #include "TestFolder.h"
+#include "ThreadTestSupport.h"
+#include "platform/osFileSharingPlatform.h"
 
 namespace {
 
@@ -111,19 +121,42 @@ TEST(HeliosTools, LayoutArguments) {
   EXPECT_EQ(54u, layoutArguments("l", "s", false, raster(), CXString(many.c_str()), 0, "o").size());
 }
 
-// Tools written into a private folder that is put in front of PATH.
+TEST(HeliosTools, TheTimeLimitSetting) {
+  const struct {
+    const char* what;
+    bool set;
+    int seconds;
+    std::chrono::milliseconds limit;
+  } cases[] = {
+      {"no value", false, 0, std::chrono::seconds(300)},
+      {"two seconds", true, 2, std::chrono::seconds(2)},
+      {"zero", true, 0, std::chrono::seconds(300)},
+      {"negative", true, -5, std::chrono::seconds(300)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CMemoryOptions options;
+    if (c.set) options.setOptionIntegerValue(oidHeliosToolTimeLimit, c.seconds);
+    EXPECT_EQ(c.limit, heliosToolTimeLimit(&options));
+  }
+  EXPECT_EQ(kHeliosToolTimeLimit, heliosToolTimeLimit(nullptr));
+}
+
+// Tools written into the "bin" folder of a private installation folder
+// that the machine's HELIOSInstallPath file, one of the test's, names.
 class HeliosToolRuns : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* path = std::getenv("PATH");
-    m_path = path ? path : "";
-    folder.makeFolder("bin");
-    setenv("PATH", (folder.path("bin") + ":" + m_path).c_str(), 1);
+    ASSERT_TRUE(folder.ok());
+    m_platform = osFileSharingPlatform();
+    folder.makeFolder("helios");
+    folder.makeFolder("helios/bin");
+    osFileSharingPlatform().heliosInstallPathFile = folder.writeFile("HELIOSInstallPath", folder.path("helios") + "\n");
   }
-  void TearDown() override { setenv("PATH", m_path.c_str(), 1); }
+  void TearDown() override { osFileSharingPlatform() = m_platform; }
 
   std::string tool(const std::string& name, const std::string& script, mode_t mode = 0755) {
-    return folder.writeFile("bin/" + name, "#!/bin/sh\n" + script, mode);
+    return folder.writeFile("helios/bin/" + name, "#!/bin/sh\n" + script, mode);
   }
   std::string readAll(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -133,28 +166,130 @@ class HeliosToolRuns : public ::testing::Test {
   }
 
   TestFolder folder;
+  const std::chrono::milliseconds kLimit = kHeliosToolTimeLimit;
 
  private:
-  std::string m_path;
+  tFileSharingPlatform m_platform;
 };
+
+// PATH, PWD and the working folder of the test, for the time of one test.
+class CPlantedSearchPlaces {
+ public:
+  explicit CPlantedSearchPlaces(const std::string& folder) {
+    const char* path = std::getenv("PATH");
+    const char* working = std::getenv("PWD");
+    m_path = path ? path : "";
+    m_pwd = working ? working : "";
+    m_hadPwd = working != nullptr;
+    char current[PATH_MAX];
+    m_current = getcwd(current, sizeof current) ? current : "/";
+    setenv("PATH", (folder + ":" + folder + "/bin:" + m_path).c_str(), 1);
+    setenv("PWD", folder.c_str(), 1);
+    m_moved = chdir(folder.c_str()) == 0;
+  }
+  ~CPlantedSearchPlaces() {
+    setenv("PATH", m_path.c_str(), 1);
+    if (m_hadPwd) {
+      setenv("PWD", m_pwd.c_str(), 1);
+    } else {
+      unsetenv("PWD");
+    }
+    if (chdir(m_current.c_str()) != 0) ADD_FAILURE() << "the working folder could not be restored";
+  }
+  CPlantedSearchPlaces(const CPlantedSearchPlaces&) = delete;
+  CPlantedSearchPlaces& operator=(const CPlantedSearchPlaces&) = delete;
+
+  bool moved() const { return m_moved; }
+
+ private:
+  std::string m_path, m_pwd, m_current;
+  bool m_hadPwd = false;
+  bool m_moved = false;
+};
+
+// Whether the process `pid` has ended: gone, or a zombie nobody reaped yet.
+bool ended(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t name = line.rfind(')');
+  return name == std::string::npos || line.compare(name + 1, 3, " Z ") == 0;
+}
+
+TEST_F(HeliosToolRuns, ToolsAlongPATHOrInTheWorkingFolderAreNeverRun) {
+  folder.makeFolder("planted");
+  folder.makeFolder("planted/bin");
+  const std::string marker = folder.path("planted-ran");
+  for (const char* place : {"planted/oiinfo", "planted/bin/oiinfo"}) {
+    folder.writeFile(place, "#!/bin/sh\ntouch '" + marker + "'\necho planted\n", 0755);
+  }
+  const osFileSpec output(CXString(folder.path("out.txt").c_str()));
+  {
+    CPlantedSearchPlaces planted(folder.path("planted"));
+    ASSERT_TRUE(planted.moved());
+    osFileSpec found;
+    EXPECT_FALSE(getHeliosCmdPath("oiinfo", &found)) << found.getUTF8String();
+    EXPECT_FALSE(callHeliosInfo(output, kLimit)) << "the installation has no such tool";
+    tool("oiinfo", "echo installed\n");
+    EXPECT_TRUE(callHeliosInfo(output, kLimit));
+    EXPECT_EQ("installed\n", readAll(folder.path("out.txt")));
+  }
+  EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(HeliosToolRuns, AToolPastItsTimeLimitIsStoppedWithTheProcessesItStarted) {
+  const std::string sleeper = folder.path("sleeper.pid"), shell = folder.path("tool.pid");
+  const std::string path = tool("oiinfo", "sleep 60 &\necho $! > '" + sleeper + "'\necho $$ > '" + shell + "'\nwait\n");
+  const osFileSpec output(CXString(folder.path("out.txt").c_str()));
+  uerResetError();
+  EXPECT_FALSE(callHeliosInfo(output, std::chrono::seconds(1)));
+  const std::string param = pendingErrorParam();
+  EXPECT_EQ(15u, takeError());
+  EXPECT_NE(std::string::npos, param.find(path)) << param;
+  EXPECT_NE(std::string::npos, param.find("1 s")) << param;
+  for (const std::string& file : {sleeper, shell}) {
+    std::string pid = readAll(file);
+    pid.erase(pid.find_last_not_of('\n') + 1);
+    ASSERT_FALSE(pid.empty()) << file;
+    EXPECT_TRUE(eventually([&] { return ended(pid); })) << "process " << pid << " is still running";
+  }
+}
+
+TEST_F(HeliosToolRuns, AToolHoldsNoneOfTheProcesssFiles) {
+  const std::string held = folder.writeFile("held.txt", "kept open");
+  // Beyond the first 256 descriptors as well, and without close-on-exec.
+  const int low = open(held.c_str(), O_RDONLY);
+  ASSERT_GE(low, 0);
+  const int high = dup2(low, 300);
+  ASSERT_EQ(300, high);
+  tool("oiinfo", "ls -l /proc/$$/fd/\n");
+  const osFileSpec output(CXString(folder.path("out.txt").c_str()));
+  const bool ran = callHeliosInfo(output, kLimit);
+  close(high);
+  close(low);
+  ASSERT_TRUE(ran);
+  const std::string listing = readAll(folder.path("out.txt"));
+  EXPECT_NE(std::string::npos, listing.find("/dev/null")) << listing;  // the listing was made
+  EXPECT_EQ(std::string::npos, listing.find(held)) << listing;
+}
 
 TEST_F(HeliosToolRuns, FindingAndRunningTheInformationTools) {
   const osFileSpec output(CXString(folder.path("out.txt").c_str()));
-  EXPECT_FALSE(callHeliosInfo(output));
+  EXPECT_FALSE(callHeliosInfo(output, kLimit));
   // Executable by its owner only: not a tool.
   tool("oiinfo", "echo no\n", 0700);
-  EXPECT_FALSE(isExecutableFile(folder.path("bin/oiinfo").c_str()));
-  EXPECT_FALSE(callHeliosInfo(output));
+  EXPECT_FALSE(isExecutableFile(folder.path("helios/bin/oiinfo").c_str()));
+  EXPECT_FALSE(callHeliosInfo(output, kLimit));
   tool("oiinfo", "echo \"Manager type : Image\"; echo errors >&2\n");
   osFileSpec found;
   ASSERT_TRUE(getHeliosCmdPath("oiinfo", &found));
-  EXPECT_EQ(folder.path("bin/oiinfo"), found.getUTF8String());
-  ASSERT_TRUE(callHeliosInfo(output));
+  EXPECT_EQ(folder.path("helios/bin/oiinfo"), found.getUTF8String());
+  ASSERT_TRUE(callHeliosInfo(output, kLimit));
   EXPECT_EQ("Manager type : Image\n", readAll(folder.path("out.txt")));
 
   tool("oiimginfo", "echo \"$#:$1\"\n");
   const osFileSpec image(CXString(folder.path("with space.tif").c_str()));
-  ASSERT_TRUE(callHeliosImageInfo(image, output));
+  ASSERT_TRUE(callHeliosImageInfo(image, output, kLimit));
   EXPECT_EQ("1:" + folder.path("with space.tif") + "\n", readAll(folder.path("out.txt")));
 }
 
@@ -165,12 +300,12 @@ TEST_F(HeliosToolRuns, TheLayoutToolGetsItsArgumentsAndAWrittenSource) {
   const CXString errors(folder.path("errors.txt").c_str());
   tImageInfo parameters = raster();
   const osFileSpec shortSource(CXString(folder.writeFile("short.tif", "II*\0").c_str()));
-  EXPECT_FALSE(callHeliosLayout(shortSource, &parameters, CXString(), 0, output, &log, &errors));
+  EXPECT_FALSE(callHeliosLayout(shortSource, &parameters, CXString(), 0, output, &log, &errors, kLimit));
   const osFileSpec source(CXString(folder.writeFile("in.pdf", "%PDF-1.4\n").c_str()));
   parameters.imageType = kheliosImageTypeCount;
-  EXPECT_FALSE(callHeliosLayout(source, &parameters, CXString(), 0, output, &log, &errors));
+  EXPECT_FALSE(callHeliosLayout(source, &parameters, CXString(), 0, output, &log, &errors, kLimit));
   parameters.imageType = 14;
-  ASSERT_TRUE(callHeliosLayout(source, &parameters, CXString("-v"), 0, output, &log, &errors));
+  ASSERT_TRUE(callHeliosLayout(source, &parameters, CXString("-v"), 0, output, &log, &errors, kLimit));
   const std::string arguments = readAll(folder.path("args.txt"));
   EXPECT_NE(std::string::npos, arguments.find("SpotToProcess=true\n"));
   EXPECT_NE(std::string::npos, arguments.find("cropBottom=0.000000\n-v\n-l\n" + folder.path("in.pdf") + "\n"));

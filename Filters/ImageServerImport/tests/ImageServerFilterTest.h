@@ -1,7 +1,8 @@
 // ImageServerImport: the fixture of the OPI-server filter plug-in's tests
-// (FilterPlugInTest.h), with a stand-in server: tools written into a
-// private folder put in front of PATH, where the filter looks for them when
-// no server is installed. "oiinfo" lists managers (TIFF, EPS and the
+// (FilterPlugInTest.h), with a stand-in server: tools written into the
+// "bin" folder of the test's folder, which a HELIOSInstallPath file of the
+// test's names as the installation through the base library's record of
+// the machine's fixed places. "oiinfo" lists managers (TIFF, EPS and the
 // page-layout documents), "oiimginfo" prints the text the test wrote beside
 // the image, and "layout" records its arguments and writes a Photoshop file
 // the test built. Images are reached through the POSIX file store's
@@ -19,6 +20,7 @@
 #include "PsdFileBuilder.h"
 #include "TestPaths.h"
 #include "UnixFileAssetAccess.h"
+#include "platform/osFileSharingPlatform.h"
 #include "uStringUtils.h"
 
 inline const char kManagers[] =
@@ -50,10 +52,9 @@ class ImageServerImport : public FilterPlugInTest {
       : FilterPlugInTest(IMAGE_SERVER_IMPORT_MODULE, ORVANCOMPONENTS_MODULE_PATH, CImageServerImport::guid) {}
 
   void SetUp() override {
-    const char* path = std::getenv("PATH");
-    m_path = path ? path : "";
+    m_platform = osFileSharingPlatform();
     folder.makeFolder("bin");
-    setenv("PATH", (folder.path("bin") + ":" + m_path).c_str(), 1);
+    osFileSharingPlatform().heliosInstallPathFile = folder.writeFile("HELIOSInstallPath", folder.path() + "\n");
     tool("oiinfo", std::string("cat <<'EOF'\n") + kManagers + "EOF\n");
     tool("oiimginfo", "[ -f \"$1.info\" ] && cat \"$1.info\"\n");
     psd_file::tDocument preview;
@@ -67,7 +68,7 @@ class ImageServerImport : public FilterPlugInTest {
   }
   void TearDown() override {
     FilterPlugInTest::TearDown();
-    setenv("PATH", m_path.c_str(), 1);
+    osFileSharingPlatform() = m_platform;
   }
 
   void tool(const std::string& name, const std::string& script) {
@@ -98,7 +99,7 @@ class ImageServerImport : public FilterPlugInTest {
   const std::string kTiff = std::string("II*\0", 4) + std::string(100, '\0');
 
  private:
-  std::string m_path;
+  tFileSharingPlatform m_platform;
 };
 
 #endif  // IMAGE_SERVER_IMPORT_TESTS_IMAGE_SERVER_FILTER_TEST_H

@@ -9,6 +9,7 @@
 
 #include "FieldIdentifiers.h"
 #include "HeliosFormat.h"
+#include "HeliosTools.h"
 #include "IPixmap.h"
 #include "ImageServerFilterTest.h"
 #include "TestErrors.h"
@@ -175,6 +176,17 @@ TEST_F(ImageServerImport, Previews) {
   const std::string quark = std::string("\0\0IIXPR3", 8) + std::string(40, '\0');
   EXPECT_EQ(kcomFailure, filter->getPreview(image("doc.qxp", quark, ""), 2, IID_IPixmap, 10, 10, &preview));
   EXPECT_FALSE(preview);
+}
+
+TEST_F(ImageServerImport, ALayoutToolPastTheOptionsTimeLimitFailsThePreview) {
+  options.setOptionIntegerValue(oidHeliosToolTimeLimit, 1);
+  tool("layout", "exec sleep 60\n");
+  void* preview = nullptr;
+  const CInterfacePtr<IAssetAccess> tiff = image("p.tif", kTiff, imageInfoText(40, 20, "300", "RGB", 3, 8));
+  uerResetError();
+  EXPECT_EQ(kcomFailure, filter->getPreview(tiff, 0, IID_IPixmap, 10, 10, &preview));
+  EXPECT_FALSE(preview);
+  EXPECT_EQ(15u, takeError());
 }
 
 TEST_F(ImageServerImport, WithoutAServerNoFormats) {

@@ -5,8 +5,8 @@
 // metadata; the filter turns the pack into page sizes, counts, fonts,
 // text and links, hands the packet to the XMP sub-filter, draws the
 // thumbnail from the pack's JPEG previews or the resource fork's 'PICT',
-// and writes the record's metadata back into the packet in place
-// (InddXMPWriteBack.cpp). A page, as the InDesign page store hands it out,
+// and writes the record's metadata back into the packet of a new form of
+// the document that replaces it whole (InddXMPWriteBack.cpp). A page, as the InDesign page store hands it out,
 // is read through its IMultiPageAssetAccess instead.
 //
 // Each call works on its own packs, streams and pixmaps; the filter keeps
@@ -63,8 +63,8 @@ class CInddImport : public CFilterModule {
                          void** preview) override;
   using CFilterModule::writeAssetInformation;
   // The record's metadata into the document's XMP packet, the packet's
-  // object replaced in place (InddXMPWriteBack.cpp). Row 0 only; any
-  // failure before the replacement leaves the file as it was: 0x80000008.
+  // object replaced (InddXMPWriteBack.cpp). Row 0 only; any failure leaves
+  // the document as it was, byte for byte: 0x80000008.
   tResultCode writeAssetInformation(IAssetInformation* info, unsigned formatIndex, IAssetAccess* asset) override;
 
   // Whether `asset` is of row `formatIndex`: an InDesign document's data

@@ -4,9 +4,17 @@
 // rebuilt around the new packet as the XMP specification lays out objects
 // of InDesign files (header GUID, UID, class ID, stream length, checksum;
 // the packet length in the document's byte order; the packet; the trailer
-// GUID and the header's four fields again) and replaces the old one in
-// place. The chain of objects ends the file, which stays a whole number of
-// 4096-byte pages, zero-filled at its end (Import/doc/indesign_document.md).
+// GUID and the header's four fields again). The chain of objects ends the
+// file, which stays a whole number of 4096-byte pages, zero-filled at its
+// end (Import/doc/indesign_document.md).
+//
+// The document is a customer's layout file and is never rewritten in
+// place. The new document is written whole into a file beside it, read
+// back as the reader finds packets, and renamed over it
+// (InddReplacementFile.h). Where the document is no file, or no file can
+// be made beside it, the new document goes into a temporary file and,
+// once read back, is copied over the old one from the replaced object on,
+// with those old bytes saved first and put back when the copy fails.
 
 #include <cstring>
 #include <vector>
@@ -17,6 +25,7 @@
 #include "IAssetAccess.h"
 #include "IDataStream.h"
 #include "IFileRef.h"
+#include "InddReplacementFile.h"
 #include "InterfaceQueries.h"
 #include "RasterFilterOptions.h"
 #include "StreamDataHandles.h"
@@ -24,6 +33,7 @@
 #include "SubFilterClassIDs.h"
 #include "comsComponentsFactory.h"
 #include "intf_IOptions.h"
+#include "uStringUtils.h"
 #include "uerErrors.h"
 #include "ummBytes.h"
 
@@ -60,12 +70,75 @@ bool buildObject(IDataStream* packet, const CXMPObjectData& object, bool bigEndi
   return true;
 }
 
-// The file cut or grown to whole pages after `end`, zero from `end` on.
-bool padToPages(IDataStream* stream, u64 end) {
-  const u64 size = (end + kInddPageSize - 1) / kInddPageSize * kInddPageSize;
-  const std::vector<u8> zeros(size_t(size - end), 0);
-  return stream->setSize(size) == kcomSuccess && stream->setPos(end) == kcomSuccess &&
-         (zeros.empty() || stream->write(zeros.data(), zeros.size()) == kcomSuccess);
+// The edit of a document: its object at `start`, `oldLength` bytes long,
+// becomes `object`; the chain of objects ends at `end`.
+struct tObjectEdit {
+  u64 start;
+  u64 oldLength;
+  u64 end;
+  const std::vector<u8>& object;
+
+  u64 newEnd() const { return end - oldLength + object.size(); }
+  // The new document's size: whole pages.
+  u64 newSize() const { return (newEnd() + kInddPageSize - 1) / kInddPageSize * kInddPageSize; }
+};
+
+// Writes the new document into the empty `next`: the old one's bytes
+// before the object, the new object, the rest of the chain and zeros up to
+// whole pages.
+bool writeDocument(IDataStream* old, const tObjectEdit& edit, IDataStream* next) {
+  const u64 rest = edit.start + edit.oldLength;
+  const std::vector<u8> zeros(size_t(edit.newSize() - edit.newEnd()), 0);
+  return edit.end >= rest && next->setPos(0) == kcomSuccess && copyStreamRange(old, 0, edit.start, next) &&
+         next->write(edit.object.data(), edit.object.size()) == kcomSuccess &&
+         copyStreamRange(old, rest, edit.end - rest, next) &&
+         (zeros.empty() || next->write(zeros.data(), zeros.size()) == kcomSuccess) && next->flush() == kcomSuccess;
+}
+
+// Whether `next` is the new document as the reader finds it: its size,
+// the chain's end and the new packet where `packet` (the old packet's
+// place) says.
+bool holdsEdit(IDataStream* next, const tObjectEdit& edit, const CXMPObjectData& packet) {
+  CXMPObjectData found;
+  unsigned long long end = 0;
+  bool bigEndian = false;
+  u64 size = 0;
+  const u64 length = edit.object.size() - kObjectFrameSize;
+  std::vector<u8> bytes(static_cast<size_t>(length));
+  return next->getSize(&size) == kcomSuccess && size == edit.newSize() &&
+         CInDesignUtils::parseStreamForXMP(next, &found, &end, &bigEndian) && end == edit.newEnd() &&
+         found.xmpOffset == packet.xmpOffset && found.xmpLength == length &&
+         next->setPos(found.xmpOffset) == kcomSuccess &&
+         (length == 0 || next->read(bytes.data(), length) == kcomSuccess) &&
+         std::memcmp(bytes.data(), edit.object.data() + kInddXMPHeaderSize, size_t(length)) == 0;
+}
+
+// Copies `next` over `stream` from the edit's start on (the bytes before
+// are the same in both) and gives it the new size; a copy that fails part
+// way puts the old bytes back.
+bool copyBack(IDataStream* stream, IDataStream* next, const tObjectEdit& edit) {
+  CStreamTailBackup old;
+  if (!old.save(stream, edit.start)) return false;
+  const bool copied = stream->setPos(edit.start) == kcomSuccess &&
+                      copyStreamRange(next, edit.start, edit.newSize() - edit.start, stream) &&
+                      stream->setSize(edit.newSize()) == kcomSuccess && stream->flush() == kcomSuccess;
+  if (!copied) old.restore();
+  return copied;
+}
+
+// The POSIX path of the file behind `asset`, through its native file
+// access when it has one; false when it is no file.
+bool filePathOf(IAssetAccess* asset, std::string* path) {
+  CInterfacePtr<IAssetAccess> file;
+  const CInterfacePtr<INativeFileAssetAccess> native =
+      partOf<INativeFileAssetAccess>(asset, IID_INativeFileAssetAccess);
+  if (native && native->getFileAssetAccess(&file) == kcomSuccess && file) asset = file;
+  const CInterfacePtr<IUnixFileAssetAccess> posix = partOf<IUnixFileAssetAccess>(asset, IID_IUnixFileAssetAccess);
+  unsigned short* units = nullptr;
+  if (!posix || posix->getPathname(&units) != kcomSuccess || !units) return false;
+  *path = CXString(units).getUTF8String();
+  uStringDispose(units);
+  return !path->empty();
 }
 
 // Puts the asset's former modification date back unless the options ask
@@ -89,11 +162,14 @@ tResultCode CInddImport::writeAssetInformation(IAssetInformation* info, unsigned
     CuerSilentScope silent;
     if (asset->getAssetDates(&created, &modified) != kcomSuccess) created = modified = 0;
   }
+  std::string path;
+  CInddReplacementFile beside;
+  const bool replacing = filePathOf(asset, &path) && beside.create(path);
   CInterfacePtr<IDataStream> stream;
   CXMPObjectData object;
   unsigned long long end = 0;
   bool bigEndian = false;
-  if (asset->getDataStream(1, &stream) != kcomSuccess || !stream ||
+  if (asset->getDataStream(replacing ? 0 : 1, &stream) != kcomSuccess || !stream ||
       !CInDesignUtils::parseStreamForXMP(stream, &object, &end, &bigEndian) || object.xmpOffset == 0 ||
       object.xmpLength == 0) {
     return kcomFailure;
@@ -110,10 +186,20 @@ tResultCode CInddImport::writeAssetInformation(IAssetInformation* info, unsigned
       !buildObject(packet, object, bigEndian, &replacement)) {
     return kcomFailure;
   }
-  const u64 oldObject = u64(object.xmpLength) + kObjectFrameSize;
-  if (!streamReplaceBytes(stream, object.xmpOffset - kInddXMPHeaderSize, oldObject, replacement.data(),
-                          replacement.size()) ||
-      !padToPages(stream, end + replacement.size() - oldObject)) {
+  const tObjectEdit edit{object.xmpOffset - kInddXMPHeaderSize, u64(object.xmpLength) + kObjectFrameSize, end,
+                         replacement};
+  CInterfacePtr<IDataStream> next;
+  if (replacing) {
+    next = beside.stream();
+  } else if (createTempFileStreamInstance(&next) != kcomSuccess || !next) {
+    return kcomFailure;
+  }
+  if (!writeDocument(stream, edit, next) || !holdsEdit(next, edit, object)) return kcomFailure;
+  if (replacing) {
+    next = nullptr;
+    stream = nullptr;
+    if (!beside.commit()) return kcomFailure;
+  } else if (!copyBack(stream, next, edit)) {
     return kcomFailure;
   }
   stream = nullptr;

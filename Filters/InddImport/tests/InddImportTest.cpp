@@ -6,12 +6,17 @@
 // resource forks in side files.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "CINDDSetupValues.h"
+#include "FailingStream.h"
 #include "FieldIdentifiers.h"
 #include "IAssetAccess.h"
 #include "InddTestSupport.h"
@@ -19,7 +24,10 @@
 #include "RasterFilterOptions.h"
 #include "RecordingAssetInformation.h"
 #include "ResourceForkBuilder.h"
+#include "TestErrors.h"
 #include "TestFileAsset.h"
+#include "TestStreamAsset.h"
+#include "UnixFileAssetAccess.h"
 
 namespace {
 
@@ -280,6 +288,129 @@ TEST_F(InddWriteBack, TheUpdateDateOptionDecidesTheModificationDate) {
     ASSERT_EQ(0, stat(written.c_str(), &status));
     EXPECT_EQ(c.keepsOldDate, status.st_mtime == old) << c.what;
   }
+}
+
+// The title exiftool reads in the packet of the document `path`.
+std::string exiftoolTitle(const std::string& path) {
+  std::string title;
+  if (FILE* const pipe = popen((std::string(EXIFTOOL_PROGRAM) + " -s3 -XMP-dc:Title '" + path + "'").c_str(), "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe)) title += line;
+    pclose(pipe);
+  }
+  if (!title.empty() && title.back() == '\n') title.pop_back();
+  return title;
+}
+
+// Files larger than `bytes` cannot be written while it lives, as on a disk
+// that is full at that size.
+class CFileSizeLimit {
+ public:
+  explicit CFileSizeLimit(rlim_t bytes) : m_signal(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~CFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_signal);
+  }
+  CFileSizeLimit(const CFileSizeLimit&) = delete;
+  CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+
+  bool set() const { return m_set; }
+
+ private:
+  void (*m_signal)(int);
+  rlimit m_old = {};
+  bool m_set = false;
+};
+
+TEST_F(InddWriteBack, AFileIsReplacedWholeWithItsAccessAndReadsBackEverywhere) {
+  const std::string titled = xmpPacket(
+      "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+      "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Spring "
+      "catalogue</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF>");
+  host.xmp().replacement = titled;
+  ASSERT_EQ(0, chmod(path.c_str(), 0640));
+  struct stat first;
+  ASSERT_EQ(0, stat(path.c_str(), &first));
+  const std::vector<std::string> names = folder.names();
+  CInterfacePtr<IAssetAccess> asset;
+  ASSERT_EQ(kcomSuccess, createAssetAccessFromPathname(nullptr, path.c_str(), nullptr, &asset));
+  ASSERT_EQ(kcomSuccess, write(fresh(), kinddFormatDocument, asset));
+  asset = nullptr;
+
+  struct stat replacedFile;
+  ASSERT_EQ(0, stat(path.c_str(), &replacedFile));
+  EXPECT_NE(first.st_ino, replacedFile.st_ino) << "a new file took the document's name";
+  EXPECT_EQ(first.st_mode, replacedFile.st_mode);
+  EXPECT_EQ(names, folder.names()) << "nothing left beside it";
+  const std::string replaced = object(2, 0x201, xmpStream(titled));
+  const std::string written = readWhole(path);
+  EXPECT_EQ(replaced, written.substr(2 * kInddPageSize + before.size(), replaced.size()));
+  EXPECT_EQ(0u, written.size() % kInddPageSize);
+  EXPECT_EQ("Spring catalogue", exiftoolTitle(path));
+  CTestFileAsset reread(path);
+  EXPECT_EQ(kcomSuccess, filter->readAssetInformation(&reread, 0, fresh()));
+  EXPECT_EQ(titled, host.xmp().calls().back().data) << "the filter finds the new packet";
+}
+
+TEST_F(InddWriteBack, AFileOnAFullDiskStaysAsItWas) {
+  const std::vector<std::string> names = folder.names();
+  const rlim_t object = 2 * kInddPageSize + before.size();
+  for (const std::string& packet : {xmpPacket("<rdf:RDF/>" + std::string(5000, ' ')), xmpPacket("")}) {
+    host.xmp().replacement = packet;
+    for (const rlim_t room : {rlim_t(0), rlim_t(kInddPageSize), object + 100, rlim_t(original.size() - 1)}) {
+      SCOPED_TRACE(std::to_string(packet.size()) + " bytes of packet, room for " + std::to_string(room));
+      CInterfacePtr<IAssetAccess> asset;
+      ASSERT_EQ(kcomSuccess, createAssetAccessFromPathname(nullptr, path.c_str(), nullptr, &asset));
+      tResultCode result = kcomSuccess;
+      {
+        CFileSizeLimit full(room);
+        ASSERT_TRUE(full.set());
+        result = write(fresh(), kinddFormatDocument, asset);
+      }
+      EXPECT_EQ(kcomFailure, result);
+      EXPECT_EQ(original, readWhole(path));
+      EXPECT_EQ(names, folder.names()) << "the new file is gone";
+      takeError();
+    }
+  }
+}
+
+TEST_F(InddWriteBack, AStreamThatFailsPartWayIsPutBackByteForByte) {
+  // A store without files: the new document is copied over the old one,
+  // which a write that fails part way must not leave half copied.
+  host.xmp().replacement = xmpPacket("<rdf:RDF/>" + std::string(5000, ' '));
+  const struct {
+    const char* what;
+    u64 writable;
+    bool failFlush;
+  } cases[] = {
+      {"the first write", 0, false},     {"inside the object", 1000, false}, {"at the moved tail", 5100, false},
+      {"at the zero fill", 8000, false}, {"the flush", UINT64_MAX, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CFailingStream stream(original);
+    stream.writableBytes = c.writable;
+    stream.failFlush = c.failFlush;
+    CTestStreamAsset* const asset = CTestStreamAsset::create(&stream, nullptr);
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(kcomFailure, write(fresh(), kinddFormatDocument, asset));
+    asset->Release();
+    EXPECT_EQ(original, stream.bytes);
+    takeError();
+  }
+  CFailingStream stream(original);
+  CTestStreamAsset* const asset = CTestStreamAsset::create(&stream, nullptr);
+  ASSERT_TRUE(asset);
+  EXPECT_EQ(kcomSuccess, write(fresh(), kinddFormatDocument, asset));
+  asset->Release();
+  const std::string replaced = object(2, 0x201, xmpStream(*host.xmp().replacement));
+  EXPECT_EQ(replaced, stream.bytes.substr(2 * kInddPageSize + before.size(), replaced.size()));
 }
 
 TEST_F(InddWriteBack, RefusedWritesLeaveTheFileAlone) {

@@ -2,6 +2,7 @@
 
 #include "ID3TagUtils.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,6 +40,22 @@ constexpr u32 kLastGenre = 147;
 
 bool readAt(IDataStream* stream, u64 position, void* out, u64 count) {
   return stream->setPos(position) == 0 && stream->read(out, count) == 0;
+}
+
+// The position of the first non-zero byte at or after `from` (the stream's
+// size when there is none), read in pieces of kPaddingPiece.
+bool zerosFrom(IDataStream* stream, u64 from, u64 size, u64* end) {
+  u8 piece[kPaddingPiece];
+  u64 at = from;
+  while (at < size) {
+    const u64 count = size - at < kPaddingPiece ? size - at : kPaddingPiece;
+    if (!readAt(stream, at, piece, count)) return false;
+    const u8* nonZero = std::find_if(piece, piece + count, [](u8 byte) { return byte != 0; });
+    at += u64(nonZero - piece);
+    if (nonZero != piece + count) break;
+  }
+  *end = at;
+  return true;
 }
 
 // A version 2 size: four bytes of seven bits each.
@@ -100,19 +117,11 @@ int CID3TagUtils::initialize(IDataStream* stream) {
   CByteReader reader(header + 6, 4);
   const u64 declaredEnd = kVersion2HeaderSize + syncSafe(reader);
   if (declaredEnd > size) return 0;
-  // Zero bytes after the declared end belong to the tag: writers pad
-  // beyond the size they state.
-  u64 end = declaredEnd;
-  u8 piece[kPaddingPiece];
-  while (end < size) {
-    const u64 count = size - end < kPaddingPiece ? size - end : kPaddingPiece;
-    if (!readAt(stream, end, piece, count)) return 0;
-    u64 zeros = 0;
-    while (zeros < count && piece[zeros] == 0) ++zeros;
-    end += zeros;
-    if (zeros < count) break;
-  }
-  m_frames.resize(end - kVersion2HeaderSize);
+  // Zero bytes after the declared end belong to the tag, since writers pad
+  // beyond the size they state; no frame lies in them (a frame walk stops
+  // at the first zero byte), so they are counted and never kept.
+  if (!zerosFrom(stream, declaredEnd, size, &m_paddedEnd)) return 0;
+  m_frames.resize(declaredEnd - kVersion2HeaderSize);
   if (!m_frames.empty() && !readAt(stream, kVersion2HeaderSize, m_frames.data(), m_frames.size())) return 0;
   m_majorVersion = header[3];
   m_hasVersion2 = true;

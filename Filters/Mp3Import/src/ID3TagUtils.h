@@ -32,8 +32,8 @@ class CID3TagUtils {
   // 128 with a version 1 tag, else 0.
   u32 id3GetSizeVer1() const { return m_hasVersion1 ? 128 : 0; }
   // The version 2 tag's bytes with its header and the zero padding after
-  // it, or 0 without one.
-  u64 id3GetSizeVer2() const { return m_hasVersion2 ? m_frames.size() + 10 : 0; }
+  // its declared end (where the audio can start), or 0 without one.
+  u64 id3GetSizeVer2() const { return m_hasVersion2 ? m_paddedEnd : 0; }
 
   int id3GetTitle(CXString* text) const;
   int id3GetInterpret(CXString* text) const;  // the lead artist
@@ -79,7 +79,10 @@ class CID3TagUtils {
   u8 m_version1[128] = {};
   bool m_hasVersion2 = false;
   u8 m_majorVersion = 0;
-  std::vector<u8> m_frames;  // after the 10-byte header
+  // The declared tag after its 10-byte header; the padding after it is
+  // only counted, in m_paddedEnd, however long the stream makes it.
+  std::vector<u8> m_frames;
+  u64 m_paddedEnd = 0;
 };
 
 #endif  // ID3_TAG_UTILS_H

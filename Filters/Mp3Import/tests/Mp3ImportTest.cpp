@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "TestErrors.h"
 #include "TestFileAsset.h"
 #include "TestPaths.h"
+#include "TestStreamAsset.h"
 #include "uStringUtils.h"
 
 namespace {
@@ -58,12 +61,90 @@ class CPathRecordingCategories final : public ICategoryList {
   tResultCode addURLPathCategory(unsigned short*, unsigned short*, int, int*) override { return kcomFailure; }
 };
 
+// A stream of `head`, then `zeros` zero bytes that it never holds, then
+// `tail`, as a file preallocated with zeros or a sparse file reads. It
+// keeps the largest single read it was asked for. It lives on the test's
+// stack.
+class CZeroRunStream final : public IDataStream {
+ public:
+  CZeroRunStream(std::string head, u64 zeros, std::string tail)
+      : m_head(std::move(head)), m_zeros(zeros), m_tail(std::move(tail)) {}
+
+  u64 largestRead = 0;
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_IDataStream || iid == IID_IUnknown ? static_cast<IDataStream*>(this) : nullptr;
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 2; }
+  u32 Release() override { return 1; }
+  int32 getSize(u64* size) override {
+    *size = this->size();
+    return kcomSuccess;
+  }
+  int32 setSize(u64) override { return kcomFailure; }
+  int32 getPos(u64* position) override {
+    *position = m_position;
+    return kcomSuccess;
+  }
+  int32 setPos(u64 position) override {
+    if (position > size()) return kcomFailure;
+    m_position = position;
+    return kcomSuccess;
+  }
+  int32 movePos(int64 distance) override { return setPos(m_position + u64(distance)); }
+  int32 read(void* buffer, u64 count) override {
+    largestRead = std::max(largestRead, count);
+    if (count > size() - m_position) return kcomFailure;
+    u8* out = static_cast<u8*>(buffer);
+    const u64 zerosEnd = m_head.size() + m_zeros;
+    out = copied(out, m_head, 0, m_head.size(), &count);
+    if (count && m_position < zerosEnd) {
+      const u64 n = std::min(count, zerosEnd - m_position);
+      std::memset(out, 0, n);
+      out += n;
+      m_position += n;
+      count -= n;
+    }
+    copied(out, m_tail, zerosEnd, size(), &count);
+    return kcomSuccess;
+  }
+  int32 write(const void*, u64) override { return kcomFailure; }
+  int32 flush() override { return kcomSuccess; }
+
+ private:
+  u64 size() const { return m_head.size() + m_zeros + m_tail.size(); }
+  // Copies what of the *count bytes at the position lies in `part`, which
+  // spans [begin, end) of the stream, and moves on past them.
+  u8* copied(u8* out, const std::string& part, u64 begin, u64 end, u64* count) {
+    if (!*count || m_position < begin || m_position >= end) return out;
+    const u64 n = std::min(*count, end - m_position);
+    std::memcpy(out, part.data() + (m_position - begin), n);
+    m_position += n;
+    *count -= n;
+    return out + n;
+  }
+
+  const std::string m_head;
+  const u64 m_zeros;
+  const std::string m_tail;
+  u64 m_position = 0;
+};
+
 class Mp3ImportTest : public FilterPlugInTest {
  protected:
   Mp3ImportTest() : FilterPlugInTest(MP3_IMPORT_MODULE, ORVANCOMPONENTS_MODULE_PATH, CLSID_Mp3Import) {}
 
   tResultCode read(const std::string& bytes, CRecordingAssetInformation* info) {
     return FilterPlugInTest::read("sound.mp3", bytes, info);
+  }
+  // Reads `stream` handed over as an asset.
+  tResultCode read(IDataStream* stream, CRecordingAssetInformation* info) {
+    CTestStreamAsset* asset = CTestStreamAsset::create(stream, nullptr);
+    if (!asset) return kcomFailure;
+    const tResultCode result = filter->readAssetInformation(asset, 0, info);
+    asset->Release();
+    return result;
   }
 };
 
@@ -386,6 +467,47 @@ TEST_F(Mp3ImportTest, BrokenStreamsAreRefused) {
     EXPECT_EQ(kcomFailure, read(c.bytes, info));
     EXPECT_EQ(0u, info->count());
     takeError();
+  }
+}
+
+TEST_F(Mp3ImportTest, ZeroPaddingAfterATagMovesTheAudioAndIsNeverHeld) {
+  // The reads of the search for the first frame, and of the padding, are
+  // of a fixed size; the tag's own frames are read whole.
+  constexpr u64 kSearchRead = 4096 + 2;
+  const std::string lyrics(6000, 'l');
+  const std::string large = tag(3, text(3, "TIT2", "Big") + frame(3, "USLT", std::string("\0eng", 4) + '\0' + lyrics));
+  const std::string small = tag(3, text(3, "TIT2", "x"));
+  const std::string selfPadded = tag(3, text(3, "TIT2", "x") + std::string(20, '\0'));
+  const struct {
+    const char* what;
+    std::string head;
+    u64 zeros;
+    std::string tail;
+    tResultCode result;
+    double seconds;
+    const char* title;
+    std::string lyrics;
+  } cases[] = {
+      {"64 MiB of zeros between a tag and its frame", large, 64 << 20, audio(16000), kcomSuccess, 1.0, "Big", lyrics},
+      {"300 zeros between a tag and its frame", small, 300, audio(16000), kcomSuccess, 1.0, "x", ""},
+      {"a tag that declares its padding", selfPadded, 0, audio(16000), kcomSuccess, 1.0, "x", ""},
+      {"a header of no size, then zeros alone", std::string("ID3\3\0\0\0\0\0\0", 10), 64 << 20, "", kcomFailure,
+       0, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CZeroRunStream stream(c.head, c.zeros, c.tail);
+    CRecordingAssetInformation* info = fresh();
+    EXPECT_EQ(c.result, read(&stream, info));
+    EXPECT_LE(stream.largestRead, std::max<u64>(c.head.size() - 10, kSearchRead));
+    if (c.result != kcomSuccess) {
+      EXPECT_EQ(0u, info->count());
+      takeError();
+      continue;
+    }
+    EXPECT_DOUBLE_EQ(c.seconds, info->real(g_fidDuration));
+    EXPECT_EQ(c.title, info->text(g_fidTitle));
+    EXPECT_EQ(c.lyrics, info->text(g_fidLyrics)) << "the frames of the declared tag, whole";
   }
 }
 

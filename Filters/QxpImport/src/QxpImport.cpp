@@ -12,7 +12,6 @@
 #include "FieldIdentifiers.h"
 #include "IAssetAccess.h"
 #include "IAssetInformation.h"
-#include "IDOMDocument.h"
 #include "IDOMElement.h"
 #include "IDataStream.h"
 #include "IMultiPageAssetAccess.h"
@@ -26,8 +25,6 @@
 #include "OrvanModule.h"
 #include "QXPUtils.h"
 #include "uerErrors.h"
-#include "xmlDOMUtils.h"
-#include "xmlRead.h"
 
 namespace {
 
@@ -64,22 +61,6 @@ unsigned pageIndexOf(IAssetAccess* asset, unsigned fallback) {
   const CInterfacePtr<IMultiPageAssetAccess> page = partOf<IMultiPageAssetAccess>(asset, IID_IMultiPageAssetAccess);
   unsigned index = 0;
   return page && page->getPageIndex(&index) == kcomSuccess ? index : fallback;
-}
-
-bool isJobJacket(IAssetAccess* asset, IDOMElement** root) {
-  CInterfacePtr<IDataStream> stream;
-  if (asset->getDataStream(0, &stream) != kcomSuccess || !stream || !xmlIsXMLStream(stream)) return false;
-  CInterfacePtr<IDOMDocument> document;
-  CInterfacePtr<IDOMElement> element;
-  CXString name, value;
-  if (!xmlStreamToDocument(stream, &document) || !document || !xmlGetFirstElement(document, &element) ||
-      !element || element->getTagName(&name) != kcomSuccess ||
-      !name.equals(CXString("JDF"), kStringCompareIgnoreCase) ||
-      element->getAttribute(CXString("Version"), &value) != kcomSuccess ||
-      element->getAttribute(CXString("Type"), &value) != kcomSuccess)
-    return false;
-  if (root) *root = element.detach();
-  return true;
 }
 
 // A page that a page store cut out of a document: its host is the file.

@@ -99,6 +99,10 @@ class CQxpImport : public CFilterModule {
   // Keywords, text and page size from the resource fork; whether the size
   // was set (false without a fork).
   bool getInformationFromRsrc(IAssetAccess* asset, const CQXPSetupValues& settings, IAssetInformation* info);
+  // Whether the asset is a job jacket: an XML document (UTF-8, UTF-16 or
+  // UTF-32) whose root is "JDF" in any case with the attributes "Version"
+  // and "Type"; the root in *root (may be null) with one reference.
+  static bool isJobJacket(IAssetAccess* asset, IDOMElement** root);
   void getJobJacketInformation(IAssetAccess* asset, IDOMElement* root, IAssetInformation* info);
 
   // The document object of the asset, or null: the page's document, else

@@ -548,18 +548,27 @@ TEST_F(QxpImport, AJobJacketGivesItsTemplatesAndItsWholeText) {
   EXPECT_FALSE(info->has(g_fidThumbnail)) << "job jackets get no thumbnail";
 }
 
-// `text` (ASCII) in the units of `unitSize` bytes, in the order given.
-std::string wide(const std::string& text, unsigned unitSize, bool bigEndian) {
-  std::string bytes;
-  for (const char c : text) {
-    std::string unit(unitSize, '\0');
-    unit[bigEndian ? unitSize - 1 : 0] = c;
-    bytes += unit;
+// The UTF-16 units (`unitSize` 2) or the characters (4) of `text` (UTF-8).
+std::vector<u32> unitsOf(const std::string& text, unsigned unitSize) {
+  const icu::UnicodeString utf16 = icu::UnicodeString::fromUTF8(text);
+  std::vector<u32> units;
+  for (int32_t i = 0; i < utf16.length(); i = unitSize == 2 ? i + 1 : utf16.moveIndex32(i, 1)) {
+    units.push_back(unitSize == 2 ? u32(utf16.charAt(i)) : u32(utf16.char32At(i)));
   }
+  return units;
+}
+
+// `units` of `unitSize` bytes each behind a byte-order mark.
+std::string marked(const std::vector<u32>& units, unsigned unitSize, bool bigEndian) {
+  std::string bytes;
+  auto put = [&](u32 unit) {
+    for (unsigned i = 0; i < unitSize; ++i) bytes += char(unit >> (8 * (bigEndian ? unitSize - 1 - i : i)) & 0xFF);
+  };
+  put(0xFEFF);
+  for (const u32 unit : units) put(unit);
   return bytes;
 }
 
-// UTF-32 is left out: the XML reader takes no such job jacket.
 TEST_F(QxpImport, AJobJacketsTextIsDecodedByItsByteOrderMark) {
   const std::string xml = "<?xml version=\"1.0\"?>\n<JDF Version=\"1.3\" Type=\"Product\"/>";
   const struct {
@@ -568,14 +577,60 @@ TEST_F(QxpImport, AJobJacketsTextIsDecodedByItsByteOrderMark) {
   } kCases[] = {
       {"UTF-8 with a mark", "\xEF\xBB\xBF" + xml},
       {"UTF-8 without a mark", xml},
-      {"UTF-16 big-endian", "\xFE\xFF" + wide(xml, 2, true)},
-      {"UTF-16 little-endian", "\xFF\xFE" + wide(xml, 2, false)},
+      {"UTF-16 big-endian", marked(unitsOf(xml, 2), 2, true)},
+      {"UTF-16 little-endian", marked(unitsOf(xml, 2), 2, false)},
+      {"UTF-32 big-endian", marked(unitsOf(xml, 4), 4, true)},
+      {"UTF-32 little-endian", marked(unitsOf(xml, 4), 4, false)},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     CRecordingAssetInformation* info = fresh();
     ASSERT_EQ(kcomSuccess, readFileAs(file(c.bytes, {}, ".xml"), kJobJacket, info));
     EXPECT_EQ(withCarriageReturns(xml), info->text(g_fidDocumentText));
+  }
+}
+
+TEST_F(QxpImport, CharactersPastTheBasicPlaneStayWholeInEveryEncoding) {
+  const std::string ideograph = "\xF0\xA0\x80\x8B";  // U+2000B
+  const std::string camera = "\xF0\x9F\x93\xB7";     // U+1F4F7
+  const auto jacket = [&](const char* encoding) {
+    return std::string("<?xml version=\"1.0\" encoding=\"") + encoding +
+           "\"?>\n<JDF Version=\"1.3\" Type=\"Product\"><!-- shot by " + camera + " --><JobTicketTemplate Name=\"" +
+           ideograph + " poster\"/></JDF>";
+  };
+  const struct {
+    const char* encoding;
+    unsigned unitSize;
+    bool bigEndian;
+  } kCases[] = {
+      {"UTF-8", 1, false}, {"UTF-16", 2, true}, {"UTF-16", 2, false}, {"UTF-32", 4, true}, {"UTF-32", 4, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.encoding) + (c.bigEndian ? " big-endian" : ""));
+    const std::string xml = jacket(c.encoding);
+    const std::string bytes = c.unitSize == 1 ? xml : marked(unitsOf(xml, c.unitSize), c.unitSize, c.bigEndian);
+    CRecordingAssetInformation* info = fresh();
+    ASSERT_EQ(kcomSuccess, readFileAs(file(bytes, {}, ".xml"), kJobJacket, info));
+    EXPECT_EQ(ideograph + " poster", info->text(g_fidJobTicketTemplates));
+    EXPECT_EQ(withCarriageReturns(xml), info->text(g_fidDocumentText));
+    const CXString text(info->text(g_fidDocumentText).c_str());
+    EXPECT_GE(text.indexOf(CXString(camera.c_str())), 0) << "a contains search finds it";
+    EXPECT_GE(text.indexOf(CXString(ideograph.c_str())), 0);
+  }
+}
+
+TEST_F(QxpImport, UTF32ValuesThatAreNoCharactersBecomeReplacementCharacters) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  for (const bool bigEndian : {true, false}) {
+    SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+    const std::string open = "<?xml version=\"1.0\"?><JDF Version=\"1.3\" Type=\"Product\">";
+    std::vector<u32> units = unitsOf(open, 4);
+    // A high and a low surrogate alone, and values past U+10FFFF.
+    for (const u32 value : {0xD83Du, 0xDCF7u, 0x110000u, 0xFFFFFFFFu, u32('x')}) units.push_back(value);
+    for (const u32 unit : unitsOf("</JDF>", 4)) units.push_back(unit);
+    CRecordingAssetInformation* info = fresh();
+    ASSERT_EQ(kcomSuccess, readFileAs(file(marked(units, 4, bigEndian), {}, ".xml"), kJobJacket, info));
+    EXPECT_EQ(open + replacement + replacement + replacement + replacement + "x</JDF>", info->text(g_fidDocumentText));
   }
 }
 

@@ -174,8 +174,12 @@ bool CRTFParser::advance() {
 }
 
 void CRTFParser::consume() {
+  // Only the last byte of the data may end it, and only as a closing
+  // brace: a document cut after an inner group's brace closes none of
+  // the groups around it.
   const u8 consumed = m_byte;
-  if (!advance() && consumed != '}') m_failed = true;
+  const bool ended = m_ended;
+  if (!advance() && (consumed != '}' || ended)) m_failed = true;
 }
 
 void CRTFParser::skipBytes(u64 count) {
@@ -211,6 +215,7 @@ int CRTFParser::initialize(IAssetAccess* asset, int quick, int extractText, u32 
   m_extractText = extractText != 0;
   m_textLimit = textLimit;
   const bool parsed = open(asset) && (quick ? parseQuick() : parse());
+  m_stoppedAt = m_windowEnd - m_window.left();
   close();
   return parsed ? 1 : 0;
 }

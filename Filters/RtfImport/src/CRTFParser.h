@@ -53,6 +53,9 @@ class CRTFParser {
   void getProperties(CRTFProperties* properties) const;
   // The paper and view sizes in inches, to the pointers that are not null.
   void getDimension(double* paperWidth, double* paperHeight, double* viewWidth, double* viewHeight) const;
+  // After initialize: how many bytes of the data were read, the place of
+  // the damage when it failed.
+  u64 stoppedAt() const { return m_stoppedAt; }
 
   // The document drawn as a picture (RTFPreview.cpp): its text wrapped to
   // width x height pixels at one pixel per point, 0 meaning the document's
@@ -142,6 +145,7 @@ class CRTFParser {
   u8 m_byte = 0;
   bool m_ended = false;
   bool m_failed = false;
+  u64 m_stoppedAt = 0;
 
   tRTFDate m_date;
   std::u16string m_units;

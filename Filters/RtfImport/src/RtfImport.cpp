@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "AssetInformationText.h"
 #include "CInterfacePtr.h"
 #include "CRTFParser.h"
 #include "CXString.h"
@@ -72,6 +73,8 @@ const _GUID kFilterCategories[] = {CATID_FilterModule};
 constexpr unsigned kNameString = 100;
 constexpr unsigned kMinutesString = 402;
 constexpr unsigned kOneMinuteString = 403;
+// What the record says of a document that does not read to its end.
+constexpr unsigned kDamagedString = 404;
 constexpr char kSignature[] = "{\\rtf1";
 constexpr u64 kSignatureBytes = 6;
 constexpr u64 kShortestDocument = 7;
@@ -223,7 +226,15 @@ tResultCode CRtfImport::readAssetInformation(IAssetAccess* asset, unsigned forma
   }
   CRTFParser parser;
   const u32 limit = settings.limitText ? u32(settings.maxText) : 0;
-  if (!parser.initialize(contained ? contained : asset, 0, settings.addText, limit)) return kcomFailure;
+  if (!parser.initialize(contained ? contained : asset, 0, settings.addText, limit)) {
+    // It begins as RTF: a document that does not read to its end is
+    // damaged or cut short, and its record says so.
+    setFileFormat(info, 0);
+    CXString problem;
+    problem.Format(moduleString(kDamagedString), CXString(static_cast<long long>(parser.stoppedAt())));
+    reportReadProblem(info, problem);
+    return kcomSuccess;
+  }
   CRTFProperties properties;
   parser.getProperties(&properties);
 

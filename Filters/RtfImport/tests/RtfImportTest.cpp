@@ -295,15 +295,31 @@ TEST_F(RtfImport, DocumentWithoutInformationGetsFormatSizeAndThumbnail) {
   EXPECT_FALSE(noThumbnail->has(g_fidHorizontalResolution));
 }
 
-TEST_F(RtfImport, BrokenDocumentWritesNothing) {
-  for (const char* broken : {"{\\rtf1 unclosed text", "{\\rtf1 {\\pict\\bin99999 ab}}"}) {
+// A document that begins as RTF but does not read to its end is damaged
+// or cut short: its record has its format and says so, and nothing of what
+// was read before the damage.
+TEST_F(RtfImport, BrokenDocumentTellsItsDamage) {
+  const struct {
+    const char* bytes;
+    const char* at;
+  } cases[] = {{"{\\rtf1 unclosed text", "20"},
+               {"{\\rtf1 {\\pict\\bin99999 ab}}", "24"},
+               {"{\\rtf1{\\info{\\title Cut}}{\\fonttbl{\\f0 Quux;}}", "46"}};
+  for (const auto& c : cases) {
+    const char* const broken = c.bytes;
     SCOPED_TRACE(broken);
-    auto info = information();
+    CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
+    fields.add(g_fidReadProblems);
+    auto info = std::make_unique<CRecordingAssetInformation>(fields);
     takeError();
-    EXPECT_EQ(kcomFailure, read(broken, info.get()));
-    // Failures reach the caller as the result only.
+    EXPECT_EQ(kcomSuccess, read(broken, info.get()));
+    // Failures reach the caller as the record's problem only.
     EXPECT_EQ(0u, takeError());
-    EXPECT_EQ(0u, info->count());
+    EXPECT_EQ("Rich Text Format", info->text(g_fidFileFormat));
+    EXPECT_EQ(std::string("RTF: the document is damaged or cut short at byte ") + c.at +
+                  "; its text and properties are not read.",
+              info->text(g_fidReadProblems));
+    EXPECT_FALSE(info->has(g_fidTitle));
     CTextAsset asset(broken, "rtf");
     void* preview = nullptr;
     EXPECT_EQ(kcomFailure, filter->getPreview(&asset, 0, IID_IPixmap, 0, 0, &preview));

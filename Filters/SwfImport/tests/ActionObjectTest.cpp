@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ActionEngineFixture.h"
+#include "HostileMovies.h"
+#include "MoviePlayer.h"
 #include "action/ActionContext.h"
 #include "action/ActionFunction.h"
 #include "action/ActionHash.h"
@@ -112,6 +114,73 @@ void countingDestroy(_ddActionObject* object) {
 
 _ddActionValue answerSeven(_ddActionContext*, _ddActionObject*, const char*, _ddActionClasses*) {
   return dd_newActionValue_int(7);
+}
+
+TEST_F(ActionObjectTest, APrototypeThatWouldCloseACycleIsRefused) {
+  _ddActionObject* a = newObject();
+  _ddActionObject* b = newObject();
+  ddActionObject_setPrototype(a, b);
+  ASSERT_EQ(a->proto, b);
+  const struct {
+    const char* what;
+    _ddActionObject* object;
+    _ddActionObject* proto;
+  } cases[] = {{"b onto a", b, a}, {"a onto itself", a, a}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    _ddActionObject* const before = c.object->proto;
+    const int32_t count = c.proto->refCount;
+    ddActionObject_setPrototype(c.object, c.proto);
+    EXPECT_EQ(c.object->proto, before);
+    ddActionObject_setProperty(nullptr, c.object, text("__proto__"), dd_newActionValue_object(c.proto), classes());
+    EXPECT_EQ(c.object->proto, before) << "through __proto__";
+    EXPECT_EQ(c.proto->refCount, count) << "no reference kept";
+    EXPECT_EQ(ddActionObject_getProperty(nullptr, c.object, "x", classes()).type, ACTIONVAL_UNDEF);
+  }
+  ddActionObject_release(a);
+  ddActionObject_release(b);
+}
+
+TEST_F(ActionObjectTest, NoChainGrowsPastItsBoundAndNoWalkGoesFurther) {
+  std::vector<_ddActionObject*> chain = {newObject()};
+  ddActionObject_setProperty(nullptr, chain[0], text("deep"), dd_newActionValue_int(5), classes());
+  for (int i = 1; i <= ddMaxPrototypeLinks + 5; ++i) {
+    chain.push_back(newObject());
+    ddActionObject_setPrototype(chain[i], chain[i - 1]);
+  }
+  // chain[k] is k links from chain[0] and one more from the Object class:
+  // chain[999] ends a chain of 1,000 links, the longest there may be.
+  const int longest = ddMaxPrototypeLinks - 1;
+  EXPECT_EQ(chain[longest]->proto, chain[longest - 1]);
+  EXPECT_EQ(chain[longest + 1]->proto, &classes()->objectClass->head) << "a link past the bound is refused";
+  EXPECT_EQ(ddActionObject_getProperty(nullptr, chain[longest], "deep", classes()).data.intValue, 5);
+
+  // A cycle no setter makes, closed by hand: every walk ends.
+  _ddActionObject* a = chain[1];
+  _ddActionObject* const saved = chain[0]->proto;
+  chain[0]->proto = a;
+  EXPECT_FALSE(ddActionObject_isKindOfClass(a, classes()->functionClass));
+  EXPECT_EQ(ddActionObject_getProperty_default(nullptr, a, "missing", classes()).type, ACTIONVAL_UNDEF);
+  EXPECT_FALSE(ddActionObject_canTakePrototype(chain[2], a));
+  chain[0]->proto = saved;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) ddActionObject_release(*it);
+}
+
+std::vector<std::string> g_cycleTraces;
+
+// The movie's code makes a and b each other's prototype and reads a.x: the
+// read ends, within the one instruction the engine's step budget cannot
+// cut short.
+TEST(PrototypeCycleMovie, EndsWithTheSecondLinkRefused) {
+  const Bytes movie = prototypeCycleMovie();
+  MoviePlayer player = playerOf(movie);
+  ASSERT_NE(player, nullptr);
+  g_cycleTraces.clear();
+  dd_setActionTraceFunction(
+      player.get(), [](const char* s, void*) { g_cycleTraces.emplace_back(s); }, nullptr);
+  ddPlayer_step(player.get());
+  ddPlayer_step(player.get());
+  EXPECT_EQ(g_cycleTraces, (std::vector<std::string>{"undefined", "true"})) << "a.x, then a.__proto__ == b";
 }
 
 TEST_F(ActionObjectTest, ClassHooksAreFoundThroughTheChainAndCached) {

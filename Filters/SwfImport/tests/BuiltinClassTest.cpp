@@ -161,6 +161,29 @@ TEST_F(BuiltinClassTest, StringMethodsOnOtherObjectsAnswerUndefined) {
   });
 }
 
+// A plain object whose prototype a script set to a built-in class's
+// prototype inherits its methods and hooks, but is not the class's kind of
+// record: they answer as on any other object, never reading it as one.
+TEST_F(BuiltinClassTest, ObjectsThatOnlyInheritFromABuiltinClassAreNotReadAsOne) {
+  for (const char* name : {"s", "a", "c"}) setValue(target, name, dd_newActionValue_object(newObject()));
+  const struct {
+    const char* object;
+    const char* builtin;
+  } inherits[] = {{"s", "String"}, {"a", "Array"}, {"c", "Color"}};
+  for (const auto& i : inherits) {
+    EXPECT_EQ(runSteps({variable(i.object), push(S("__proto__")), variable(i.builtin), member("prototype"), {kSetMember}}),
+              std::vector<std::string>{})
+        << i.builtin;
+  }
+  checkPrograms({
+      {"length of a String's heir", {variable("s"), member("length")}, {"undefined"}},
+      {"charAt of a String's heir", method({variable("s")}, "charAt", {I(0)}), {"undefined"}},
+      {"length of an Array's heir", {variable("a"), member("length")}, {"undefined"}},
+      {"getRGB of a Color's heir", method({variable("c")}, "getRGB", {}), {"undefined"}},
+      {"length of the String class", {variable("String"), member("prototype"), member("length")}, {"undefined"}},
+  });
+}
+
 TEST_F(BuiltinClassTest, Arrays) {
   auto list = [](std::vector<Literal> elements) { return construct("Array", std::move(elements)); };
   checkPrograms({

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "HostileMovies.h"
+#include "MoviePlayer.h"
+#include "PlayerImages.h"
 #include "PlayerMemory.h"
 #include "ShapeDrawing.h"
 #include "StageTest.h"
@@ -216,6 +221,25 @@ TEST_F(DrawClipTest, CoordinatesConvertBothWays) {
   EXPECT_EQ(ddDrawClip_getX(clip), 2147483647.0);
 }
 
+// A scale no matrix holds, as a script may set it: the matrices saturate
+// and the passes draw on (the sanitizers of the test build watch the
+// conversions).
+TEST_F(DrawClipTest, AScalePastTheFixedPointRangeSaturates) {
+  setFrames(1);
+  place(movie_->timeline, redSquare(1, 2), 1);
+  _ddDrawClip* clip = makeRoot();
+  playFrame(clip);
+  for (const double scale : {1e30, -1e30, std::nan("")}) {
+    SCOPED_TRACE(scale);
+    ddDrawClip_setXScale(clip, scale);
+    ddDrawClip_setYScale(clip, scale);
+    playFrame(clip);
+    render(6, 2);
+  }
+  ddDrawClip_setXScale(clip, 1e30);
+  EXPECT_EQ(clip->globalMatrix.a, INT32_MAX);
+}
+
 TEST_F(DrawClipTest, APlacedClipTakesItsClipEvents) {
   setFrames(1);
   _ddMovieClip* child = sprite(5, 1);
@@ -270,6 +294,44 @@ TEST_F(DrawClipTest, FindButtonAnswersTheTopMostButtonAlsoInsideNestedClips) {
   EXPECT_EQ(nested->parent.depth, 3);
   render(4, 4);
   EXPECT_EQ(&ddDrawClip_findButton(clip, kPx, kPx)->button->parent, ddMovieClip_getCharacter(movie_, 2));
+}
+
+// Sprites nested as deep as a movie has them: the clips down to the
+// bound are made and drawn, the placement below it is passed over.
+TEST(NestedClips, AClipDeeperThanTheBoundIsNotMade) {
+  const Bytes movie = nestedSpriteMovie(300);
+  PlayerImage image = newClearedImage(128, 128);
+  MoviePlayer player = playerAfter(movie, image.get(), 2);
+  ASSERT_NE(player, nullptr);
+  const _ddDrawClip* clip = player->root;
+  for (int level = 1; level <= ddMaxClipNesting; ++level) {
+    const _ddDrawable* child = ddDisplayList_drawableAtLevel(clip->displayList, 1);
+    ASSERT_NE(child, nullptr) << "level " << level;
+    ASSERT_EQ(child->type, ddDrawableClip);
+    clip = reinterpret_cast<const _ddDrawClip*>(child);
+    EXPECT_EQ(ddDrawClip_nestingLevel(clip), level);
+    EXPECT_NE(ddDisplayList_drawableAtLevel(clip->displayList, 2), nullptr) << "its square, level " << level;
+  }
+  EXPECT_EQ(ddDisplayList_drawableAtLevel(clip->displayList, 1), nullptr) << "level " << ddMaxClipNesting + 1;
+  uint32_t corner;
+  std::memcpy(&corner, image->data, sizeof corner);
+  EXPECT_EQ(corner, kRed) << "the squares are drawn";
+}
+
+// Buttons made inside buttons, as deep as the movie has them: the chain
+// ends at the bound, and the player steps and draws what was made.
+TEST(NestedButtons, AButtonInMoreButtonsThanTheBoundIsNotMade) {
+  const Bytes movie = nestedButtonMovie(10000);
+  PlayerImage image = newClearedImage(128, 128);
+  MoviePlayer player = playerAfter(movie, image.get(), 1);
+  ASSERT_NE(player, nullptr);
+  const _ddDrawable* d = ddDisplayList_drawableAtLevel(player->root->displayList, 1);
+  int buttons = 0;
+  for (; d != nullptr && d->type == ddDrawableButton; ++buttons) {
+    d = ddDisplayList_drawableAtLevel(reinterpret_cast<const _ddDrawButton*>(d)->displayList, 1);
+  }
+  EXPECT_EQ(buttons, ddMaxButtonNesting);
+  EXPECT_EQ(d, nullptr) << "the next button's record is passed over";
 }
 
 }  // namespace

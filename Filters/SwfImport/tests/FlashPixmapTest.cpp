@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FlashPixmap.h"
+#include "HostileMovies.h"
 #include "SwfBytes.h"
 #include "TestStreams.h"
 
@@ -81,6 +82,16 @@ TEST_F(FlashPixmapTest, PixelsAreTheBackgroundAsRedGreenBlue) {
   EXPECT_NE(pixmap_->getPixelsInRect(0, 0, 4, 2, unsigned(shortBuffer.size()), shortBuffer.data()), 0);
   EXPECT_EQ(shortBuffer, std::vector<uint8_t>(rows.size() - 1, 0xEE)) << "nothing written";
   EXPECT_NE(pixmap_->getPixelsInRect(0, 0, 4, 2, unsigned(rows.size()), nullptr), 0);
+}
+
+// A movie of 65,000 sprites each placing the one before: the preview is of
+// the clips down to the player's nesting bound, without exhausting the
+// stack that stepping and drawing them by recursion takes.
+TEST_F(FlashPixmapTest, SpritesNestedTensOfThousandsDeepGiveAPreview) {
+  ASSERT_TRUE(make(nestedSpriteMovie(65000), 128, 128));
+  std::vector<uint8_t> corner(3, 0);
+  ASSERT_EQ(pixmap_->getPixelsInRect(0, 0, 1, 1, unsigned(corner.size()), corner.data()), 0);
+  EXPECT_EQ(corner, (std::vector<uint8_t>{0xFF, 0x00, 0x00})) << "the squares that were made";
 }
 
 TEST_F(FlashPixmapTest, StreamsThatHoldNoMovieGiveNoPixmap) {

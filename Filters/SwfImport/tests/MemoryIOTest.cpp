@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
 
+#include "HostileMovies.h"
+#include "MoviePlayer.h"
+#include "PlayerImages.h"
 #include "PlayerMemory.h"
 
 namespace {
@@ -169,6 +177,72 @@ TEST(MemoryIO, ATableThatCannotGrowFailsTheAllocationWithoutLeaking) {
   EXPECT_EQ(io->nPtrs, 2048u);
   ddDestroyMemoryIO(io);
   EXPECT_EQ(ledger.mallocs + 1, ledger.frees) << "every block, the record, and the table";
+}
+
+// The picture of a movie drawn into a 100 x 100 image after two frames.
+std::vector<uint8_t> pictureOf(const Bytes& movie) {
+  PlayerImage image = newClearedImage(100, 100);
+  if (playerAfter(movie, image.get(), 2) == nullptr) return {};
+  return std::vector<uint8_t>(image->data, image->data + image->rowstride * image->height);
+}
+
+// A movie that keeps 200,000 shapes live, each of several blocks of the
+// list, is read and drawn as the movie of its one placed shape.
+TEST(MemoryIO, AMovieOfHundredsOfThousandsOfBlocksDrawsAsItsPlacedShape) {
+  const std::vector<uint8_t> alone = pictureOf(manyShapesMovie(1));
+  ASSERT_FALSE(alone.empty());
+  EXPECT_NE(std::count(alone.begin(), alone.end(), 0xFF), 0) << "the square is drawn";
+  EXPECT_EQ(pictureOf(manyShapesMovie(200000)), alone);
+}
+
+// Thousands of blocks allocated, moved and freed in a random order, each
+// step checked against the slots a first-fit scan of the table would give:
+// the table's helpers, rebuilt and moved as it grows, never lose a block
+// or hand out a slot out of order.
+TEST(MemoryIO, ManyBlocksKeepTheirSlotsInSlotOrder) {
+  _MemoryIO* io = newPlayerMemory();
+  std::mt19937 random(7);
+  std::map<void*, unsigned> live;  // block to the slot it must stand in
+  std::set<unsigned> freeSlots;
+  unsigned slotsUsed = 0;
+  auto firstFreeSlot = [&] { return freeSlots.empty() ? slotsUsed : *freeSlots.begin(); };
+  auto take = [&](unsigned slot) {
+    if (freeSlots.erase(slot) == 0) ++slotsUsed;
+  };
+  for (int step = 0; step < 6000; ++step) {
+    const unsigned choice = random() % 10;
+    if (live.empty() || choice < 6 || (step < 3000 && choice < 8)) {
+      const unsigned slot = firstFreeSlot();
+      void* p = io->loggedMalloc(8 + random() % 64, io);
+      ASSERT_NE(p, nullptr);
+      ASSERT_EQ(io->ptrs[slot], p) << "step " << step;
+      take(slot);
+      live[p] = slot;
+      continue;
+    }
+    auto victim = std::next(live.begin(), long(random() % live.size()));
+    const unsigned slot = victim->second;
+    if (choice == 9) {
+      void* q = io->loggedRealloc(victim->first, 200 + random() % 4000, io);
+      ASSERT_NE(q, nullptr);
+      live.erase(victim);
+      ASSERT_EQ(io->ptrs[slot], q) << "a moved block keeps its slot";
+      live[q] = slot;
+      continue;
+    }
+    io->loggedFree(victim->first, io);
+    ASSERT_EQ(io->ptrs[slot], nullptr);
+    live.erase(victim);
+    freeSlots.insert(slot);
+  }
+  EXPECT_EQ(liveSlots(io), live.size());
+  for (const auto& [p, slot] : live) EXPECT_EQ(io->ptrs[slot], p);
+  EXPECT_GT(io->nPtrs, 2048u);
+  EXPECT_EQ(io->nPtrs % 1024, 0u);
+  PlayerMemoryLedger& ledger = playerMemoryLedger();
+  const unsigned freesBefore = ledger.frees;
+  ddDestroyMemoryIO(io);
+  EXPECT_EQ(ledger.frees, freesBefore + live.size() + 2) << "each live block, the table, the record";
 }
 
 }  // namespace

@@ -23,11 +23,9 @@ namespace {
 
 const u32 kColorModes[] = {0, 1, 2};
 
+// A text file has no size of its own: the thumbnail's square is the
+// drawing's, not the file's, so neither a size nor a resolution is listed.
 const tFieldEntry3 kFields[] = {
-    {g_fidHorizontalResolution, 3, 0x28, 2, 0, 0, nullptr, 0, nullptr},
-    {g_fidVerticalResolution, 3, 0x28, 2, 0, 0, nullptr, 0, nullptr},
-    {g_fidWidth, 3, 0x28, 3, 0, 0, nullptr, 0, nullptr},
-    {g_fidHeight, 3, 0x28, 3, 0, 0, nullptr, 0, nullptr},
     {g_fidFileFormat, 0, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidFormatIdentifier, 0, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidThumbnail, 6, 0x29, 0, 0, 0, nullptr, 0, nullptr},
@@ -50,7 +48,6 @@ constexpr unsigned kThumbnailX = 8;
 constexpr unsigned kThumbnailBaseline = 18;
 constexpr unsigned char kThumbnailColour[] = {16, 255};  // dark gray, opaque
 
-constexpr double kThumbnailResolution = 72.0;
 constexpr int kColorModeBitmap = 0;
 
 bool mayBeSet(IAssetInformation* info, const _GUID& field) {
@@ -82,14 +79,6 @@ tResultCode CTextImport::readAssetInformation(IAssetAccess* asset, unsigned form
   CPlainTextOptions settings;
   settings.loadOptions(options());
   setFileFormat(info, formatIndex);
-  info->setFieldRealValue(g_fidHorizontalResolution, kThumbnailResolution);
-  info->setFieldRealValue(g_fidVerticalResolution, kThumbnailResolution);
-  // A size that is none leaves the picture and its size out.
-  if (settings.renderingSize > 0) {
-    const double side = settings.renderingSize / kThumbnailResolution;
-    info->setFieldRealValue(g_fidWidth, side);
-    info->setFieldRealValue(g_fidHeight, side);
-  }
   info->setFieldEnumValue(g_fidColorMode, kColorModeBitmap);
   bool outOfMemory = false;
   getDocumentText(asset, settings, info, &outOfMemory);

@@ -53,7 +53,7 @@ struct tForeignStart {
   const char* bytes;
   u64 length;
 };
-constexpr tForeignStart kForeignStarts[] = {{"%!PS-Adobe", 10}, {"%PDF", 4}, {"%JTF", 4}};
+constexpr tForeignStart kForeignStarts[] = {{"%!PS-Adobe", 10}, {"%PDF", 4}, {"%JTF", 4}, {"{\\rtf", 5}};
 
 // The bytes a text without a mark may hold: none below 0x20 but tab and
 // the line breaks, and neither 0xFE nor 0xFF, which begin no character of

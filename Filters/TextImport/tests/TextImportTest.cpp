@@ -155,6 +155,8 @@ TEST_F(TextImport, TakesTextByNameOrTypeAndByItsFirstKilobyte) {
       {"PostScript", "%!PS-Adobe-3.0\n", "txt", nullptr, false},
       {"a short %!PS", "%!PS-Adob", "txt", nullptr, true},
       {"PJTF", "%JTF-1.0", "txt", nullptr, false},
+      {"RTF", "{\\rtf1\\ansi plain words}", "txt", nullptr, false},
+      {"RTF of type TEXT", "{\\rtf1\\ansi plain words}", "rtf", "TEXT", false},
       {"0x01 in the first kilobyte", controlInside, "txt", nullptr, false},
       {"0x01 as its last byte", controlLast, "txt", nullptr, false},
       {"0x01 after it", controlAfter, "txt", nullptr, true},
@@ -191,13 +193,15 @@ TEST_F(TextImport, TakesTextByNameOrTypeAndByItsFirstKilobyte) {
   }
 }
 
-TEST_F(TextImport, FillsTheFieldsOfTheThumbnail) {
+// A text file has no pixel size: the thumbnail's square is no size of the
+// file's, so no size or resolution is set.
+TEST_F(TextImport, FillsItsFieldsWithoutASize) {
   const std::unique_ptr<CRecordingAssetInformation> info = information();
   ASSERT_EQ(kcomSuccess, read("a", info.get()));
-  EXPECT_EQ(72.0, info->real(g_fidHorizontalResolution));
-  EXPECT_EQ(72.0, info->real(g_fidVerticalResolution));
-  EXPECT_DOUBLE_EQ(1024 / 72.0, info->real(g_fidWidth));
-  EXPECT_DOUBLE_EQ(1024 / 72.0, info->real(g_fidHeight));
+  for (const _GUID* size : {&g_fidHorizontalResolution, &g_fidVerticalResolution, &g_fidWidth, &g_fidHeight}) {
+    EXPECT_FALSE(info->has(*size));
+  }
+  EXPECT_TRUE(info->has(g_fidThumbnail));
   EXPECT_TRUE(info->has(g_fidColorMode));
   EXPECT_EQ(0, info->integer(g_fidColorMode));
   EXPECT_EQ("Plain Text", info->text(g_fidFileFormat));
@@ -258,8 +262,6 @@ TEST_F(TextImport, TheSettingsDecideTheTextAndThePictureSize) {
     ASSERT_EQ(kcomSuccess, read(c.bytes, info.get()));
     EXPECT_EQ(!c.text.empty(), info->has(g_fidDocumentText));
     EXPECT_EQ(c.text, info->text(g_fidDocumentText));
-    EXPECT_EQ(c.side != 0, info->has(g_fidWidth));
-    EXPECT_DOUBLE_EQ(c.side / 72.0, info->real(g_fidWidth));
     const CInterfacePtr<IPixmap> thumbnail = info->pixmap(g_fidThumbnail);
     ASSERT_EQ(c.side != 0, bool(thumbnail));
     if (!thumbnail) continue;

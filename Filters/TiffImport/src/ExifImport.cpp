@@ -9,8 +9,8 @@
 #include "COrvanObjectFactory.h"
 #include "CRasterFilterModule.h"
 #include "ComponentCategories.h"
-#include "ExifAsset.h"
-#include "ExifFields.h"
+#include "exif/ExifAsset.h"
+#include "exif/ExifFields.h"
 #include "OrvanModule.h"
 #include "SubFilterClassIDs.h"
 

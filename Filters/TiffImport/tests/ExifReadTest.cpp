@@ -157,6 +157,19 @@ TEST_F(ExifRead, ABlockWithoutSubIFDsGivesItsIFD0Fields) {
   EXPECT_EQ(expected, setFieldNames(read(encodedBlock(tags, Exiv2::bigEndian))));
 }
 
+TEST_F(ExifRead, CameraPaddingIsNotPartOfTheText) {
+  Exiv2::ExifData tags;
+  tags["Exif.Image.Make"] = "Velmora Optics          ";
+  Exiv2::AsciiValue model;
+  model.read(std::string("VX-1  \0\0\0\0", 10));
+  tags["Exif.Image.Model"].setValue(&model);
+  CInterfacePtr<IAssetInformation> info = read(encodedBlock(tags, Exiv2::littleEndian));
+  EXPECT_EQ("Velmora Optics", stringField(info, g_fidCameraManufacturer));
+  EXPECT_EQ("VX-1", stringField(info, g_fidCameraModel));
+  info = read(withComment(std::string("ASCII\0\0\0Harbour      ", 20), Exiv2::bigEndian));
+  EXPECT_EQ("Harbour", stringField(info, g_fidUserComment));
+}
+
 TEST_F(ExifRead, TheSoftwareOrientationLensAndFlashAreRead) {
   for (const u16 flash : {u16(0x19), u16(0x10)}) {
     SCOPED_TRACE(flash);

@@ -166,11 +166,13 @@ TEST_P(ExifWrite, RealsBecomeTheirRationals) {
 }
 
 TEST_P(ExifWrite, TheBlocksOwnValuesOrNoneLeaveItByteForByte) {
-  // Texts that are not UTF-8 or hold line feeds change on their way into
-  // an information; handed back, they are still the block's own.
+  // Texts that are not UTF-8, hold line feeds or are padded to a width
+  // change on their way into an information; handed back, they are still
+  // the block's own.
   Exiv2::ExifData texts;
   texts["Exif.Image.Make"] = "Caf\xE9 Optics";
   texts["Exif.Image.Model"] = "VX-1\nPro";
+  texts["Exif.Image.Software"] = "Firmware 1.0      ";
   for (const std::string& block :
        {encodedBlock(cameraTags(), Exiv2::littleEndian), encodedBlock(cameraTagsWithExtras(), Exiv2::bigEndian),
         encodedBlock(texts, Exiv2::littleEndian), emptyStructure()}) {

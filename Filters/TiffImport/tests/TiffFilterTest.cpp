@@ -1,6 +1,7 @@
 // The TIFF filter as the JPEG filter's EXIF write-back finds it: one
-// format, ITIFFFilter writing only with the EXIF-only flag and only into a
-// bare TIFF structure, and no cataloging.
+// format, ITIFFFilter writing the EXIF fields with the EXIF-only flag into
+// a bare TIFF structure, which, holding no image, is no TIFF file to
+// catalog, preview or write back into without the flag.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "IPlugInModule.h"
 #include "ITIFFFilter.h"
 #include "SubFilterClassIDs.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -38,15 +40,15 @@ TEST_F(TiffFilter, ItHasOneFormat) {
   EXPECT_EQ(1u, count);
 }
 
-TEST_F(TiffFilter, OnlyTheEXIFOnlyFlagWritesAndOnlyFormat0) {
+TEST_F(TiffFilter, TheEXIFOnlyFlagWritesABareStructureAndOnlyFormat0) {
   const std::string block = encodedBlock(cameraTags(), Exiv2::littleEndian);
   const struct {
     unsigned flags, formatIndex;
     tResultCode result;
     bool changes;
   } cases[] = {
-      {0, 0, kcomNotImplemented, false},  {1, 0, kcomNotImplemented, false}, {4, 0, kcomNotImplemented, false},
-      {16, 0, kcomNotImplemented, false}, {8, 1, kcomIndexOutOfRange, false}, {8, 0, kcomSuccess, true},
+      {0, 0, kcomFailure, false},  {1, 0, kcomFailure, false},         {4, 0, kcomFailure, false},
+      {16, 0, kcomFailure, false}, {8, 1, kcomIndexOutOfRange, false}, {8, 0, kcomSuccess, true},
       {8 | 1, 0, kcomSuccess, true},
   };
   for (const auto& c : cases) {
@@ -54,6 +56,7 @@ TEST_F(TiffFilter, OnlyTheEXIFOnlyFlagWritesAndOnlyFormat0) {
     CStreamAsset asset(block);
     EXPECT_EQ(c.result, filter->writeAssetInformation(info, c.formatIndex, c.flags, &asset));
     EXPECT_EQ(c.changes, asset.bytes() != block);
+    uerResetError();
   }
 }
 

@@ -99,13 +99,16 @@ CMyMetaXAP::~CMyMetaXAP() { close(); }
 int CMyMetaXAP::initialize() {
   if (m_xmp) return 1;
   if (!g_xmpToolkitLock.lock()) return 0;
+  m_complaints.emplace();
   if (!toolkitStarted()) {
+    m_complaints.reset();
     g_xmpToolkitLock.unlock();
     return 0;
   }
   m_xmp = xmp_new_empty();
   if (!m_xmp) {
     uerNoError(1000);
+    m_complaints.reset();
     g_xmpToolkitLock.unlock();
     return 0;
   }
@@ -117,7 +120,12 @@ void CMyMetaXAP::close() {
   m_index.forget();
   xmp_free(m_xmp);
   m_xmp = nullptr;
+  m_complaints.reset();
   g_xmpToolkitLock.unlock();
+}
+
+std::vector<std::string> CMyMetaXAP::toolkitComplaints() const {
+  return m_complaints ? m_complaints->texts() : std::vector<std::string>();
 }
 
 int CMyMetaXAP::parse(IDataStream* stream) {

@@ -7,16 +7,21 @@
 // One process-wide lock, g_xmpToolkitLock, is held from `initialize` to
 // `close`, so at most one wrapper in the process holds a packet at a time:
 // a second thread's `initialize` waits. The lock is not recursive, so a
-// thread holding a wrapper must not initialise another.
+// thread holding a wrapper must not initialise another. Over the same span
+// the wrapper hears what exempi writes to std::cerr on the thread (the
+// complaints of a parse or a value it cannot read), which a reader reports
+// with the file.
 
 #ifndef MY_META_XAP_H
 #define MY_META_XAP_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CCthSimpleLock.h"
 #include "CListOf.h"
+#include "CStandardErrorHearing.h"
 #include "XmpPropertyIndex.h"
 
 class CXString;
@@ -46,8 +51,8 @@ class CMyMetaXAP {
   CMyMetaXAP(const CMyMetaXAP&) = delete;
   CMyMetaXAP& operator=(const CMyMetaXAP&) = delete;
 
-  // Takes g_xmpToolkitLock and makes an empty packet; the lock stays held
-  // until `close`. When no packet can be made, error 1000 is recorded. The
+  // Takes g_xmpToolkitLock, opens the hearing of exempi's complaints and
+  // makes an empty packet; the lock and the hearing stay until `close`. When no packet can be made, error 1000 is recorded. The
   // toolkit starts with the first packet of the module and ends when the
   // module unloads.
   int initialize();
@@ -116,6 +121,10 @@ class CMyMetaXAP {
   // first step, an alias taken for what it stands for): a read of it fails.
   bool mayHold(const char* ns, const char* path) const { return m_index.mayHold(ns, path); }
 
+  // What exempi wrote to std::cerr since `initialize`, one complaint a
+  // text ("Duplicate property or field node").
+  std::vector<std::string> toolkitComplaints() const;
+
   // Sizes of the pieces the last `parse` read.
   const std::vector<unsigned>& parsedPieceSizes() const { return m_pieceSizes; }
 
@@ -141,6 +150,7 @@ class CMyMetaXAP {
   struct _Xmp* writable();
 
   struct _Xmp* m_xmp = nullptr;  // exempi's packet
+  std::optional<CStandardErrorHearing> m_complaints;
   CXmpPropertyIndex m_index;
   std::vector<unsigned> m_pieceSizes;
 };

@@ -87,6 +87,10 @@ class CXmpImport : public CFilterModule {
   void readFonts(CMyMetaXAP& xap, IAssetInformation* info);
   void readGPSFields(CMyMetaXAP& xap, IAssetInformation* info);
   void readXMPMetaData(CMyMetaXAP& xap, IDataStream* stream, IAssetInformation* info);
+  // exempi's complaints of the read as read problems of the record: one
+  // for a packet it could not parse (`parsed` false), else one for each
+  // distinct complaint about a value it stepped over.
+  void reportComplaints(const CMyMetaXAP& xap, bool parsed, IAssetInformation* info);
   // Writes the writable map entries; 0 when reading a value or writing a
   // text, list or date failed. *changed tells whether the packet changed.
   int writeMapEntries(CMyMetaXAP& xap, IAssetInformation* info, bool* changed);

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "AssetInformationText.h"
 #include "CFieldDefinition.h"
@@ -27,6 +28,12 @@
 #include "XmpNamespaces.h"
 
 namespace {
+
+// Read problems: "XMP: the packet cannot be read", the same with exempi's
+// reasons, and one thing exempi stepped over ("XMP: %s").
+constexpr unsigned kUnreadablePacketString = 8001;
+constexpr unsigned kUnreadablePacketBecauseString = 8002;
+constexpr unsigned kSteppedOverValueString = 8003;
 
 constexpr u32 kMaxRawPacket = 0xFFFFFFFEu;
 
@@ -71,7 +78,10 @@ tResultCode CXmpImport::readAssetInformation(IAssetAccess* asset, unsigned forma
   const int opened = openPacket(asset, 0, &xap, &stream);
   if (opened == 0) return kcomFailure;
   setFileFormat(info, formatIndex);
-  if (opened < 0) return kcomSuccess;
+  if (opened < 0) {
+    reportComplaints(xap, false, info);
+    return kcomSuccess;
+  }
   int enumStored = 1;
   tRowTexts texts;
   for (unsigned e = 0; e < kXmpVelmoraMapCount; ++e) {
@@ -99,7 +109,33 @@ tResultCode CXmpImport::readAssetInformation(IAssetAccess* asset, unsigned forma
     CXmpCustomFields::readCustomFields(host(), xap, info);
   }
   readXMPMetaData(xap, stream, info);
+  reportComplaints(xap, true, info);
   return enumStored ? kcomSuccess : kcomFailure;
+}
+
+void CXmpImport::reportComplaints(const CMyMetaXAP& xap, bool parsed, IAssetInformation* info) {
+  std::vector<std::string> complaints;
+  for (std::string& complaint : xap.toolkitComplaints()) {
+    if (std::find(complaints.begin(), complaints.end(), complaint) == complaints.end()) {
+      complaints.push_back(std::move(complaint));
+    }
+  }
+  CXString problem;
+  if (!parsed) {
+    std::string reasons;
+    for (const std::string& complaint : complaints) reasons += (reasons.empty() ? "" : "; ") + complaint;
+    if (reasons.empty()) {
+      problem = moduleString(kUnreadablePacketString);
+    } else {
+      problem.Format(moduleString(kUnreadablePacketBecauseString), CXString(reasons.c_str()));
+    }
+    reportReadProblem(info, problem);
+    return;
+  }
+  for (const std::string& complaint : complaints) {
+    problem.Format(moduleString(kSteppedOverValueString), CXString(complaint.c_str()));
+    reportReadProblem(info, problem);
+  }
 }
 
 void CXmpImport::readTypedEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, unsigned type, IAssetInformation* info) {

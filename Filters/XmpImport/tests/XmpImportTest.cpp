@@ -202,12 +202,41 @@ TEST_F(XmpImport, RefusesWhatIsNoXmpAndSetsNothing) {
   }
 }
 
-TEST_F(XmpImport, APacketThatDoesNotParseGetsTheFileFormatOnly) {
+// What exempi says of a packet reaches the record as its read problem,
+// never standard error.
+TEST_F(XmpImport, APacketThatDoesNotParseGetsTheFileFormatAndWhy) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* problem;
+  } cases[] = {
+      {"cut", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF", "XMP: the packet cannot be read: XML parsing failure"},
+      {"a property twice", xmpTestPacket("<xmp:CreatorTool>a</xmp:CreatorTool><xmp:CreatorTool>b</xmp:CreatorTool>"),
+       "XMP: the packet cannot be read: Duplicate property or field node"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingInformation information;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(kcomSuccess, read(c.bytes, &information));
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    EXPECT_EQ(3u, information.count());
+    EXPECT_EQ("text/xml", information.text(g_fidFormatIdentifier));
+    EXPECT_EQ("XMP Metadata File", information.text(g_fidFileFormat));
+    EXPECT_EQ(c.problem, information.text(g_fidReadProblems));
+  }
+}
+
+TEST_F(XmpImport, AValueExempiStepsOverIsAReadProblemBesideTheOthers) {
   RecordingInformation information;
-  EXPECT_EQ(kcomSuccess, read("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF", &information));
-  EXPECT_EQ(2u, information.count());
-  EXPECT_EQ("text/xml", information.text(g_fidFormatIdentifier));
-  EXPECT_EQ("XMP Metadata File", information.text(g_fidFileFormat));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(kcomSuccess, read(xmpTestPacket("<exif:DateTimeOriginal>2020-13-45x</exif:DateTimeOriginal>"
+                                            "<xmp:CreatorTool>Darkroom</xmp:CreatorTool>"),
+                              &information));
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  EXPECT_EQ("Darkroom", information.text(g_fidCreatingSoftware));
+  EXPECT_FALSE(information.has(g_fidDateTimeOriginal));
+  EXPECT_EQ("XMP: Invalid date string, after day", information.text(g_fidReadProblems));
 }
 
 TEST_F(XmpImport, ReadsTheFieldsOfAPacket) {

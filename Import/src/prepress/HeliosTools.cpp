@@ -1,27 +1,37 @@
 // The OPI server's tools as child processes (HeliosTools.h). Everything
-// the child needs is made before the fork: it only opens its standard
-// files and executes the tool.
+// the child needs is made before the fork: it only closes what it
+// inherited, opens its standard files and executes the tool, each an
+// async-signal-safe call, since other threads of the process may hold
+// locks of the allocator at the moment of the fork.
 
 #include "HeliosTools.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <sstream>
+#include <thread>
 
 #include "CInterfacePtr.h"
 #include "IAssetAccess.h"
 #include "IAssetStoreMgr.h"
 #include "IMultiTypeAsset.h"
+#include "intf_IOptions.h"
+#include "platform/osFileSharingPlatform.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 
@@ -32,7 +42,15 @@ constexpr int kDefaultQuality = 75;
 constexpr u32 kDefaultPixels = 800;
 constexpr u32 kFirstEpsType = 2;
 constexpr u32 kLastEpsType = 9;
-constexpr int kMaxDescriptor = 255;
+// The module error of a tool that ran past its time limit; its parameter
+// names the tool and the limit.
+constexpr int kErrorToolTimedOut = 15;
+// How often a child is looked at where the system offers no process
+// descriptor to wait on.
+constexpr std::chrono::milliseconds kWaitSlice{10};
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
 
 const char* flag(int value) { return value ? "true" : "false"; }
 
@@ -54,31 +72,91 @@ std::string format(const char* pattern, const std::string& value) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// In the child: closes every descriptor it inherited, then opens standard
+// input from /dev/null, standard output into `output` and standard error
+// into `error`, and executes argv[0]. Never returns.
+[[noreturn]] void execTool(char* const* argv, const char* output, const char* error, int descriptorLimit) {
+  // Its own process group, so that a tool that runs too long is stopped
+  // with every process it started.
+  setpgid(0, 0);
+  if (close_range(3, ~0U, 0) != 0) {
+    for (int descriptor = 3; descriptor < descriptorLimit; ++descriptor) close(descriptor);
+  }
+  for (int descriptor = 2; descriptor >= 0; --descriptor) close(descriptor);
+  // Descriptors 0, 1 and 2 in turn.
+  if (open("/dev/null", O_RDONLY) != 0 || open(output, O_WRONLY | O_CREAT | O_TRUNC, 0600) != 1 ||
+      open(error, O_WRONLY | O_CREAT | O_TRUNC, 0600) != 2) {
+    _exit(-1);
+  }
+  execv(argv[0], argv);
+  _exit(-1);
+}
+
+// Waits for `child` until `deadline`; true when it ended and was reaped.
+bool reapedBy(pid_t child, steady_clock::time_point deadline) {
+  // Through the system call: the C library's header of Debian 12 declares
+  // pidfd_open without C linkage.
+  const int handle = int(syscall(SYS_pidfd_open, child, 0));
+  bool reaped = false;
+  for (;;) {
+    int status = 0;
+    const pid_t waited = waitpid(child, &status, WNOHANG);
+    // ECHILD: the child is gone, reaped where SIGCHLD is ignored.
+    if (waited == child || (waited < 0 && errno != EINTR)) {
+      reaped = true;
+      break;
+    }
+    const auto left = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+    if (left <= milliseconds::zero()) break;
+    if (handle >= 0) {
+      pollfd ends = {handle, POLLIN, 0};
+      poll(&ends, 1, int(std::min<milliseconds::rep>(left.count(), INT32_MAX)));
+    } else {
+      std::this_thread::sleep_for(std::min(left, kWaitSlice));
+    }
+  }
+  if (handle >= 0) close(handle);
+  return reaped;
+}
+
+// Stops the process group of `child` and reaps the child.
+void stopGroup(pid_t child) {
+  if (kill(-child, SIGKILL) != 0) kill(child, SIGKILL);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+std::string limitText(milliseconds limit) {
+  return limit.count() % 1000 == 0 ? std::to_string(limit.count() / 1000) + " s"
+                                   : std::to_string(limit.count()) + " ms";
+}
+
 // Runs `arguments` with standard input from /dev/null, standard output
 // into `output` (or /dev/null) and standard error into `error` (or
-// /dev/null); true when the child was started and waited for.
-bool runTool(const std::vector<std::string>& arguments, const char* output, const char* error) {
+// /dev/null); true when the child was started and ended within
+// `timeLimit`. A child still running then is stopped with its process
+// group, and error kErrorToolTimedOut is raised.
+bool runTool(const std::vector<std::string>& arguments, const char* output, const char* error, milliseconds timeLimit) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  rlimit descriptors = {};
+  const int descriptorLimit = getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < RLIM_INFINITY
+                                  ? int(std::min<rlim_t>(descriptors.rlim_cur, INT32_MAX))
+                                  : 1024;
+  const steady_clock::time_point deadline = steady_clock::now() + timeLimit;
   const pid_t child = fork();
   if (child < 0) return false;
-  if (child == 0) {
-    for (int descriptor = kMaxDescriptor; descriptor >= 0; --descriptor) close(descriptor);
-    // Descriptors 0, 1 and 2 in turn.
-    if (open("/dev/null", O_RDONLY) != 0 ||
-        open(output ? output : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC, 0600) != 1 ||
-        open(error ? error : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC, 0600) != 2) {
-      _exit(-1);
-    }
-    execv(argv[0], argv.data());
-    _exit(-1);
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
+  if (child == 0) execTool(argv.data(), output ? output : "/dev/null", error ? error : "/dev/null", descriptorLimit);
+  // Also here, so that the group exists whichever of the two runs first;
+  // once the child has executed the tool this fails and changes nothing.
+  setpgid(child, child);
+  if (reapedBy(child, deadline)) return true;
+  stopGroup(child);
+  CXString param((arguments[0] + " (" + limitText(timeLimit) + ")").c_str());
+  uerNoErrorParam(kErrorToolTimedOut, &param);
+  return false;
 }
 
 // Whether the file holds more than 4 bytes, and whether they begin "%PDF".
@@ -108,8 +186,16 @@ void appendLog(const std::string& path, const std::string& source, const std::ve
 
 }  // namespace
 
+milliseconds heliosToolTimeLimit(IOptions* options) {
+  int seconds = 0;
+  if (!options || options->getOptionIntegerValue(oidHeliosToolTimeLimit, &seconds) != kcomSuccess || seconds <= 0) {
+    return kHeliosToolTimeLimit;
+  }
+  return std::chrono::seconds(seconds);
+}
+
 bool getHeliosInstallPath(CXString* path) {
-  std::ifstream file("/etc/HELIOSInstallPath");
+  std::ifstream file(osFileSharingPlatform().heliosInstallPathFile);
   std::string word;
   if (!file || !(file >> word) || word.empty()) return false;
   struct stat info;
@@ -136,12 +222,6 @@ bool getHeliosCmdPath(const char* tool, osFileSpec* path) {
   candidates.push_back("/usr/local/es/bin/" + name);
   candidates.push_back("/usr/local/helios/bin/" + name);
   candidates.push_back("/usr/local/helios/" + name);
-  if (const char* folders = std::getenv("PATH")) {
-    std::stringstream list(folders);
-    for (std::string folder; std::getline(list, folder, ':');) candidates.push_back(folder + "/" + name);
-  }
-  const char* const working = std::getenv("PWD");
-  candidates.push_back(working ? std::string(working) + "/" + name : "./" + name);
   for (const std::string& candidate : candidates) {
     if (!isExecutableFile(candidate.c_str())) continue;
     *path = osFileSpec(CXString(candidate.c_str()));
@@ -226,7 +306,8 @@ std::vector<std::string> layoutArguments(const std::string& tool, const std::str
 }
 
 bool callHeliosLayout(const osFileSpec& source, const tImageInfo* parameters, const CXString& extraParameters, int fast,
-                      const osFileSpec& output, const CXString* logFile, const CXString* errorFile) {
+                      const osFileSpec& output, const CXString* logFile, const CXString* errorFile,
+                      milliseconds timeLimit) {
   osFileSpec tool;
   bool isPDF = false;
   const std::string sourcePath = source.getUTF8String();
@@ -241,19 +322,19 @@ bool callHeliosLayout(const osFileSpec& source, const tImageInfo* parameters, co
                                                              extraParameters, fast, output.getUTF8String());
   if (logFile) appendLog(logFile->getUTF8String(), sourcePath, arguments);
   const std::string error = errorFile ? errorFile->getUTF8String() : std::string();
-  return runTool(arguments, nullptr, errorFile ? error.c_str() : nullptr);
+  return runTool(arguments, nullptr, errorFile ? error.c_str() : nullptr, timeLimit);
 }
 
-bool callHeliosImageInfo(const osFileSpec& file, const osFileSpec& output) {
+bool callHeliosImageInfo(const osFileSpec& file, const osFileSpec& output, milliseconds timeLimit) {
   osFileSpec tool;
   if (!getHeliosCmdPath("oiimginfo", &tool)) return false;
-  return runTool({tool.getUTF8String(), file.getUTF8String()}, output.getUTF8String().c_str(), nullptr);
+  return runTool({tool.getUTF8String(), file.getUTF8String()}, output.getUTF8String().c_str(), nullptr, timeLimit);
 }
 
-bool callHeliosInfo(const osFileSpec& output) {
+bool callHeliosInfo(const osFileSpec& output, milliseconds timeLimit) {
   osFileSpec tool;
   if (!getHeliosCmdPath("oiinfo", &tool)) return false;
-  return runTool({tool.getUTF8String()}, output.getUTF8String().c_str(), nullptr);
+  return runTool({tool.getUTF8String()}, output.getUTF8String().c_str(), nullptr, timeLimit);
 }
 
 namespace {

@@ -73,10 +73,16 @@ unsigned CBufferSocket::takeUnread(char* destination, unsigned size) {
   return count;
 }
 
-int CBufferSocket::readLine(unsigned char** handle, const char* eol, int* endOfStream, int* wouldBlock) {
-  assert(handle && eol && *eol && wouldBlock);
+bool CBufferSocket::wouldPass(unsigned char** handle, u64 count, u32 maxLength) {
+  return u64(ommGetHdlSize(handle)) + count > maxLength;
+}
+
+int CBufferSocket::readLine(unsigned char** handle, const char* eol, u32 maxLength, int* endOfStream,
+                            int* wouldBlock, int* tooLong) {
+  assert(handle && eol && *eol && wouldBlock && tooLong);
   if (endOfStream) *endOfStream = 0;
   *wouldBlock = 0;
+  *tooLong = 0;
   unsigned received = 0;
   for (;;) {
     if (isEmpty()) {
@@ -90,8 +96,18 @@ int CBufferSocket::readLine(unsigned char** handle, const char* eol, int* endOfS
     const unsigned lineStart = m_readPosition;
     for (unsigned position = lineStart; position < m_filled; ++position) {
       if (!terminatorEndsAt(position, eol, lineStart, handle)) continue;
+      if (wouldPass(handle, position + 1 - lineStart, maxLength)) {
+        *tooLong = 1;
+        return 1;
+      }
       if (!appendUnread(position + 1, handle)) return 0;
       m_readPosition = position + 1;
+      return 1;
+    }
+    // The terminator ends in a later receive, so the line holds at least
+    // one byte more than is here.
+    if (wouldPass(handle, u64(m_filled - lineStart) + 1, maxLength)) {
+      *tooLong = 1;
       return 1;
     }
     if (!appendUnread(m_filled, handle)) return 0;
@@ -99,20 +115,27 @@ int CBufferSocket::readLine(unsigned char** handle, const char* eol, int* endOfS
   }
 }
 
-int CBufferSocket::readBulk(unsigned char** handle, int* endOfStream, int* wouldBlock) {
-  assert(handle && endOfStream && wouldBlock);
+int CBufferSocket::readBulk(unsigned char** handle, u32 maxLength, int* endOfStream, int* wouldBlock,
+                            int* tooLong) {
+  assert(handle && endOfStream && wouldBlock && tooLong);
   *endOfStream = 0;
   *wouldBlock = 0;
-  if (!isEmpty() && !appendUnread(m_filled, handle)) return 0;
+  *tooLong = 0;
   unsigned received = 0;
   for (;;) {
+    if (!isEmpty()) {
+      if (wouldPass(handle, m_filled - m_readPosition, maxLength)) {
+        *tooLong = 1;
+        return 1;
+      }
+      if (!appendUnread(m_filled, handle)) return 0;
+    }
     if (!refill(&received, wouldBlock)) return 0;
     if (*wouldBlock) return 1;
     if (received == 0) {
       *endOfStream = 1;
       return 1;
     }
-    if (!appendUnread(m_filled, handle)) return 0;
   }
 }
 

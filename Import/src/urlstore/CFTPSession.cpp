@@ -90,19 +90,34 @@ int CFTPSession::sendUrgent(const char* bytes, int length) {
   return m_control && m_control->sendUrgent(bytes, length);
 }
 
-int CFTPSession::readFTPReply() {
+int CFTPSession::replyTooLong(unsigned error) {
+  // The rest of the reply is still on its way: the connection can carry no
+  // other command, and the pool must not hand it out again.
+  close();
+  CXString text(kReplyTooLongText);
+  return uerNoErrorParam(error, &text);
+}
+
+int CFTPSession::readFTPReply(unsigned error) {
   if (!m_control || !m_reply.get()) return 0;
-  int endOfStream = 0, cancelled = 0, continued = 0;
-  const int read = m_progress.tryReadLine(m_control, m_reply.get(), "\n", &endOfStream, &cancelled);
+  int endOfStream = 0, cancelled = 0, continued = 0, tooLong = 0;
+  const int read = m_progress.tryReadLine(m_control, m_reply.get(), "\n", kReplyLimitFTPLine, &endOfStream,
+                                          &cancelled, &tooLong);
   if (cancelled) return abort();
+  if (read && tooLong) return replyTooLong(error);
   if (!read || !CFTPParser::parseFTPReply(m_reply.get(), &m_replyCode, &continued, m_replyText)) return 0;
   if (continued) {
     CommHdlOwner more;
     if (!ommNewHdl(0, 0, more.out())) return uerNoError(kurlBaseErrOutOfMemory);
+    u64 total = ommGetHdlSize(m_reply.get());
     for (;;) {
-      const int got = m_progress.tryReadLine(m_control, more.get(), "\n", &endOfStream, &cancelled);
+      const int got = m_progress.tryReadLine(m_control, more.get(), "\n", kReplyLimitFTPLine, &endOfStream,
+                                             &cancelled, &tooLong);
       if (cancelled) return abort();
+      if (got && tooLong) return replyTooLong(error);
       if (!got || ommGetHdlSize(more.get()) == 0) return 0;
+      total += ommGetHdlSize(more.get());
+      if (total > kReplyLimitFTPReply) return replyTooLong(error);
       unsigned short code = 0;
       int goesOn = 0;
       CXString text;
@@ -119,7 +134,7 @@ int CFTPSession::readFTPReply() {
 
 int CFTPSession::exchange(const char* command, const char* argument, unsigned limit, unsigned error) {
   const int sent = argument ? sendCommand("%s %s\r\n", command, argument) : sendCommand("%s\r\n", command);
-  if (!sent || !readFTPReply()) return 0;
+  if (!sent || !readFTPReply(error)) return 0;
   if (m_replyCode >= limit) return failWithReply(error);
   return 1;
 }
@@ -168,7 +183,7 @@ int CFTPSession::connect() {
   if (!m_controlLocal) return uerNoError(kurlBaseErrOutOfMemory);
   m_control->getSockName(*m_controlLocal);
   m_connected = 1;
-  if (!readFTPReply()) return 0;
+  if (!readFTPReply(kFTPErrGreeting)) return 0;
   if (m_replyCode >= 300) return failWithReply(kFTPErrGreeting);
   return 1;
 }
@@ -176,7 +191,7 @@ int CFTPSession::connect() {
 int CFTPSession::login(int* needLogin) {
   *needLogin = 0;
   const std::string user = wireText(m_url->getUsername());
-  if (!sendCommand("USER %s\r\n", user.c_str()) || !readFTPReply()) return 0;
+  if (!sendCommand("USER %s\r\n", user.c_str()) || !readFTPReply(kFTPErrUser)) return 0;
   if (m_replyCode >= 400) {
     *needLogin = 1;
     return failWithReply(kFTPErrUser);
@@ -186,7 +201,7 @@ int CFTPSession::login(int* needLogin) {
     return 1;
   }
   const std::string password = wireText(m_url->getPassword());
-  if (!sendCommand("PASS %s\r\n", password.c_str()) || !readFTPReply()) return 0;
+  if (!sendCommand("PASS %s\r\n", password.c_str()) || !readFTPReply(kFTPErrPassword)) return 0;
   if (m_replyCode >= 300) {
     *needLogin = 1;
     return failWithReply(kFTPErrPassword);
@@ -250,7 +265,7 @@ int CFTPSession::isStillAlive() {
 }
 
 int CFTPSession::setBinaryType() {
-  if (!sendCommand("TYPE %s\r\n", "I") || !readFTPReply()) return 0;
+  if (!sendCommand("TYPE %s\r\n", "I") || !readFTPReply(kFTPErrType)) return 0;
   return m_replyCode == 200 ? 1 : failWithReply(kFTPErrType);
 }
 
@@ -280,9 +295,11 @@ int CFTPSession::renameTo(CXString& from, CXString& to) {
 
 int CFTPSession::remove(PtrReference<CURL>& url) {
   m_progress.initProgress(kURLProgressCommand, hostName());
-  if (!exchange("DELE", wireText(url->getPath()).c_str(), 300, kFTPErrDelete)) return 0;
+  const int removed = exchange("DELE", wireText(url->getPath()).c_str(), 300, kFTPErrDelete);
+  // Deleted, or refused for a file that may be gone already: either way a
+  // listing of it kept from before no longer tells whether it is there.
   if (m_connector && url->getFileType() == kFileTypeFile) m_connector->getFileInfoCache().removeEntry(url);
-  return 1;
+  return removed;
 }
 
 int CFTPSession::enterPassiveMode() {
@@ -312,9 +329,10 @@ int CFTPSession::exitPassiveMode() {
 }
 
 int CFTPSession::readFTPList() {
-  int cancelled = 0;
-  const int read = m_progress.tryReadBulk(m_data, m_listing.get(), &cancelled);
+  int cancelled = 0, tooLong = 0;
+  const int read = m_progress.tryReadBulk(m_data, m_listing.get(), kReplyLimitBody, &cancelled, &tooLong);
   if (cancelled) return abort();
+  if (read && tooLong) return replyTooLong(kFTPErrCommand);
   return read;
 }
 
@@ -331,7 +349,7 @@ int CFTPSession::listWith(PtrReference<CFileInfo>& info, bool bare) {
   m_progress.initProgress(kURLProgressCommand, hostName());
   const std::string path = wireText(url->getPath());
   const int started = enterPassiveMode() && (bare ? sendCommand("LIST\r\n") : sendCommand("LIST %s\r\n", path.c_str()));
-  if (!started || !readFTPReply()) {
+  if (!started || !readFTPReply(kFTPErrCommand)) {
     exitPassiveMode();
     return 0;
   }
@@ -341,7 +359,7 @@ int CFTPSession::listWith(PtrReference<CFileInfo>& info, bool bare) {
   }
   const int read = readFTPList();
   exitPassiveMode();
-  if (!read || !readFTPReply()) return 0;
+  if (!read || !readFTPReply(kFTPErrCommand)) return 0;
   if (m_replyCode >= 300) return failWithReply(kFTPErrCommand);
   if (!bare && file && ommGetHdlSize(m_listing.get()) == 0) {
     CXString shown = url->getPath();
@@ -363,12 +381,12 @@ bool CFTPSession::isTobinServer() const { return m_system.startsWith(CXString(kT
 int CFTPSession::download(PtrReference<CFileInfo>& info, IDataStream* out) {
   m_progress.initProgressWithValue(kURLProgressTransfer, m_url->getFilename(), info->getDataSize());
   const std::string path = wireText(info->getURL()->getPath());
-  int done = enterPassiveMode() && sendCommand("RETR %s\r\n", path.c_str()) && readFTPReply();
+  int done = enterPassiveMode() && sendCommand("RETR %s\r\n", path.c_str()) && readFTPReply(kFTPErrDownload);
   if (done && m_replyCode >= 300) done = failWithReply(kFTPErrDownload);
   if (done) done = readFile(info, out);
-  if (!m_connected) return 0;  // cancelled: the abort closed the session
+  if (!m_connected) return 0;  // cancelled or refused: the session is closed
   exitPassiveMode();
-  if (done) done = readFTPReply() && (m_replyCode < 300 || failWithReply(kFTPErrDownload));
+  if (done) done = readFTPReply(kFTPErrDownload) && (m_replyCode < 300 || failWithReply(kFTPErrDownload));
   m_progress.closeProgress();
   touch();
   return done;
@@ -379,8 +397,7 @@ int CFTPSession::readFile(PtrReference<CFileInfo>& info, IDataStream* out) {
   const bool sizeUnknown = info->getDataSize() == 0;
   if (sizeUnknown && out->setSize(0) != kcomSuccess) return 0;
   if (out->setPos(0) != kcomSuccess) return 0;
-  int buffer = kSocketBuffer;
-  m_data->setSockOption(kSocketLevelSocket, kSocketOptionReceiveBuffer, &buffer, sizeof buffer);
+  m_data->growReceiveBuffer(kSocketBuffer);
   CommHdlOwner block;
   if (!ommNewHdl(0, 0, block.out())) return uerNoError(kurlBaseErrOutOfMemory);
   u64 count = 0;
@@ -463,18 +480,19 @@ int CFTPSession::upload(IDataStream* in, PtrReference<CFileInfo>& info, int useT
   const CXString target = info->getURL()->getPath();
   CXString storePath = target;
   int done = !useTempName || chooseTempPath(target, storePath);
-  done = done && enterPassiveMode() && sendCommand("STOR %s\r\n", wireText(storePath).c_str()) && readFTPReply() &&
+  done = done && enterPassiveMode() && sendCommand("STOR %s\r\n", wireText(storePath).c_str()) &&
+         readFTPReply(kFTPErrUpload) &&
          m_replyCode < 300;
   done = done && writeFile(in, info);
-  if (!m_connected) return failWithReply(kFTPErrUpload);  // cancelled: the abort closed the session
+  if (!m_connected) return failWithReply(kFTPErrUpload);  // cancelled or refused: the session is closed
   exitPassiveMode();
-  done = done && readFTPReply() && m_replyCode < 300;
+  done = done && readFTPReply(kFTPErrUpload) && m_replyCode < 300;
   if (done && useTempName) {
     const CuerSilentScope quiet;
-    if (sendCommand("DELE %s\r\n", wireText(target).c_str())) readFTPReply();
+    if (sendCommand("DELE %s\r\n", wireText(target).c_str())) readFTPReply(kFTPErrUpload);
     CXString from = storePath, to = target;
     done = renameTo(from, to);
-    if (done && sendCommand("DELE %s\r\n", wireText(storePath).c_str())) readFTPReply();
+    if (done && sendCommand("DELE %s\r\n", wireText(storePath).c_str())) readFTPReply(kFTPErrUpload);
   }
   m_progress.closeProgress();
   touch();

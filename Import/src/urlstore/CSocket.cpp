@@ -158,6 +158,14 @@ int CSocket::setSockOption(tSocketLevel level, tSocketOption option, void* value
   return ::setsockopt(m_descriptor, level, option, value, socklen_t(length)) == 0;
 }
 
+int CSocket::growReceiveBuffer(int bytes) {
+  if (!isOpen()) return 0;
+  int current = 0;
+  socklen_t length = sizeof current;
+  if (::getsockopt(m_descriptor, SOL_SOCKET, SO_RCVBUF, &current, &length) == 0 && current >= bytes) return 1;
+  return setSockOption(kSocketLevelSocket, kSocketOptionReceiveBuffer, &bytes, sizeof bytes);
+}
+
 int CSocket::setShouldBlock(int nonBlocking) {
   if (!isOpen()) return 0;
   const int flags = ::fcntl(m_descriptor, F_GETFL);

@@ -138,7 +138,7 @@ int CHTTPSession::sendHeader(const std::string& requestLine, const std::vector<t
 }
 
 int CHTTPSession::sendBody(const char* data, unsigned length) {
-  if (!m_socket) return uerNoErrorParam(m_requestError, &m_statusLine);
+  if (!m_socket) return requestFailed(m_statusLine);
   int cancelled = 0;
   if (!m_progress.trySend(m_socket, data, length, &cancelled)) {
     CXString host = m_url->getHostname();
@@ -180,22 +180,40 @@ std::vector<CHTTPSession::tHeaderField> CHTTPSession::requestFields(PtrReference
 
 int CHTTPSession::readLine(unsigned char** line, int* endOfStream) {
   int cancelled = 0;
+  int tooLong = 0;
   *endOfStream = 0;
-  if (!m_socket || !m_progress.tryReadLine(m_socket, line, "\r\n", endOfStream, &cancelled)) {
-    return uerNoErrorParam(m_requestError, &m_statusLine);
+  if (!m_socket ||
+      !m_progress.tryReadLine(m_socket, line, "\r\n", kReplyLimitChunkLine, endOfStream, &cancelled, &tooLong)) {
+    return truncated();
   }
-  return cancelled ? abort() : 1;
+  if (cancelled) return abort();
+  return tooLong ? replyTooLong() : 1;
 }
 
-int CHTTPSession::truncated() { return uerNoErrorParam(m_requestError, &m_statusLine); }
+int CHTTPSession::requestFailed(const CXString& text) {
+  // The request's own number; a session driven by another protocol's
+  // requests has none, and its caller records its own error.
+  if (m_requestError != 0) {
+    CXString parameter = text;
+    uerNoErrorParam(int(m_requestError), &parameter);
+  }
+  return 0;
+}
+
+int CHTTPSession::truncated() { return requestFailed(m_statusLine); }
+
+int CHTTPSession::replyTooLong() { return requestFailed(CXString(kReplyTooLongText)); }
 
 int CHTTPSession::readHTTPHeader() {
   int cancelled = 0;
   int endOfStream = 0;
-  if (!m_socket || !m_progress.tryReadLine(m_socket, m_buffer, "\r\n\r\n", &endOfStream, &cancelled)) {
-    return uerNoErrorParam(m_requestError, &m_statusLine);
+  int tooLong = 0;
+  if (!m_socket || !m_progress.tryReadLine(m_socket, m_buffer, "\r\n\r\n", kReplyLimitHTTPHeader, &endOfStream,
+                                           &cancelled, &tooLong)) {
+    return truncated();
   }
   if (cancelled) return abort();
+  if (tooLong) return replyTooLong();
   unsigned short status = 0;
   CXString line;
   if (!CHTTPParser::parseStatusLine(m_buffer, &status, line)) {
@@ -203,8 +221,7 @@ int CHTTPSession::readHTTPHeader() {
     const u32 size = ommGetHdlSize(m_buffer);
     const char* const bytes = reinterpret_cast<const char*>(*m_buffer);
     const std::string first(bytes, std::find(bytes, bytes + std::min<u32>(size, 200), '\r'));
-    CXString received(first.c_str());
-    return uerNoErrorParam(m_requestError, &received);
+    return requestFailed(CXString(first.c_str()));
   }
   return 1;
 }
@@ -243,19 +260,21 @@ int CHTTPSession::readHTTPBody(tEncodingType encoding) {
   if (!ommResizeHdl(m_buffer, 0)) return uerNoError(kErrOutOfMemory);
   if (encoding == kEncodingChunked) {
     return readChunked([this](const char* data, unsigned length) {
+      if (u64(ommGetHdlSize(m_buffer)) + length > kReplyLimitBody) return replyTooLong();
       return ummAppendPtrToHdl(data, length, m_buffer) ? 1 : uerNoError(kErrOutOfMemory);
     });
   }
   int cancelled = 0;
-  if (!m_progress.tryReadBulk(m_socket, m_buffer, &cancelled)) return truncated();
-  return cancelled ? abort() : 1;
+  int tooLong = 0;
+  if (!m_progress.tryReadBulk(m_socket, m_buffer, kReplyLimitBody, &cancelled, &tooLong)) return truncated();
+  if (cancelled) return abort();
+  return tooLong ? replyTooLong() : 1;
 }
 
 int CHTTPSession::readFile(PtrReference<CFileInfo>& info, IDataStream* out, const PtrReference<CHTTPHeader>& header) {
   if (!out) return uerNoError(kURLErrBadParameter);
   if (out->setSize(info->getDataSize()) != 0 || out->setPos(0) != 0) return 0;
-  int receiveBuffer = int(kBlockSize);
-  m_socket->setSockOption(kSocketLevelSocket, kSocketOptionReceiveBuffer, &receiveBuffer, sizeof receiveBuffer);
+  m_socket->growReceiveBuffer(int(kBlockSize));
   u32 crc = 0xFFFFFFFF;
   u64 total = 0;
   const tBodySink sink = [&](const char* data, unsigned length) {
@@ -334,7 +353,7 @@ int CHTTPSession::redirectTarget(const PtrReference<CURL>& current, const CXStri
     // Any other scheme (https among them) is out of this client's reach.
     const int32 colon = text.indexOf(':');
     const int32 slash = text.indexOf('/');
-    if (colon >= 0 && (slash < 0 || colon < slash)) return uerNoErrorParam(m_requestError, &m_statusLine);
+    if (colon >= 0 && (slash < 0 || colon < slash)) return requestFailed(m_statusLine);
     if (!current->dup(target)) return 0;
     if (text.startsWith(CXString("/"), kStringCompareExact)) {
       if (!target->setPath(text)) return 0;

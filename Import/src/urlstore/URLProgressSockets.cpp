@@ -58,27 +58,30 @@ int CURLProgress::trySend(PtrReference<CBufferSocket>& socket, const char* data,
 }
 
 int CURLProgress::tryReadLine(PtrReference<CBufferSocket>& socket, unsigned char** handle, const char* eol,
-                              int* endOfStream, int* cancelled) {
+                              u32 maxLength, int* endOfStream, int* cancelled, int* tooLong) {
   *cancelled = 0;
+  *tooLong = 0;
   if (!ommResizeHdl(handle, 0)) return 0;
   for (;;) {
     int wouldBlock = 0;
-    if (!socket->readLine(handle, eol, endOfStream, &wouldBlock)) return 0;
-    if (!wouldBlock) return 1;
+    if (!socket->readLine(handle, eol, maxLength, endOfStream, &wouldBlock, tooLong)) return 0;
+    if (!wouldBlock || *tooLong) return 1;
     getProgressStatus(cancelled);
     if (*cancelled) return 1;
     std::this_thread::yield();
   }
 }
 
-int CURLProgress::tryReadBulk(PtrReference<CBufferSocket>& socket, unsigned char** handle, int* cancelled) {
+int CURLProgress::tryReadBulk(PtrReference<CBufferSocket>& socket, unsigned char** handle, u32 maxLength,
+                              int* cancelled, int* tooLong) {
   *cancelled = 0;
+  *tooLong = 0;
   if (!ommResizeHdl(handle, 0)) return 0;
   for (;;) {
     int wouldBlock = 0;
     int endOfStream = 0;
-    if (!socket->readBulk(handle, &endOfStream, &wouldBlock)) return 0;
-    if (endOfStream) return 1;
+    if (!socket->readBulk(handle, maxLength, &endOfStream, &wouldBlock, tooLong)) return 0;
+    if (endOfStream || *tooLong) return 1;
     if (wouldBlock) {
       getProgressStatus(cancelled);
       if (*cancelled) return 1;
@@ -94,8 +97,7 @@ int CURLProgress::tryReadBlock(PtrReference<CBufferSocket>& socket, unsigned cha
   if (!ommResizeHdl(handle, 0)) return 0;
   const std::unique_ptr<char[]> piece(new (std::nothrow) char[kBlockPiece + 1]);
   if (!piece) return uerNoError(1000);
-  int receiveBuffer = int(kBlockPiece);
-  socket->setSockOption(kSocketLevelSocket, kSocketOptionReceiveBuffer, &receiveBuffer, sizeof receiveBuffer);
+  socket->growReceiveBuffer(int(kBlockPiece));
   unsigned remaining = count;
   while (remaining > 0) {
     unsigned copied = 0;

@@ -111,6 +111,21 @@ tGZipHeader CGZipStream::deflateOffset(CByteReader header, u64* offset) {
   return tGZipHeader::kValid;
 }
 
+bool CGZipStream::originalFile(CByteReader header, std::string* name, u32* modified) {
+  name->clear();
+  *modified = 0;
+  if (!header.startsWith(kSignature, sizeof kSignature)) return false;
+  header.skip(sizeof kSignature);
+  const u8 flags = header.readU8();
+  *modified = header.readLE32();
+  header.seek(kFixedHeaderSize);
+  if (flags & kFlagExtra) header.skip(header.readLE16());
+  if (flags & kFlagName) {
+    for (u8 byte = header.readU8(); !header.failed() && byte != 0; byte = header.readU8()) name->push_back(char(byte));
+  }
+  return header.ok();
+}
+
 int CGZipStream::newObject(IDataStream* source, IDataStream** out) {
   *out = nullptr;
   u64 offset = 0;

@@ -1,9 +1,13 @@
 // The channel selector over loopback channels of the protocol: exactly the
 // ready channels are reported, once each; an empty selector answers at
 // once; a socket number that passed to another channel never answers for
-// the old one; a wake-up or a waiting connection ends a wait without limit.
+// the old one; sockets numbered beyond a descriptor set are served; a
+// wake-up or a waiting connection ends a wait without limit.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -117,6 +121,35 @@ TEST_F(ChannelSelector, AReusedSocketNumberNeverAnswersForTheOldChannel) {
   successor->init(*socket, kChannelStream, nullptr);
   EXPECT_EQ(kNo, selector->isChannelReadable(successor));
   EXPECT_EQ(kNo, selector->isChannelReadable(accepted));  // its bit was dropped
+}
+
+// The selector waits with poll: sockets whose numbers lie beyond the 1024
+// of a descriptor set are made, accepted and reported like any other.
+TEST_F(ChannelSelector, SocketsNumberedBeyondADescriptorSetAreServedLikeAnyOther) {
+  constexpr int kBeyond = 1100;
+  rlimit limit = {};
+  ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &limit));
+  if (limit.rlim_cur < rlim_t(kBeyond) + 64) GTEST_SKIP() << "the process may not open enough descriptors";
+  // Descriptors are handed out lowest first: once this many are taken, the
+  // next sockets lie beyond.
+  std::vector<int> fillers;
+  for (int descriptor = 0; descriptor < kBeyond;) {
+    descriptor = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    fillers.push_back(descriptor);
+  }
+  auto [client, accepted] = connectedPair();
+  for (int descriptor : fillers) close(descriptor);
+  ASSERT_TRUE(client && accepted);
+  CTCP_Socket* socket = nullptr;
+  ASSERT_EQ(0, accepted->getSocket(&socket));
+  EXPECT_GT(socket->getUnixOrWinSocket(), kBeyond);
+  sendByte(client, accepted);
+  ASSERT_EQ(0, selector->addChannelToReadSet(accepted));
+  ASSERT_EQ(0, selector->addChannelToWriteSet(client));
+  ASSERT_EQ(0, selector->select(0xFFFFFFFF));
+  EXPECT_EQ(kYes, selector->isChannelReadable(accepted));
+  EXPECT_EQ(kYes, selector->isChannelWriteable(client));
 }
 
 // Another thread may close a channel's socket while the pump gathers its

@@ -118,7 +118,8 @@ struct tCodecCase {
 class EachCodec : public OrvanComponentsTest, public ::testing::WithParamInterface<tCodecCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Codecs, EachCodec,
-                         ::testing::Values(tCodecCase{"zlib", CLSID_ZLibCodec}, tCodecCase{"bzip2", CLSID_BZip2Codec}),
+                         ::testing::Values(tCodecCase{"zlib", CLSID_ZLibCodec}, tCodecCase{"bzip2", CLSID_BZip2Codec},
+                                           tCodecCase{"xz", CLSID_XZCodec}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(EachCodec, RoundTripsInOneCallAndInParts) {
@@ -265,6 +266,23 @@ TEST(BZip2Codec, OutputIsReadByTheBzip2ProgramAndTheOtherWay) {
   EXPECT_EQ(input, codeOnce(codec, false, readFile(plain + ".bz2"), input.size()));
 }
 
+TEST(XZCodec, OutputIsReadByTheXzProgramAndTheOtherWay) {
+  registerOrvanComponents();
+  TestFolder folder;
+  const std::string input = sample(50000);
+  tCodecRef codec = newCodec(CLSID_XZCodec);
+  const int preset = 1;
+  ASSERT_EQ(0, codec->setOption(1, &preset, 4));
+  const std::string packed = folder.path("data.xz");
+  writeFile(packed, codeOnce(codec, true, input, 60000));
+  ASSERT_EQ(0, runProgram({"xz", "-d", "-k", packed}));
+  EXPECT_EQ(input, readFile(folder.path("data")));
+  const std::string plain = folder.path("other");
+  writeFile(plain, input);
+  ASSERT_EQ(0, runProgram({"xz", "-k", plain}));
+  EXPECT_EQ(input, codeOnce(codec, false, readFile(plain + ".xz"), input.size()));
+}
+
 TEST_P(EachCodec, DamagedStreamsFailWithoutReadingPastThem) {
   tCodecRef codec = newCodec(GetParam().clsid);
   std::string stream = codeOnce(codec, true, sample(5000), 8000);
@@ -276,8 +294,8 @@ TEST_P(EachCodec, DamagedStreamsFailWithoutReadingPastThem) {
   EXPECT_TRUE(comFailed(result) || consumed < stream.size() || produced < 5000);
 }
 
-// A process that makes no codec maps neither library; one that makes both
-// maps both, on their first use.
+// A process that makes no codec maps none of the libraries; one that makes
+// every codec maps each, on its first use.
 TEST(CodecLibraries, AreMappedOnlyByAProcessThatUsesACodec) {
   TestFolder folder;
   const std::string output = folder.path("maps");
@@ -289,7 +307,7 @@ TEST(CodecLibraries, AreMappedOnlyByAProcessThatUsesACodec) {
     return readFile(output);
   };
   EXPECT_EQ("", mapped("packs"));
-  EXPECT_EQ("zlib\nbzip2\n", mapped("codecs"));
+  EXPECT_EQ("zlib\nbzip2\nxz\n", mapped("codecs"));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -41,6 +44,7 @@
 #include "transport/KnownServers.h"
 #include "transport/LoginThrottle.h"
 #include "transport/MessageCodes.h"
+#include "transport/SecurityLog.h"
 #include "transport/RefusingAuthentication.h"
 #include "transport/ServerIdentity.h"
 #include "transport/SocketAddress.h"
@@ -746,6 +750,221 @@ TEST_F(Connecting, AServersOwnIdentityIsWrittenOnceForItsUserAlone) {
   EXPECT_NE(std::string::npos, text.find("-----BEGIN CERTIFICATE-----"));
   identityFile(store.folder, "identity.pem");
   EXPECT_EQ(text, readFile(path));
+}
+
+}  // namespace
+
+// ---- Clients that attack the port: connections that never finish their
+// hand-shake or never log in, and guessers of a password, over loopback
+// from addresses of their own (127.0.0.x). The counts are the least that
+// show each bound at work, not the thousands an attack would bring: the
+// bound is the point.
+
+namespace {
+
+// A connection from `from` that has sent one byte of a TLS hand-shake (a
+// record's type) and nothing more; empty when it cannot be made.
+CTCP_Socket tricklingConnection(u16 port, const char* from) {
+  tSocketAddress server = {}, source = {};
+  server.sin_family = source.sin_family = AF_INET;
+  server.sin_port = htons(port);
+  inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+  inet_pton(AF_INET, from, &source.sin_addr);
+  CTCP_Socket socket;
+  if (!socket.create() || !socket.bind(source) || !socket.connect(server) || !socket.send("\x16", 1)) {
+    socket.close();
+    return CTCP_Socket();
+  }
+  return socket;
+}
+
+// Whether the server has closed `socket`'s connection (within 10 s).
+bool closedByServer(CTCP_Socket& socket) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    if (!socket.waitUntilReady(false, 100)) continue;
+    unsigned char bytes[256];
+    u32 got = 0;
+    bool ended = false;
+    if (!socket.receiveWithoutWaiting(bytes, sizeof bytes, &got, &ended) || ended) return true;
+  }
+  return false;
+}
+
+// The server's stream channels whose peer is at `host`.
+size_t streamChannelsFrom(CConnectionManager* manager, const std::string& host) {
+  std::vector<CInterfacePtr<IChannel>> channels;
+  manager->getChannels(&channels);
+  size_t count = 0;
+  for (const CInterfacePtr<IChannel>& channel : channels) {
+    CInterfacePtr<IAddress> address;
+    CXString peer;
+    tChannelType type = kChannelBroadcast;
+    channel->getChannelType(&type);
+    if (type == kChannelStream && !comFailed(channel->getAddress(&address)) && address &&
+        !comFailed(address->getHostAddressAsString(&peer))) {
+      count += utf8Of(peer) == host;
+    }
+  }
+  return count;
+}
+
+// The lines the security log gained since it was `offset` bytes long that
+// hold every one of `parts`.
+std::vector<std::string> securityLogLines(size_t offset, std::initializer_list<std::string> parts) {
+  std::vector<std::string> lines;
+  const std::string text = readFile(securityLogFile());
+  std::istringstream in(text.size() > offset ? text.substr(offset) : std::string());
+  for (std::string line; std::getline(in, line);) {
+    bool holds = true;
+    for (const std::string& part : parts) holds = holds && line.find(part) != std::string::npos;
+    if (holds) lines.push_back(line);
+  }
+  return lines;
+}
+
+size_t securityLogSize() { return readFile(securityLogFile()).size(); }
+
+// The descriptors of /dev/null that push every socket opened meanwhile
+// beyond the 1024 of a descriptor set; none when the process may not open
+// so many.
+struct tDescriptorFill {
+  explicit tDescriptorFill(int count) {
+    rlimit limit = {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur < rlim_t(count) + 512) return;
+    for (int descriptor = 0; descriptor < count;) {
+      descriptor = open("/dev/null", O_RDONLY | O_CLOEXEC);
+      if (descriptor < 0) break;
+      fillers.push_back(descriptor);
+    }
+  }
+  ~tDescriptorFill() {
+    for (int descriptor : fillers) close(descriptor);
+  }
+  std::vector<int> fillers;
+};
+
+// Connections that never finish their hand-shake, from one address, keep
+// no user out: the server holds at most PreLoginConnectionsPerAddress of
+// them, each new one pushing out that address's oldest, while a user at
+// another address logs in every time. The server's sockets lie beyond the
+// 1024 of a descriptor set, where it once refused every connection.
+TEST_F(Connecting, ConnectionsThatNeverFinishTheirHandshakeKeepNoUserOut) {
+  // A bound below the default, so that a few tricklers pass it.
+  constexpr int kPerAddress = 16;
+  constexpr int kTricklers = 120;
+  const tDescriptorFill beyondADescriptorSet(1100);
+  setPreference(kprefPreLoginConnectionsPerAddressKey, kPerAddress);
+  start();
+  const size_t logStart = securityLogSize();
+  std::vector<CTCP_Socket> tricklers;
+  for (int index = 0; index < kTricklers; ++index) {
+    tricklers.push_back(tricklingConnection(serverPort, "127.0.0.2"));
+    ASSERT_TRUE(tricklers.back().isValid()) << index;
+    if (index % 24 == 23) {
+      EXPECT_EQ(1, connect(user("ann", "secret"))) << "the login after trickler " << index << ": "
+                                                     << takeErrorDetails().number;
+    }
+  }
+  if (!beyondADescriptorSet.fillers.empty()) {
+    EXPECT_GT(tricklers.back().getUnixOrWinSocket(), 1100);
+  }
+  EXPECT_TRUE(eventually([&] { return streamChannelsFrom(server.manager, "127.0.0.2") == kPerAddress; }))
+      << streamChannelsFrom(server.manager, "127.0.0.2");
+  // The oldest were closed, the newest are held; every one pushed out is a
+  // line of the security log.
+  EXPECT_TRUE(closedByServer(tricklers.front()));
+  EXPECT_TRUE(eventually([&] {
+    return securityLogLines(logStart, {" dropped ", "address=127.0.0.2:", "reason=connections-from-address"})
+               .size() == size_t(kTricklers - kPerAddress);
+  }));
+  EXPECT_EQ(1, connect(user("ann", "secret"))) << takeErrorDetails().number;
+}
+
+// A hand-shake that does not end within HandshakeTimeout, or a login that
+// does not come within LoginTimeout of its end (or of a refusal), closes
+// the connection, with a line of the security log; a connection that is
+// being checked waits as long as its check.
+TEST_F(Connecting, AConnectionThatDoesNotFinishItsHandshakeOrLogInInTimeIsDropped) {
+  start();
+  const size_t logStart = securityLogSize();
+  CTCP_Socket silent = tricklingConnection(serverPort, "127.0.0.4");
+  ASSERT_TRUE(silent.isValid());
+  tTlsClient idle(serverPort, "127.0.0.1", "127.0.0.4");
+  tTlsClient refused(serverPort, "127.0.0.1", "127.0.0.4");
+  ASSERT_TRUE(idle.connected() && refused.connected());
+  // The server's side of the hand-shakes has ended once it reads a request.
+  ASSERT_EQ(kmsgErrorReply, answerKind(refused, connectRequest(1, user("ann", "wrong"))));
+  EXPECT_TRUE(eventually([&] { return streamChannelsFrom(server.manager, "127.0.0.4") == 3; }));
+  advance(1);
+  ASSERT_EQ(kmsgErrorReply, answerKind(refused, connectRequest(2, user("ann", "wrong"))));
+  advance(double(transportHandshakeTimeout()));
+  EXPECT_TRUE(closedByServer(silent));
+  EXPECT_TRUE(idle.closedByServer(10000));
+  // Refused a second after the others began, it has that second left.
+  ASSERT_EQ(kmsgErrorReply, answerKind(refused, connectRequest(3, user("ann", "wrong"))));
+  advance(double(transportLoginTimeout()) + 1);
+  EXPECT_TRUE(refused.closedByServer(10000));
+  EXPECT_EQ(1u, securityLogLines(logStart, {" dropped ", "address=127.0.0.4:", "reason=hand-shake-time-out"}).size());
+  EXPECT_EQ(2u, securityLogLines(logStart, {" dropped ", "address=127.0.0.4:", "reason=login-time-out"}).size());
+  EXPECT_EQ(1, connect(user("ann", "secret"))) << takeErrorDetails().number;
+}
+
+// Four guessers of the administrator's password, two at each of two
+// addresses: once their waits have grown to thirty seconds, guesses made
+// at once wait thirty seconds each, not a queue of them, round after round;
+// the administrator, at an address that has not failed, logs in while
+// their guesses wait (the clock standing still) and after. Each refusal and
+// each wait is a line of the security log.
+TEST_F(Connecting, GuessersOfAPasswordCannotLockItsUserOut) {
+  // The clock jumps over the first waits: no hand-shake or login may time
+  // out meanwhile.
+  setPreference(kprefHandshakeTimeoutKey, 3600);
+  setPreference(kprefLoginTimeoutKey, 3600);
+  start();
+  root.passwords = {{"admin", "right"}};
+  const size_t logStart = securityLogSize();
+  std::vector<std::unique_ptr<tTlsClient>> guessers;
+  for (const char* from : {"127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3"}) {
+    guessers.push_back(std::make_unique<tTlsClient>(serverPort, "127.0.0.1", from));
+    ASSERT_TRUE(guessers.back()->connected());
+  }
+  int serial = 0;
+  // One after another, five guesses each: ten failures at each address.
+  tClockWaits::jumping = true;
+  transportClockSetWaitHandler(tClockWaits::handle);
+  for (auto& guesser : guessers) {
+    for (int guess = 0; guess < 5; ++guess) {
+      ASSERT_EQ(kmsgErrorReply, answerKind(*guesser, connectRequest(++serial, user("admin", "guess"))));
+    }
+  }
+  transportClockSetWaitHandler(nullptr);
+  // Then all four at once, three rounds; the clock moves only when the
+  // test has seen every guess of a round wait.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const size_t roundStart = securityLogSize();
+    std::vector<u32> answers(guessers.size());
+    std::vector<std::thread> guessing;
+    for (size_t index = 0; index < guessers.size(); ++index) {
+      const int mine = ++serial;
+      guessing.emplace_back(
+          [&, index, mine] { answers[index] = answerKind(*guessers[index], connectRequest(mine, user("admin", "x"))); });
+    }
+    const auto waits = [&] { return securityLogLines(roundStart, {" throttled ", "login=\"admin\""}); };
+    EXPECT_TRUE(eventually([&] { return waits().size() == guessers.size(); }));
+    for (const std::string& line : waits()) EXPECT_NE(std::string::npos, line.find(" wait=30s")) << line;
+    EXPECT_EQ(1, connect(user("admin", "right"))) << "while the guesses wait: " << takeErrorDetails().number;
+    setNow(now() + CLoginThrottle::kLongestWait);
+    transportClockMoved();
+    for (std::thread& thread : guessing) thread.join();
+    EXPECT_EQ(std::vector<u32>(guessers.size(), kmsgErrorReply), answers);
+  }
+  EXPECT_EQ(1, connect(user("admin", "right"))) << "after the attack";
+  EXPECT_EQ(size_t(20 + 12), securityLogLines(logStart, {" refused ", "login=\"admin\""}).size());
+  EXPECT_EQ(size_t(10 + 12), securityLogLines(logStart, {" throttled ", "login=\"admin\""}).size());
+  EXPECT_TRUE(securityLogLines(logStart, {" throttled ", "address=127.0.0.1"}).empty())
+      << "the administrator never waited";
 }
 
 }  // namespace

@@ -568,7 +568,9 @@ TEST_F(RemoteCalls, SerialNumbersStartAtOneInAProcess) {
       ::testing::ExitedWithCode(1), "");
 }
 
-TEST_F(RemoteCalls, AConnectionIsAcceptedInARoundOfItsOwn) {
+// Connections that come without pause keep no request waiting: the round
+// that accepts a connection serves the channels found ready beside it.
+TEST_F(RemoteCalls, ARoundThatAcceptsAConnectionServesTheReadyChannelsAsWell) {
   server = serverManager(false);
   tSocketAddress address = {};
   initAddressHost(&address, serverPort, CXString("127.0.0.1"));
@@ -600,14 +602,16 @@ TEST_F(RemoteCalls, AConnectionIsAcceptedInARoundOfItsOwn) {
   CTCP_Socket second;
   ASSERT_EQ(1, second.create());
   ASSERT_EQ(1, second.connect(address));
+  // Both are ready before the round begins: a loopback connect returns
+  // once its connection waits to be accepted.
   ASSERT_EQ(kcomSuccess, server->handleNextEvent(1000, &handled));
   EXPECT_EQ(1, handled);
   EXPECT_EQ(before + 2, channelCount());
-  unsigned unread = 0;
+  unsigned unread = 1;
   EXPECT_EQ(kcomSuccess, served->numBytesAvailable(&unread));
-  EXPECT_GE(unread, 8u);
+  EXPECT_EQ(0u, unread) << "the request was read in the same round";
 
-  // The next rounds serve the request.
+  // Its answer comes.
   tPackRef answer;
   for (int round = 0; round < 50 && !answer; ++round) {
     server->handleNextEvent(20, &handled);

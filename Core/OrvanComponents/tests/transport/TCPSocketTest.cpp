@@ -1,9 +1,8 @@
 // The socket handle: shared records, closing once, errors kept in the
-// record, and descriptors that no descriptor set can hold.
+// record, and the count of waiting connections.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -85,34 +84,6 @@ TEST_F(TCPSocket, AListenerCountsItsWaitingConnection) {
   ASSERT_EQ(1, client.connect(listener.address));
   ASSERT_EQ(1, listener.socket.countPendingConnections(&waiting));
   EXPECT_EQ(1u, waiting);
-}
-
-// Descriptors from 1024 on cannot go into the descriptor sets that the
-// transport waits with: such a socket is closed and refused at once.
-TEST_F(TCPSocket, DescriptorsBeyondADescriptorSetAreRefused) {
-  rlimit limit = {};
-  ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &limit));
-  if (limit.rlim_cur < FD_SETSIZE + 16) GTEST_SKIP() << "the process may not open enough descriptors";
-  // Descriptors are handed out lowest first: once the last one below the
-  // limit is taken, all are.
-  std::vector<int> fillers;
-  for (int descriptor = 0; descriptor < FD_SETSIZE - 1;) {
-    descriptor = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) break;
-    fillers.push_back(descriptor);
-  }
-  CTCP_Socket stream, datagram;
-  const int streamMade = stream.create();
-  const tTakenError streamError = takeErrorDetails();
-  const int datagramMade = datagram.createDatagram();
-  const tTakenError datagramError = takeErrorDetails();
-  for (int descriptor : fillers) close(descriptor);
-  EXPECT_EQ(0, streamMade);
-  EXPECT_EQ(24u, streamError.number);
-  EXPECT_EQ(EMFILE, streamError.native);
-  EXPECT_EQ(0, datagramMade);
-  EXPECT_EQ(24u, datagramError.number);
-  EXPECT_EQ(0, stream.isValid());
 }
 
 }  // namespace

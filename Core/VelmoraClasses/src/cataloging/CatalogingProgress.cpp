@@ -255,12 +255,12 @@ bool CCataloger::firstFailureOf(IAssetAccess* access, const CXString& name) {
 }
 
 int CCataloger::fireAssetEvent(assetProcessingMethod method, IAssetAccess* access, CItem* item, const CXString* reason) {
-  CXString name;
+  CXString bare, name;
   int recordID = -1;
   {
     CuerSilentScope silent;
-    getAssetName(access, item, &name);
-    name = nameInContainers(access, name);
+    getAssetName(access, item, &bare);
+    name = nameInContainers(access, bare);
     int catalogID = 0;
     if (item && !item->getID(&catalogID, &recordID)) recordID = -1;
   }
@@ -286,7 +286,10 @@ int CCataloger::fireAssetEvent(assetProcessingMethod method, IAssetAccess* acces
   } else {
     CXString failureName, message;
     lastCollectedError(&failureName, &message);
-    m_eventSource.notifyAssetFailed(this, m_runID, current, failureName.isEmpty() ? name : failureName, message);
+    // The error names the file as the thread knew it, without its
+    // containers: the line names them.
+    m_eventSource.notifyAssetFailed(this, m_runID, current,
+                                    failureName.isEmpty() || failureName == bare ? name : failureName, message);
   }
   m_progress.countingAssets(runHandle(), total, added, updated, ignored, failed);
   return 1;

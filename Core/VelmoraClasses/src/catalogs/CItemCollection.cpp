@@ -3,6 +3,7 @@
 
 #include "CItemCollection.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -20,6 +21,7 @@
 #include "ICollectionClient.h"
 #include "IQuery.h"
 #include "ITableClient.h"
+#include "catalogs/RecordWindow.h"
 #include "QueryUtils.h"
 #include "uerErrors.h"
 #include "uiuLanguage.h"
@@ -31,6 +33,9 @@ typedef CCthLockGuard<CCthRecursiveLock> Guard;
 // The local preference of the number of records each collection caches.
 constexpr char kRecordCacheSizeKey[] = "{63410848-26D4-4bc4-ACBF-8B655C631A9C}";
 constexpr u32 kDefaultRecordCacheSize = 200;
+// The local preference of the number of records a collection asks for in
+// one frame at most, from 1 to the most a frame takes.
+constexpr char kRecordFrameSizeKey[] = "{387860D6-314B-4B5D-875E-D8C8D6A93C8B}";
 constexpr int32 kNoHostItem = -2;
 
 u32 identityOf(const void* object) { return u32(reinterpret_cast<uintptr_t>(object)); }
@@ -83,6 +88,7 @@ int CItemCollection::initialize(CVelmoraSession* session, CCatalog* catalog, ICo
                                 ITableClient* table, int hostItemID) {
   if (!session || !catalog || !client || !table) return uerNoError(kMissingMember);
   const int32 cacheSize = int32(CPrefs().getPrefInteger(kRecordCacheSizeKey, kDefaultRecordCacheSize));
+  const u32 frameSize = CPrefs().getPrefInteger(kRecordFrameSizeKey, kCollectionRecordBatchIDs);
   {
     Guard guard(m_lock);
     if (!guard.locked()) return 0;
@@ -93,7 +99,11 @@ int CItemCollection::initialize(CVelmoraSession* session, CCatalog* catalog, ICo
     m_hostItemID = hostItemID;
     m_client = client;
     m_table = table;
+    // Only a component that reads frames of records gives this interface.
+    m_batch = nullptr;
+    client->QueryInterface(IID_ICollectionRecordBatch, reinterpret_cast<void**>(&m_batch));
     m_recordCacheEnabled = cacheSize > 0 ? 1 : 0;
+    m_frameSize = std::clamp(frameSize, 1u, kCollectionRecordBatchIDs);
     if (m_recordCacheEnabled) m_recordCache.setLimit(unsigned(cacheSize));
   }
   CClosingListener::initialize(this);
@@ -157,6 +167,9 @@ void CItemCollection::reset() {
     client = m_client;
     m_client = nullptr;
     m_table = nullptr;
+    m_batch = nullptr;
+    m_window.reset();
+    m_walkNext = 0;
   }
   if (client) {
     CuerSilentScope silent;

@@ -23,6 +23,7 @@
 #include "IPack.h"
 #include "IRecord.h"
 #include "ITableClient.h"
+#include "catalogs/RecordWindow.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 
@@ -96,7 +97,7 @@ template int CItemCollection::newItemOfRecord<CRecordItem>(int id, CRecordItem**
 int CItemCollection::getItemByID(int id, CItem** item) { return newItemOfRecord(id, item); }
 
 int CItemCollection::collectWantedFields_locked(CLayout* layout, CRecordCacheEntry* entry, CStdSet<unsigned>* missing,
-                                                CStdSet<_GUID>* loaded) {
+                                                CStdSet<_GUID>* loaded, CStdSet<unsigned>* wanted) {
   CStdMap<_GUID, unsigned>::CIterator it;
   m_wantedFields.iterator(&it);
   _GUID field = {};
@@ -108,7 +109,7 @@ int CItemCollection::collectWantedFields_locked(CLayout* layout, CRecordCacheEnt
       if (!it.remove()) return 0;
       continue;
     }
-    if (!shortIDOf(layout, field, &shortID)) return 0;
+    if (!shortIDOf(layout, field, &shortID) || !wanted->add(shortID)) return 0;
     if ((!entry || !entry->getFieldIDs().contains(shortID)) && !missing->add(shortID)) return 0;
     if (!loaded->add(field)) return 0;
   }
@@ -148,27 +149,39 @@ int CItemCollection::prepareItemCreation(int id, IRecord** record, CStdSet<_GUID
   if (!checkConsistency(nullptr, &layout, &client, &table)) return 0;
   loaded->clear();
   CRecordCacheEntry* cached = nullptr;
-  CStdSet<unsigned> missing;
-  int collected = 0;
+  CStdSet<unsigned> missing, wanted;
+  tReadAhead plan;
+  int collected = 0, windowed = 0;
   unsigned drops = 0;
   {
     Guard guard(m_lock);
     if (!guard.locked()) return 0;
     if (m_recordCacheEnabled) m_recordCache.get(id, &cached);
     drops = m_recordCacheDrops;
-    collected = collectWantedFields_locked(layout, cached, &missing, loaded);
+    collected = collectWantedFields_locked(layout, cached, &missing, loaded, &wanted);
+    if (collected && (!cached || !missing.isEmpty())) {
+      windowed = takeFromWindow_locked(id, wanted, &cached, &missing);
+      if (!windowed) collected = planReadAhead_locked(client, id, wanted, &plan);
+    }
+  }
+  unsigned read = 0;
+  if (collected && plan.due && readAhead(plan, wanted, drops, &read)) {
+    Guard guard(m_lock);
+    windowed = guard.locked() && takeFromWindow_locked(id, wanted, &cached, &missing);
   }
   CRecordCacheEntry* made = nullptr;
   CInterfacePtr<IRecord> result;
   const int loadedRecord = collected && loadRecord(client, table, id, cached, missing, &result, &made);
-  if (cached) cached->Release();
   int stored = loadedRecord;
-  if (made) {
+  // A record taken from the window is cached as one loaded alone is.
+  CRecordCacheEntry* const toCache = made ? made : windowed ? cached : nullptr;
+  if (toCache) {
     Guard guard(m_lock);
     stored = stored && guard.locked() &&
-             (!m_recordCacheEnabled || drops != m_recordCacheDrops || m_recordCache.put(id, made));
-    made->Release();
+             (!m_recordCacheEnabled || drops != m_recordCacheDrops || m_recordCache.put(id, toCache));
   }
+  if (made) made->Release();
+  if (cached) cached->Release();
   if (!stored) return 0;
   *record = result.detach();
   return 1;
@@ -177,6 +190,7 @@ int CItemCollection::prepareItemCreation(int id, IRecord** record, CStdSet<_GUID
 void CItemCollection::uncacheRecord(int32 recordID) {
   Guard guard(m_lock);
   m_recordCache.remove(recordID);
+  if (m_window) m_window->drop(recordID);
   ++m_recordCacheDrops;
 }
 

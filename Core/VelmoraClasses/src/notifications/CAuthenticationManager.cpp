@@ -13,6 +13,7 @@
 #include "session/BuiltOnce.h"
 #include "CCthLockGuard.h"
 #include "CCthSimpleLock.h"
+#include "CPackUtils.h"
 #include "CServer.h"
 #include "CUserContext.h"
 #include "CVelmora7DB.h"
@@ -67,26 +68,16 @@ int protectPassword(IPack* entry) {
 }
 
 // Protects the first password entry of the user pack that has a value and
-// moves it to the end of 'FVal', whose copy then replaces the pack's. The list
-// and its entries are copies, so the pack changes only when all went well.
-// 1 also when there is no such entry (nothing changes).
+// moves it to the end of 'FVal', leaving the other password entries out
+// (CPackUtils.h, settleFieldEntry), as the server settles them: an entry
+// without a value, wherever it stands, is passed by beside one with a
+// value. The pack's list is replaced only when all went well; 1 also when
+// there is no such entry (nothing changes).
 int protectFirstPassword(IPack* user) {
-  CInterfacePtr<IPack> values;
-  unsigned count = 0;
-  if (!succeeded(user->getPack(kFieldValuesKey, &values)) || !succeeded(values->countItems(&count))) return 0;
-  for (unsigned i = 0; i < count; ++i) {
-    CInterfacePtr<IPack> entry;
-    _GUID field = {};
-    int hasValue = 0;
-    if (!succeeded(values->getIndPack(i, &entry)) || !succeeded(entry->getGUID(kFieldKey, &field)) ||
-        !succeeded(entry->hasKey(kValueKey, &hasValue))) {
-      return 0;
-    }
-    if (!hasValue || field != g_fidPassword) continue;
-    return protectPassword(entry) && succeeded(values->deleteIndItem(i)) && succeeded(values->appendPack(entry)) &&
-           succeeded(user->putPack(kFieldValuesKey, values));
-  }
-  return 1;
+  CInterfacePtr<IPack> values, settled;
+  return succeeded(user->getPack(kFieldValuesKey, &values)) &&
+         settleFieldEntry(values, kFieldKey, kValueKey, g_fidPassword, protectPassword, &settled) &&
+         (!settled || succeeded(user->putPack(kFieldValuesKey, settled)));
 }
 
 }  // namespace

@@ -108,7 +108,29 @@ tResultCode CountingCollectionClient::QueryInterface(const _GUID& iid, void** ou
     AddRef();
     return kcomSuccess;
   }
+  if (iid == IID_ICollectionRecordBatch) {
+    CInterfacePtr<ICollectionRecordBatch> frames;
+    *out = nullptr;
+    if (withoutFrames || comFailed(real->QueryInterface(iid, reinterpret_cast<void**>(&frames)))) {
+      return kcomNoInterface;
+    }
+    *out = static_cast<ICollectionRecordBatch*>(this);
+    AddRef();
+    return kcomSuccess;
+  }
   return real->QueryInterface(iid, out);
+}
+
+tResultCode CountingCollectionClient::getRecordsByID(const int* ids, unsigned count, const CStdSet<unsigned>& fields,
+                                                     tBatchRecord* records, unsigned* answered) {
+  tally("getRecordsByID");
+  CInterfacePtr<ICollectionRecordBatch> frames;
+  const tResultCode result =
+      comFailed(real->QueryInterface(IID_ICollectionRecordBatch, reinterpret_cast<void**>(&frames)))
+          ? kcomFailure
+          : frames->getRecordsByID(ids, count, fields, records, answered);
+  if (afterCall) afterCall("getRecordsByID");
+  return result;
 }
 
 u32 CountingCollectionClient::Release() {
@@ -287,6 +309,7 @@ CInterfacePtr<CItemCollection> RecordsCatalogScope::newCollection(const char* ta
   m_collectionClients.push_back(counted(new CountingCollectionClient(collection)));
   m_tableClients.push_back(counted(new CountingTableClient(records)));
   collectionClient = m_collectionClients.back();
+  collectionClient->withoutFrames = withoutFrames;
   tableClient = m_tableClients.back();
   CInterfacePtr<CItemCollection> made;
   if (recordItems) {

@@ -20,6 +20,7 @@
 #include "CInterfacePtr.h"
 #include "CItemCollection.h"
 #include "ICollectionClient.h"
+#include "ICollectionRecordBatch.h"
 #include "IPack.h"
 #include "IRecord.h"
 #include "ITableClient.h"
@@ -39,8 +40,10 @@ class CallTally {
 };
 
 // Forwards every call to the real client and counts it by operation name;
-// the real client's channels answer for it.
-class CountingCollectionClient final : public ICollectionClient, public CallTally {
+// the real client's channels answer for it. It reads frames of records
+// (ICollectionRecordBatch) as the real client does, unless `withoutFrames`
+// is set before the collection over it is made.
+class CountingCollectionClient final : public ICollectionClient, public ICollectionRecordBatch, public CallTally {
  public:
   explicit CountingCollectionClient(ICollectionClient* client) : real(client) {}
 
@@ -57,6 +60,10 @@ class CountingCollectionClient final : public ICollectionClient, public CallTall
   }
   ICOLLECTIONCLIENT_OPERATIONS(COUNTING_COLLECTION_FORWARD)
 #undef COUNTING_COLLECTION_FORWARD
+  tResultCode getRecordsByID(const int* ids, unsigned count, const CStdSet<unsigned>& fields, tBatchRecord* records,
+                             unsigned* answered) override;
+
+  bool withoutFrames = false;
 
   CInterfacePtr<ICollectionClient> real;
   // Runs after each call has returned from the real client, with the
@@ -139,6 +146,9 @@ struct RecordsCatalogScope : LocalCatalogScope {
   unsigned shortID(const _GUID& field);
 
   std::vector<int> ids;
+  // Whether the collection components of the collections made from now on
+  // withhold their frames of records.
+  bool withoutFrames = false;
   // The doubles of the last collection made.
   CountingCollectionClient* collectionClient = nullptr;
   CountingTableClient* tableClient = nullptr;

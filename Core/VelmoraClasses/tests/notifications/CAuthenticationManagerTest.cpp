@@ -394,7 +394,10 @@ std::vector<std::string> fieldValuesOf(IPack* user) {
   return described;
 }
 
-TEST(AuthenticationManagerSaveUser, ProtectsTheFirstPasswordWithAValueAndPutsItLast) {
+// The other password entries, with a value or without, are left out, as
+// the server leaves them out: an entry without a value before the one with
+// a value clears nothing.
+TEST(AuthenticationManagerSaveUser, ProtectsTheFirstPasswordWithAValueAndSendsItAloneAndLast) {
   withManager([](ServedLogins& logins, CAuthenticationManager* manager, AuthenticationManagerDouble& remote) {
     CInterfacePtr<IPack> user = userPack({{kDoubleUserField, "555"},
                                           {g_fidPassword, nullptr},
@@ -407,7 +410,7 @@ TEST(AuthenticationManagerSaveUser, ProtectsTheFirstPasswordWithAValueAndPutsItL
     // The server got the caller's pack, which keeps the protected form.
     EXPECT_EQ(static_cast<IPack*>(user), remote.received);
     EXPECT_EQ(
-        (std::vector<std::string>{"phone 555", "password", "other x", "password second", "password protected Grüße €"}),
+        (std::vector<std::string>{"phone 555", "other x", "password protected Grüße €"}),
         fieldValuesOf(user));
   });
 }

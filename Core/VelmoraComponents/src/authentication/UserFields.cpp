@@ -296,11 +296,12 @@ int CAuthenticationManagerServer::getUserFieldValues(CRecordItem* record, const 
     u32 type = 0;
     if (!definitionOf(layout, field, &definition)) return 0;
     if (!definition) continue;
-    if (!record->hasValue(field, &has)) return 0;
-    if (!has) continue;
-    if (!definition->getFieldType(&type) || comFailed(createRecPackInstance(&entry)) ||
-        comFailed(entry->putGUID(kFieldKey, field)) || !putValue(record, field, type, entry) ||
-        comFailed(list->appendPack(entry))) {
+    if (!record->hasValue(field, &has) || (has && !definition->getFieldType(&type))) return 0;
+    // A value without a wire form gets no entry: an entry without a value
+    // would clear the field when the pack is saved back.
+    if (!has || isUnlisted(type)) continue;
+    if (comFailed(createRecPackInstance(&entry)) || comFailed(entry->putGUID(kFieldKey, field)) ||
+        !putValue(record, field, type, entry) || comFailed(list->appendPack(entry))) {
       return 0;
     }
   }
@@ -331,7 +332,9 @@ int CAuthenticationManagerServer::saveUserFieldValues(CRecordItem* record, IPack
     }
     if (!definition || isProtected(field)) continue;
     if (!definition->getValueMode(&mode) || !definition->getFieldType(&type)) return 0;
-    if (mode != 0) continue;
+    // Binary, picture and audio values do not travel: an entry of such a
+    // field (an older pack's, without a value) leaves the record's value.
+    if (mode != 0 || isUnlisted(type)) continue;
     if (!(hasValue ? writeValue(record, layout, field, type, entry) : record->clearValue(field)) ||
         !written.add(field)) {
       return 0;

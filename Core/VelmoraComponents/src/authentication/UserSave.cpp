@@ -15,6 +15,7 @@
 #include "CCategoriesFieldValue.h"
 #include "CCategoryItemCollection.h"
 #include "CItem.h"
+#include "CPackUtils.h"
 #include "FieldIdentifiers.h"
 #include "IAuthenticationManager.h"
 #include "authentication/AuthenticationManagerServer.h"
@@ -49,33 +50,26 @@ int unwrapPassword(const std::vector<unsigned char>& wrapped, CXString* password
   return 1;
 }
 
-// The first password entry of 'FVal' that has a value gets the unwrapped
-// text and moves to the end of the list, so that the field values are
-// written before the password; the caller's pack changes this way.
-int unwrapFirstPassword(IPack* userPack) {
-  CInterfacePtr<IPack> values;
-  unsigned count = 0;
-  if (comFailed(userPack->getPack(kFieldValuesKey, &values)) || comFailed(values->countItems(&count))) return 0;
-  for (unsigned index = 0; index < count; ++index) {
-    CInterfacePtr<IPack> entry;
-    _GUID field = {};
-    if (comFailed(values->getIndPack(index, &entry)) || comFailed(entry->getGUID(kFieldKey, &field))) return 0;
-    if (!(field == g_fidPassword)) continue;
-    int hasValue = 0;
+// The password entries of 'FVal' (CPackUtils.h, settleFieldEntry): the
+// first one that has a value gets the unwrapped text (when `wrapped`) and
+// moves to the end of the list, so that the field values are written before
+// the password, and the other password entries are left out, so that an
+// entry without a value, wherever it stands, clears nothing beside it, as
+// the client leaves them out. The caller's pack changes this way.
+int settlePasswordEntries(IPack* userPack, bool wrapped) {
+  CInterfacePtr<IPack> values, settled;
+  const auto unwrap = [&](IPack* entry) -> int {
+    if (!wrapped) return 1;
     unsigned type = 0, size = 0;
-    if (comFailed(entry->hasKey(kValueKey, &hasValue))) return 0;
-    if (!hasValue) return 1;
     if (comFailed(entry->getItemInfo(kValueKey, &type, &size))) return 0;
-    std::vector<unsigned char> wrapped(size);
-    CXString password;
-    if (comFailed(entry->getByteArray(kValueKey, wrapped.data(), &size)) || !unwrapPassword(wrapped, &password) ||
-        comFailed(entry->deleteItem(kValueKey)) || comFailed(entry->putString(kValueKey, password)) ||
-        comFailed(values->deleteIndItem(index)) || comFailed(values->appendPack(entry))) {
-      return 0;
-    }
-    return succeeded(userPack->putPack(kFieldValuesKey, values));
-  }
-  return 1;
+    std::vector<unsigned char> bytes(size);
+    CXString text;
+    return succeeded(entry->getByteArray(kValueKey, bytes.data(), &size)) && unwrapPassword(bytes, &text) &&
+           succeeded(entry->deleteItem(kValueKey)) && succeeded(entry->putString(kValueKey, text));
+  };
+  return succeeded(userPack->getPack(kFieldValuesKey, &values)) &&
+         settleFieldEntry(values, kFieldKey, kValueKey, g_fidPassword, unwrap, &settled) &&
+         (!settled || succeeded(userPack->putPack(kFieldValuesKey, settled)));
 }
 
 // The login name that the pack's login-name entry gives; none, with
@@ -225,7 +219,7 @@ int CAuthenticationManagerServer::saveUser(int checkScope, int isUserAdministrat
       return 0;
     }
     if (!found) return uerNoError(kuaErrNoSuchUser);
-    if ((passwordWrapped && !unwrapFirstPassword(userPack)) || !newLoginNameOf(userPack, &renames, &newLogin)) return 0;
+    if (!settlePasswordEntries(userPack, passwordWrapped) || !newLoginNameOf(userPack, &renames, &newLogin)) return 0;
     if (renames && !(newLogin == loginName)) {
       int recordID = 0, otherID = 0;
       if (!getUserRecordItem(catalog, 1, kQueryAnyUser, nullptr, nullptr, newLogin, &taken, &other) ||

@@ -13,6 +13,7 @@
 #include "common/MessageItems.h"
 #include "comsComponentsFactory.h"
 #include "remotecatalogs/CollectionPacks.h"
+#include "remotecatalogs/RecordFrame.h"
 #include "tables/ProgressHelpers.h"
 
 namespace {
@@ -49,6 +50,7 @@ ORVAN_OFFSETOF_END
 ORVAN_BEGIN_INTERFACE_MAP(CCollectionClient, COrvanTarget)
 ORVAN_INTERFACE_PART(CCollectionClient, IID_ICollectionClient, ICollectionClient)
 ORVAN_INTERFACE_PART(CCollectionClient, IID_IDBCategories, IDBCategories)
+ORVAN_INTERFACE_PART(CCollectionClient, IID_ICollectionRecordBatch, ICollectionRecordBatch)
 ORVAN_INTERFACE_PART(CCollectionClient, IID_IMessageClient, IMessageClient)
 ORVAN_INTERFACE_PART(CCollectionClient, IID_IGetBaseObject, IGetBaseObject)
 ORVAN_INTERFACE_PART(CCollectionClient, IID_IMessageSink, IMessageSink)
@@ -56,6 +58,7 @@ ORVAN_INTERFACE_PART(CCollectionClient, IID_IUpdateSource, IUpdateSource)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionClient, ICollectionClient)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionClient, IDBCategories)
+ORVAN_IMPLEMENT_IUNKNOWN(CCollectionClient, ICollectionRecordBatch)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionClient, IMessageClient)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionClient, IGetBaseObject)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionClient, IMessageSink)
@@ -72,6 +75,10 @@ ICOLLECTIONCLIENT_OPERATIONS(COLLECTION_CLIENT_CLIENT_FORWARD)
 IDBCATEGORIES_EDIT_OPERATIONS(COLLECTION_CLIENT_CATEGORIES_FORWARD)
 #undef COLLECTION_CLIENT_CATEGORIES_FORWARD
 COLLECTION_CLIENT_FORWARD(IGetBaseObject, getSingleObject, (IUnknown * *object), (object))
+#define COLLECTION_CLIENT_BATCH_FORWARD(name, parameters, arguments) \
+  COLLECTION_CLIENT_FORWARD(ICollectionRecordBatch, name, parameters, arguments)
+ICOLLECTIONRECORDBATCH_OPERATIONS(COLLECTION_CLIENT_BATCH_FORWARD)
+#undef COLLECTION_CLIENT_BATCH_FORWARD
 COLLECTION_CLIENT_FORWARD(IMessageClient, init, (ITarget * target), (target))
 #undef COLLECTION_CLIENT_FORWARD
 
@@ -238,15 +245,84 @@ int CCollectionClient::getRecordIDs(unsigned first, unsigned count, CStdVector<i
 }
 
 int CCollectionClient::getRecordByID(int id, const CStdSet<unsigned>& fields, IRecord** record) {
-  CStdArray<unsigned> fieldIDs;
   tPackRef fieldList, request, reply;
   CInterfacePtr<IRecord> made;
-  constexpr u32 kSortedIDsKey = "IDLi"_4cc;
-  if (!fields.toArray(&fieldIDs) || !newPack(&fieldList) ||
-      !succeeded(fieldList->putLongArray(kSortedIDsKey, reinterpret_cast<int*>(fieldIDs.elements), fieldIDs.count)) ||
-      !newPack(&request) || !succeeded(request->putPack(kgdbCltnFieldListKey, fieldList)) ||
+  if (!fieldListOf(fields, &fieldList) || !newPack(&request) ||
+      !succeeded(request->putPack(kgdbCltnFieldListKey, fieldList)) ||
       !succeeded(request->putLong(kgdbCltnRecordIDKey, id)) || !send(kgdbCltnGetRecord, request, &reply) ||
-      !succeeded(createRecordInstance(&made)) || !succeeded(made->mountPack(reply)) || !succeeded(made->setID(id))) {
+      !recordOfReply(reply, id, &made)) {
+    return 0;
+  }
+  *record = made.detach();
+  return 1;
+}
+
+int CCollectionClient::getRecordsByID(const int* ids, unsigned count, const CStdSet<unsigned>& fields,
+                                      tBatchRecord* records, unsigned* answered) {
+  *answered = 0;
+  if (count == 0) return 1;
+  if (!ids || !records || count > kCollectionRecordBatchIDs) return uerNoError(kgdbErrInvalidArgument);
+  if (!m_recordsOneByOne.load()) {
+    if (requestRecords(ids, count, fields, records, answered)) return 1;
+    unsigned number = 0;
+    uerGetError(&number);
+    if (number != unsigned(kgdbErrUnknownListenerCommand)) return 0;
+    // A server from before the request: one record a call from now on.
+    uerIgnoreError();
+    m_recordsOneByOne = 1;
+  }
+  records[0].id = ids[0];
+  records[0].record = nullptr;
+  const auto read = [&](IRecord** record) { return comResultOf(getRecordByID(ids[0], fields, record)); };
+  if (!gdbReadOrGone(read, &records[0].record)) return 0;
+  *answered = 1;
+  return 1;
+}
+
+int CCollectionClient::requestRecords(const int* ids, unsigned count, const CStdSet<unsigned>& fields,
+                                      tBatchRecord* records, unsigned* answered) {
+  tPackRef fieldList, request, reply, list;
+  unsigned found = 0;
+  // The pack copies the IDs; it does not change them.
+  if (!fieldListOf(fields, &fieldList) || !newPack(&request) ||
+      !succeeded(request->putLong(kgdbCltnRecordsVersionKey, kgdbCltnRecordsVersion)) ||
+      !succeeded(request->putLongArray(kgdbCltnIDListKey, const_cast<int*>(ids), count)) ||
+      !succeeded(request->putPack(kgdbCltnFieldListKey, fieldList)) || !send(kgdbCltnGetRecords, request, &reply) ||
+      !succeeded(reply->getPack(kgdbCltnRecordsKey, &list)) || !succeeded(list->countItems(&found))) {
+    return 0;
+  }
+  // A reply answers at least the first ID, and none beyond those asked.
+  if (found == 0 || found > count) return uerNoError(kgdbErrNoTable);
+  for (unsigned index = 0; index < found; ++index) {
+    tPackRef element;
+    int gone = 0;
+    records[index].id = ids[index];
+    records[index].record = nullptr;
+    if (!succeeded(list->getIndPack(index, &element)) || !succeeded(element->hasKey(kgdbCltnGoneKey, &gone))) return 0;
+    if (gone) {
+      int id = 0;
+      if (!longOf(element, kgdbCltnRecordIDKey, &id) || id != ids[index]) return uerNoError(kgdbErrNoTable);
+    } else if (!recordOfReply(element, ids[index], &records[index].record)) {
+      return 0;
+    }
+  }
+  *answered = found;
+  return 1;
+}
+
+int CCollectionClient::fieldListOf(const CStdSet<unsigned>& fields, IPack** list) {
+  CStdArray<unsigned> fieldIDs;
+  return fields.toArray(&fieldIDs) && newPack(list) &&
+         succeeded((*list)->putLongArray(kgdbCltnFieldIDsKey, reinterpret_cast<int*>(fieldIDs.elements),
+                                         fieldIDs.count));
+}
+
+int CCollectionClient::recordOfReply(IPack* reply, int id, IRecord** record) {
+  int answeredID = 0;
+  CInterfacePtr<IRecord> made;
+  // A record of another ID than the one asked for is no answer.
+  if (!longOf(reply, kgdbCltnRecordIDKey, &answeredID) || answeredID != id) return uerNoError(kgdbErrNoTable);
+  if (!succeeded(createRecordInstance(&made)) || !succeeded(made->mountPack(reply)) || !succeeded(made->setID(id))) {
     return 0;
   }
   *record = made.detach();

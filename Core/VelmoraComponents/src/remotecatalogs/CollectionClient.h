@@ -11,6 +11,10 @@
 // and the sorting (dropped by its own sorting requests, replaced by the
 // pushed sorting), so that the frequent questions need no request.
 //
+// The records of many IDs go in one 'GRBa' request a frame
+// (ICollectionRecordBatch); a server that predates it gets one 'GRID' a
+// record from its first refusal on.
+//
 // It closes once: by close() (which also closes the server object), by
 // '!Clo' from the server, or when the connection went; later notices are
 // answered with 17. The lock guards only the closed flag and the caches
@@ -23,6 +27,7 @@
 #ifndef COLLECTION_CLIENT_H
 #define COLLECTION_CLIENT_H
 
+#include <atomic>
 #include <functional>
 
 #include "CCthSimpleLock.h"
@@ -34,6 +39,7 @@
 #include "ClosingListener.h"
 #include "CollectionListener.h"
 #include "ICollectionClient.h"
+#include "ICollectionRecordBatch.h"
 #include "IDBCategories.h"
 #include "IGetBaseObject.h"
 #include "IMessageSink.h"
@@ -64,6 +70,7 @@ class CCollectionClient : public COrvanTarget, private CClientTargetList {
   ICOLLECTIONCLIENT_OPERATIONS(GDB_DECLARE_OPERATION)
   IDBCATEGORIES_EDIT_OPERATIONS(GDB_DECLARE_OPERATION)
   int getSingleObject(IUnknown** object);
+  ICOLLECTIONRECORDBATCH_OPERATIONS(GDB_DECLARE_OPERATION)
 
   // The server's notices: 17 once closed, error 6 for unknown codes.
   tResultCode handleMessage(unsigned code, IPack* data);
@@ -75,6 +82,10 @@ class CCollectionClient : public COrvanTarget, private CClientTargetList {
   ORVAN_BEGIN_INTERFACE_PART(IDBCategories, IDBCategories)
   IDBCATEGORIES_OPERATIONS(GDB_DECLARE_PART_OPERATION)
   ORVAN_END_INTERFACE_PART(IDBCategories)
+
+  ORVAN_BEGIN_INTERFACE_PART(ICollectionRecordBatch, ICollectionRecordBatch)
+  ICOLLECTIONRECORDBATCH_OPERATIONS(GDB_DECLARE_PART_OPERATION)
+  ORVAN_END_INTERFACE_PART(ICollectionRecordBatch)
 
   ORVAN_BEGIN_INTERFACE_PART(IMessageClient, IMessageClient)
   tResultCode init(ITarget* target) override;
@@ -108,6 +119,14 @@ class CCollectionClient : public COrvanTarget, private CClientTargetList {
   int sendForCount(unsigned code, IPack* request, IPack** reply, int notify, unsigned* count = nullptr);
   int takeCount(IPack* reply, int notify, unsigned* count);
   int sendWithIDs(unsigned code, const CStdArray<int>& ids, IMessageSink* progressSink, unsigned* changed);
+  // One 'GRBa' request and its reply read into `records`.
+  int requestRecords(const int* ids, unsigned count, const CStdSet<unsigned>& fields, tBatchRecord* records,
+                     unsigned* answered);
+  // The field list of a record request.
+  static int fieldListOf(const CStdSet<unsigned>& fields, IPack** list);
+  // The record of a 'GRID' reply, or of one element of a 'GRBa' reply, that
+  // must answer `id`.
+  static int recordOfReply(IPack* reply, int id, IRecord** record);
   // Sends a sorting request; the next getSorting asks again.
   int sendSorting(unsigned code, IPack* request);
   // The notices.
@@ -121,6 +140,8 @@ class CCollectionClient : public COrvanTarget, private CClientTargetList {
   int closeOnce();
 
   const int m_catalogID;
+  // Set once the server has refused 'GRBa'.
+  std::atomic<int> m_recordsOneByOne{0};
   CInterfacePtr<ITarget> m_target;
   CCthSimpleLock m_lock;
   int m_closed = 0;

@@ -10,6 +10,7 @@
 #include "ITable.h"
 #include "ModuleIdentity.h"
 #include "comsComponentsFactory.h"
+#include "remotecatalogs/RecordFrame.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ ORVAN_OFFSETOF_END
 
 ORVAN_BEGIN_INTERFACE_MAP(CCollectionLocal, COrvanTarget)
 ORVAN_INTERFACE_PART(CCollectionLocal, IID_ICollectionClient, ICollectionClient)
+ORVAN_INTERFACE_PART(CCollectionLocal, IID_ICollectionRecordBatch, ICollectionRecordBatch)
 ORVAN_INTERFACE_PART(CCollectionLocal, IID_IDBCategories, IDBCategories)
 ORVAN_INTERFACE_PART(CCollectionLocal, IID_ISetBaseObject, ISetBaseObject)
 ORVAN_INTERFACE_PART(CCollectionLocal, IID_IGetBaseObject, IGetBaseObject)
@@ -41,6 +43,7 @@ ORVAN_INTERFACE_PART(CCollectionLocal, IID_ICollectionListener, ICollectionListe
 ORVAN_INTERFACE_PART(CCollectionLocal, IID_ICategoriesListener, ICategoriesListener)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionLocal, ICollectionClient)
+ORVAN_IMPLEMENT_IUNKNOWN(CCollectionLocal, ICollectionRecordBatch)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionLocal, IDBCategories)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionLocal, ISetBaseObject)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionLocal, IGetBaseObject)
@@ -61,6 +64,10 @@ ICOLLECTIONCLIENT_OPERATIONS(COLLECTION_LOCAL_CLIENT_FORWARD)
 IDBCATEGORIES_EDIT_OPERATIONS(COLLECTION_LOCAL_CATEGORIES_FORWARD)
 #undef COLLECTION_LOCAL_CATEGORIES_FORWARD
 COLLECTION_LOCAL_FORWARD(IGetBaseObject, getSingleObject, (IUnknown * *object), (object))
+#define COLLECTION_LOCAL_BATCH_FORWARD(name, parameters, arguments) \
+  COLLECTION_LOCAL_FORWARD(ICollectionRecordBatch, name, parameters, arguments)
+ICOLLECTIONRECORDBATCH_OPERATIONS(COLLECTION_LOCAL_BATCH_FORWARD)
+#undef COLLECTION_LOCAL_BATCH_FORWARD
 #undef COLLECTION_LOCAL_FORWARD
 
 // The checks leave the decisions to the engine's own edits, as a served
@@ -255,16 +262,36 @@ int CCollectionLocal::getRecordIDs(unsigned int first, unsigned int count, CStdV
   return succeeded(window->getIDs(0, total, buffer.data(), &got)) && ids->addAll(buffer.data(), unsigned(got));
 }
 
-int CCollectionLocal::getRecordByID(int id, const CStdSet<unsigned int>& fields, IRecord** record) {
-  CInterfacePtr<IIDList> list;
-  if (!checkAttached() || !succeeded(createMemIDListInstance(&list))) return 0;
+int CCollectionLocal::fieldListOf(const CStdSet<unsigned int>& fields, IIDList** list) {
+  CInterfacePtr<IIDList> made;
   CStdSet<unsigned int>::CIterator it;
   unsigned field = 0;
-  if (!fields.iterator(&it)) return 0;
+  if (!succeeded(createMemIDListInstance(&made)) || !fields.iterator(&it)) return 0;
   while (it.next(&field)) {
-    if (!succeeded(list->addID(int(field), nullptr, nullptr))) return 0;
+    if (!succeeded(made->addID(int(field), nullptr, nullptr))) return 0;
   }
-  return succeeded(m_collection->getRecordByID(id, list, record));
+  *list = made.detach();
+  return 1;
+}
+
+int CCollectionLocal::getRecordByID(int id, const CStdSet<unsigned int>& fields, IRecord** record) {
+  CInterfacePtr<IIDList> list;
+  return checkAttached() && fieldListOf(fields, &list) && succeeded(m_collection->getRecordByID(id, list, record));
+}
+
+int CCollectionLocal::getRecordsByID(const int* ids, unsigned count, const CStdSet<unsigned>& fields,
+                                     tBatchRecord* records, unsigned* answered) {
+  *answered = 0;
+  if (count == 0) return 1;
+  if (!ids || !records || count > kCollectionRecordBatchIDs) return uerNoError(kgdbErrInvalidArgument);
+  CInterfacePtr<IIDList> list;
+  const tRecordFrameTake take = [&](unsigned index, IRecord* record) {
+    records[index].id = ids[index];
+    records[index].record = record;
+    return 1;
+  };
+  return checkAttached() && fieldListOf(fields, &list) &&
+         gdbReadRecordFrame(m_collection, ids, count, list, take, answered);
 }
 
 int CCollectionLocal::addRecordByID(int id, int* position, int* valid) {

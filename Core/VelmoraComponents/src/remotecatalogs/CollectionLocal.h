@@ -28,12 +28,14 @@
 #include "common/ComponentCalls.h"
 #include "tables/GDBObject.h"
 #include "ICollectionClient.h"
+#include "ICollectionRecordBatch.h"
 #include "IDBCategories.h"
 #include "IGetBaseObject.h"
 #include "ISetBaseObject.h"
 #include "intf_IUpdateSource.h"
 
 class IDatabase;
+class IIDList;
 
 // clang-format off
 // The engine collection's events, relayed as X(event, notify, parameters,
@@ -96,6 +98,10 @@ class CCollectionLocal : public COrvanTarget, private virtual CGDBObject {
   // fail without asking it.
   IDBCATEGORIES_EDIT_OPERATIONS(GDB_DECLARE_OPERATION)
 
+  // ---- ICollectionRecordBatch: the frame read from the engine
+  // collection, records keeping every category assignment.
+  ICOLLECTIONRECORDBATCH_OPERATIONS(GDB_DECLARE_OPERATION)
+
   // Error 6 for a null object; fails when it is no engine collection.
   int setSingleObject(IUnknown* object);
   int getSingleObject(IUnknown** object);
@@ -104,6 +110,10 @@ class CCollectionLocal : public COrvanTarget, private virtual CGDBObject {
   ORVAN_BEGIN_INTERFACE_PART(ICollectionClient, ICollectionClient)
   ICOLLECTIONCLIENT_OPERATIONS(GDB_DECLARE_PART_OPERATION)
   ORVAN_END_INTERFACE_PART(ICollectionClient)
+
+  ORVAN_BEGIN_INTERFACE_PART(ICollectionRecordBatch, ICollectionRecordBatch)
+  ICOLLECTIONRECORDBATCH_OPERATIONS(GDB_DECLARE_PART_OPERATION)
+  ORVAN_END_INTERFACE_PART(ICollectionRecordBatch)
 
   ORVAN_BEGIN_INTERFACE_PART(IDBCategories, IDBCategories)
   IDBCATEGORIES_OPERATIONS(GDB_DECLARE_PART_OPERATION)
@@ -130,6 +140,8 @@ class CCollectionLocal : public COrvanTarget, private virtual CGDBObject {
  private:
   // The engine collection, or error 14 before one is attached.
   int checkAttached();
+  // The field list of a read: an ID list of `fields`.
+  static int fieldListOf(const CStdSet<unsigned int>& fields, IIDList** list);
   // Whether one of the channels is of `iid`.
   int hasChannel(const _GUID& iid);
   void registerWithEngine();

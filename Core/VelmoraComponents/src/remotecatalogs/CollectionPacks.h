@@ -26,6 +26,17 @@ constexpr u32 kgdbCltnRemoveFilter = "RFlt"_4cc;
 constexpr u32 kgdbCltnHasRecord = "!Rec"_4cc;
 constexpr u32 kgdbCltnGetIDs = "GIDS"_4cc;
 constexpr u32 kgdbCltnGetRecord = "GRID"_4cc;
+// The records of several IDs in one request (ICollectionRecordBatch.h).
+// The request: the form's version 'BVer' (kgdbCltnRecordsVersion), the IDs
+// 'TIDL' (at most kCollectionRecordBatchIDs) and the field list 'FIDL' as
+// 'GRID' takes it. The reply: 'RcLs', a list pack with one record pack per
+// ID answered, from the first ID on, as far as one frame holds them: the
+// pack that 'GRID' answers for the ID, or one of 'TCID' and 'Gone' (Bool
+// true) for a record that the collection no longer holds or that the user
+// may not view. A server that predates the request, or does not know its
+// version, answers 42; its clients then ask for one record at a time.
+constexpr u32 kgdbCltnGetRecords = "GRBa"_4cc;
+constexpr int kgdbCltnRecordsVersion = 1;
 constexpr u32 kgdbCltnAddRecord = "ARID"_4cc;
 constexpr u32 kgdbCltnAddRecords = "ARcs"_4cc;
 constexpr u32 kgdbCltnRemoveRecordsByID = "RRID"_4cc;
@@ -66,6 +77,11 @@ constexpr u32 kgdbCltnValidKey = "IDVl"_4cc;
 constexpr u32 kgdbCltnHasRecordKey = "!Rec"_4cc;
 constexpr u32 kgdbCltnIDListKey = "TIDL"_4cc;
 constexpr u32 kgdbCltnFieldListKey = "FIDL"_4cc;
+constexpr u32 kgdbCltnRecordsVersionKey = "BVer"_4cc;
+constexpr u32 kgdbCltnRecordsKey = "RcLs"_4cc;
+constexpr u32 kgdbCltnGoneKey = "Gone"_4cc;
+// The key of the field IDs in a field list pack (a sorted ID list's form).
+constexpr u32 kgdbCltnFieldIDsKey = "IDLi"_4cc;
 constexpr u32 kgdbCltnTableNameKey = "TBNM"_4cc;
 constexpr u32 kgdbCltnMasterCategoryKey = "MaCa"_4cc;
 constexpr u32 kgdbCltnFilterQueryKey = "IQRY"_4cc;

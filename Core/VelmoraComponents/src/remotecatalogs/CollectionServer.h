@@ -42,6 +42,7 @@
 #include "IDBCategories.h"
 #include "IDatabase.h"
 #include "IGetBaseObject.h"
+#include "IIDList.h"
 #include "IMessageSink.h"
 #include "IQuery.h"
 #include "ISetBaseObject.h"
@@ -55,6 +56,7 @@
 #include "tables/ServerTargetList.h"
 
 class CDatabaseServer;
+class IRecord;
 class CTableTransactions;
 
 class CCollectionServer : public COrvanTarget, public CServerTargetList {
@@ -160,6 +162,14 @@ class CCollectionServer : public COrvanTarget, public CServerTargetList {
   int hasRecord(IPack* request, IPack** reply);
   int getIDs(IPack* request, IPack** reply);
   int getRecord(IPack* request, IPack** reply);
+  int getRecords(IPack* request, IPack** reply);
+  // The field list of a record request ('FIDL'; null without one).
+  int fieldListOf(IPack* request, IIDList** fields);
+  // The catalog's ID when the collection is one of the records, whose
+  // reads lose the categories the user may not see; -1 otherwise.
+  int recordsCatalogID(int* catalogID);
+  // A record as 'GRID' answers it: its pack form with 'TCID'.
+  int recordPackOf(IRecord* record, int catalogID, IPack** pack);
   int addRecord(IPack* request, IPack** reply);
   int addOrRemoveRecords(unsigned code, IPack* request, ITarget* caller, IPack** reply);
   int removeRecords(IPack* request, IPack** reply);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ICollectionPrivate.h"
+#include "ICollectionRecordBatch.h"
 #include "IIDList.h"
 #include "IObjectPack.h"
 #include "IProgress.h"
@@ -17,6 +18,7 @@
 #include "remotecatalogs/CollectionPacks.h"
 #include "remotecatalogs/CollectionServer.h"
 #include "remotecatalogs/DatabaseServer.h"
+#include "remotecatalogs/RecordFrame.h"
 #include "scSessionContext.h"
 #include "tables/CategoryIDs.h"
 #include "tables/ProgressHelpers.h"
@@ -79,6 +81,7 @@ int CCollectionServer::dispatch(unsigned code, IPack* request, ITarget* caller, 
     case kgdbCltnHasRecord: return hasRecord(request, reply);
     case kgdbCltnGetIDs: return getIDs(request, reply);
     case kgdbCltnGetRecord: return getRecord(request, reply);
+    case kgdbCltnGetRecords: return getRecords(request, reply);
     case kgdbCltnAddRecord: return addRecord(request, reply);
     case kgdbCltnAddRecords:
     case kgdbCltnRemoveRecordsByID: return addOrRemoveRecords(code, request, caller, reply);
@@ -172,32 +175,73 @@ int CCollectionServer::getIDs(IPack* request, IPack** reply) {
   return succeeded(form->getPack(reply));
 }
 
+int CCollectionServer::fieldListOf(IPack* request, IIDList** fields) {
+  int has = 0;
+  *fields = nullptr;
+  if (!succeeded(request->hasKey(kgdbCltnFieldListKey, &has))) return 0;
+  if (!has) return 1;
+  tPackRef fieldPack;
+  CInterfacePtr<IIDList> list;
+  CInterfacePtr<IObjectPack> form;
+  if (!succeeded(request->getPack(kgdbCltnFieldListKey, &fieldPack)) || !succeeded(createMemIDListInstance(&list))) {
+    return 0;
+  }
+  if (!interfaceOf(static_cast<IIDList*>(list), IID_IObjectPack, &form)) return uerNoError(kgdbErrNoUpdateSource);
+  if (!succeeded(form->initFromPack(fieldPack))) return 0;
+  *fields = list.detach();
+  return 1;
+}
+
+int CCollectionServer::recordsCatalogID(int* catalogID) {
+  *catalogID = -1;
+  return !(m_tableName == CXString(kgdbRecordTable)) || m_catalogServer->getDatabaseID(catalogID);
+}
+
+int CCollectionServer::recordPackOf(IRecord* record, int catalogID, IPack** pack) {
+  int recordID = 0;
+  return (catalogID < 0 || removeInaccessibleAssignedCategories(catalogID, record)) &&
+         succeeded(record->getID(&recordID)) && succeeded(record->getIPack(pack)) &&
+         succeeded((*pack)->putLong(kgdbCltnRecordIDKey, recordID));
+}
+
 int CCollectionServer::getRecord(IPack* request, IPack** reply) {
-  int id = 0, has = 0;
+  int id = 0, catalogID = -1;
   CInterfacePtr<IIDList> fields;
   CInterfacePtr<IRecord> record;
+  return present(request, kgdbErrInvalidArgument) && present(reply, kgdbErrInvalidArgument) &&
+         longOf(request, kgdbCltnRecordIDKey, &id) && fieldListOf(request, &fields) &&
+         succeeded(m_collection->getRecordByID(id, fields, &record)) && recordsCatalogID(&catalogID) &&
+         recordPackOf(record, catalogID, reply);
+}
+
+int CCollectionServer::getRecords(IPack* request, IPack** reply) {
+  int version = 0, catalogID = -1;
+  std::vector<int> ids;
+  CInterfacePtr<IIDList> fields;
+  tPackRef list;
   if (!present(request, kgdbErrInvalidArgument) || !present(reply, kgdbErrInvalidArgument) ||
-      !longOf(request, kgdbCltnRecordIDKey, &id) || !succeeded(request->hasKey(kgdbCltnFieldListKey, &has))) {
+      !gdbNeedsItem(request, kgdbCltnRecordsVersionKey) || !longOf(request, kgdbCltnRecordsVersionKey, &version)) {
     return 0;
   }
-  if (has) {
-    tPackRef fieldPack;
-    CInterfacePtr<IObjectPack> form;
-    if (!succeeded(request->getPack(kgdbCltnFieldListKey, &fieldPack)) ||
-        !succeeded(createMemIDListInstance(&fields))) {
-      return 0;
-    }
-    if (!interfaceOf(static_cast<IIDList*>(fields), IID_IObjectPack, &form)) return uerNoError(kgdbErrNoUpdateSource);
-    if (!succeeded(form->initFromPack(fieldPack))) return 0;
-  }
-  int recordID = 0, catalogID = 0;
-  if (!succeeded(m_collection->getRecordByID(id, fields, &record))) return 0;
-  if (m_tableName == CXString(kgdbRecordTable) &&
-      (!m_catalogServer->getDatabaseID(&catalogID) || !removeInaccessibleAssignedCategories(catalogID, record))) {
+  // A form of the request this server does not know is a request it does
+  // not know: the client falls back as it does with an older server.
+  if (version != kgdbCltnRecordsVersion) return uerNoError(kgdbErrUnknownListenerCommand);
+  if (!idsOf(request, &ids) || !fieldListOf(request, &fields) || !recordsCatalogID(&catalogID) ||
+      !succeeded(createListPackInstance(&list))) {
     return 0;
   }
-  return succeeded(record->getID(&recordID)) && succeeded(record->getIPack(reply)) &&
-         succeeded((*reply)->putLong(kgdbCltnRecordIDKey, recordID));
+  if (ids.size() > kCollectionRecordBatchIDs) return uerNoError(kgdbErrInvalidArgument);
+  const tRecordFrameTake take = [&](unsigned index, IRecord* record) {
+    tPackRef element;
+    const int made = record ? recordPackOf(record, catalogID, &element)
+                            : succeeded(createRecPackInstance(&element)) &&
+                                  succeeded(element->putLong(kgdbCltnRecordIDKey, ids[index])) &&
+                                  succeeded(element->putBool(kgdbCltnGoneKey, 1));
+    return made && succeeded(list->appendPack(element));
+  };
+  unsigned answered = 0;
+  return gdbReadRecordFrame(m_collection, ids.data(), unsigned(ids.size()), fields, take, &answered) &&
+         newReply(reply) && succeeded((*reply)->putPack(kgdbCltnRecordsKey, list));
 }
 
 int CCollectionServer::addRecord(IPack* request, IPack** reply) {

@@ -26,6 +26,7 @@
 #include "scSessionContext.h"
 #include "serverroot/DBManagerServer.h"
 #include "tables/RecordBrowserServer.h"
+#include "tables/CatalogNames.h"
 #include "tables/StringListTableServer.h"
 #include "tables/TableServer.h"
 
@@ -112,7 +113,7 @@ int CDatabaseServer::handleCatalogMessage(IUserInfo* user, unsigned code, IPack*
       return replyWith(reply, [&](IPack* made) -> int {
         CXString location;
         return succeeded(m_database->getLocationString(&location)) &&
-               succeeded(made->putString(kLocationKey, location));
+               succeeded(made->putString(kLocationKey, ducLocationShownTo(user, location)));
       });
     case "gDBS"_4cc:
       return replyWith(reply, [&](IPack* made) -> int {

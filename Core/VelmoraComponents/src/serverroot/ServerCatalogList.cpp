@@ -35,6 +35,7 @@
 #include "scSessionContext.h"
 #include "serverroot/DBManagerServer.h"
 #include "serverroot/DatabaseMigration.h"
+#include "tables/CatalogNames.h"
 #include "xmlConfigFiles.h"
 #include "xmlDOMUtils.h"
 #include "xmlRead.h"
@@ -525,10 +526,15 @@ int CDBManagerServer::createDatabaseInfoPack(CDBNotifyItem* entry, IPack** pack)
   if (damaged && !administrator) return 1;
   CXString location;
   CInterfacePtr<IPack> made, properties;
-  if (comFailed(database->getLocationString(&location)) || !boolOf(database, &IDatabase::canMigrate, &canMigrate) ||
-      comFailed(comsCreatePack(&made, GDB_PACK_CATALOG_INFO, entry->catalogID(), &name, &location, damaged, permissions,
-                               administrator, guest, shared, int((entry->flags() & CDBNotifyItem::kWebShared) != 0),
-                               canMigrate))) {
+  if (comFailed(database->getLocationString(&location)) || !boolOf(database, &IDatabase::canMigrate, &canMigrate)) {
+    return 0;
+  }
+  // A user without the administrator's rights knows the catalog by its
+  // name: its location is shown without the server's folders.
+  location = ducLocationShownTo(user, location);
+  if (comFailed(comsCreatePack(&made, GDB_PACK_CATALOG_INFO, entry->catalogID(), &name, &location, damaged,
+                               permissions, administrator, guest, shared,
+                               int((entry->flags() & CDBNotifyItem::kWebShared) != 0), canMigrate))) {
     return 0;
   }
   if (!damaged &&

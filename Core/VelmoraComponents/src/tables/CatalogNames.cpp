@@ -6,6 +6,7 @@
 #include "CXString.h"
 #include "IDatabase.h"
 #include "IFileRef.h"
+#include "IUserInfo.h"
 #include "uerErrors.h"
 
 namespace {
@@ -43,4 +44,10 @@ void ducGetNonEmptyCatalogName(IDatabase* database, CXString* name, int store) {
   const CXString derived = catalogNameOfFile(lastPathComponent(path));
   if (name) *name = derived;
   if (store) database->setName(derived);
+}
+
+CXString ducLocationShownTo(IUserInfo* user, const CXString& location) {
+  int administrator = 0;
+  if (!user || (!comFailed(user->getLoggedIn(nullptr, &administrator)) && administrator)) return location;
+  return lastPathComponent(location);
 }

@@ -518,11 +518,22 @@ int CTableServer::deleteRecord(IPack* request, IPack** reply) {
   int id = 0;
   if (!present(request) || !hold(kNeedsTable, &held) || !longOf(request, kgdbTPArgumentKey, &id)) return 0;
   if (servesCategories()) return gdbRefuseCategoryRecord();
+  // The engine passes by a record it does not hold as deleted. The client
+  // is told that it does not exist (8008), as a read of it is, and of one
+  // the user may not see alike, so that the answer tells nothing of
+  // records kept from him; nothing is deleted either way.
+  if (!isReadable(held.table, id)) return 0;
   const int deleted = approved(
       held.transactions, [&](CTableTransactions* t) { return t->deleteRecord(id); },
       [&] { return succeeded(held.table->deleteRecord(id)); },
       [](CTableTransactions* t) { return t->deleteRecordFinished(); });
   return deleted && (!reply || (succeeded(createRecPackInstance(reply)) && putRecordCount(held.table, *reply)));
+}
+
+int CTableServer::isReadable(ITable* table, int id) {
+  CInterfacePtr<IIDList> noField;
+  CInterfacePtr<IRecord> read;
+  return succeeded(createMemIDListInstance(&noField)) && succeeded(table->getRecord(id, noField, &read));
 }
 
 int CTableServer::deleteRecordsByQuery(IPack* request, IPack** reply) {

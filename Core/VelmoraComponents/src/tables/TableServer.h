@@ -128,6 +128,10 @@ class CTableServer : public COrvanTarget, public CServerTargetList {
   int updateRecord(IPack* request, IPack** reply);
   int updateRecordsByQuery(IPack* request);
   int deleteRecord(IPack* request, IPack** reply);
+  // Whether the user of the call may read the record `id` of `table`,
+  // which holds it; else its error (8008 for a record that is not there
+  // or that the user may not see).
+  static int isReadable(ITable* table, int id);
   int deleteRecordsByQuery(IPack* request, IPack** reply);
   int countRecords(IPack* request, IPack** reply);
   int getRecord(IPack* request, IPack** reply);

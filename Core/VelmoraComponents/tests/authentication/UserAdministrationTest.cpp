@@ -16,6 +16,7 @@
 #include "CPixmapFieldValue.h"
 #include "IPixmap.h"
 #include "authentication/DefaultUserPicture.h"
+#include "options/RoleTestSupport.h"
 #include "authentication/SinkTestSupport.h"
 
 namespace {
@@ -370,6 +371,22 @@ TEST_F(UserAdministrationTest, ASavedUserPackBecomesTheUser) {
     EXPECT_EQ(0, logsIn("ann", "pässwörd"));
     EXPECT_EQ(paris, departmentOf("ann"));
 
+    // Beside an entry with a value, one without a value is passed by,
+    // before it or after it, as the client leaves it out.
+    for (const bool valueFirst : {false, true}) {
+      SCOPED_TRACE(valueFirst);
+      const std::string password = valueFirst ? "first" : "second";
+      kept = entriesOf(sink.get(), "ann");
+      as("boss", [&] {
+        CInterfacePtr<IPack> without = entryOf(g_fidPassword, nullptr), with = wrappedPassword(password.c_str());
+        const tOutcome saved =
+            saveUser(sink.get(), "ann",
+                     userPack(valueFirst ? plus(kept, with, without) : plus(kept, without, with), std::nullopt, paris));
+        EXPECT_EQ(1, saved.result) << saved.error;
+      });
+      EXPECT_EQ(1, logsIn("ann", password.c_str()));
+    }
+
     // A login-name entry renames; 'LNam' does nothing; another user's login
     // name is refused and nothing is stored.
     kept = entriesOf(sink.get(), "ann", {&g_fidLoginName});
@@ -514,7 +531,9 @@ TEST_F(UserAdministrationTest, UsersAreCreatedInTheCallersDepartmentAndDeletedWi
 }
 
 // Where the users catalog has a picture field, a new user's record holds
-// the default picture: a JPEG image of 48 by 48.
+// the default picture: a JPEG image of 48 by 48. The picture does not
+// travel: the pack that the creation gives, or a read, saved back as it
+// is, keeps it and every other field.
 TEST_F(UserAdministrationTest, ANewUsersRecordHoldsTheDefaultPictureWhereTheCatalogHasAPictureField) {
   CInterfacePtr<ITable> records = MigrationTest::tableOf(users, "AssetRecords");
   ASSERT_EQ(1, createField(users, records, g_fidThumbnail, kFieldTypePicture, nullptr, nullptr, nullptr))
@@ -522,7 +541,17 @@ TEST_F(UserAdministrationTest, ANewUsersRecordHoldsTheDefaultPictureWhereTheCata
   run([&] {
     people();
     tSinkRef sink = newSink();
-    as("boss", [&] { ASSERT_EQ(1, createUser(sink.get(), "pictured").result); });
+    CInterfacePtr<IPack> created, read;
+    as("boss", [&] {
+      const tOutcome made = createUser(sink.get(), "pictured");
+      ASSERT_EQ(1, made.result);
+      created = made.reply;
+      EXPECT_EQ(1, saveUser(sink.get(), "pictured", created).result) << "the pack of the creation, unchanged";
+      read = getUser(sink.get(), "pictured").reply;
+      ASSERT_TRUE(read);
+      EXPECT_EQ(1, saveUser(sink.get(), "pictured", read).result) << "the pack of a read, unchanged";
+      EXPECT_EQ(xmlOf(read), xmlOf(getUser(sink.get(), "pictured").reply)) << "every field kept";
+    });
     CInterfacePtr<CRecordItem> record = recordOf("pictured");
     ASSERT_TRUE(record);
     CInterfacePtr<CPixmapFieldValue> value;

@@ -2,7 +2,8 @@
 // library sees them over loopback TCP: the host's users catalog gives the
 // user's roles their catalogs, and the user logs in through the root proxy
 // that the connection manager makes by class ID, lists the catalogs and
-// opens them as the library's catalog objects over the catalog proxy.
+// opens them as the library's catalog objects over the catalog proxy; and
+// where the catalogs lie, which it is not told.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,10 @@
 #include "CServer.h"
 #include "CStdSet.h"
 #include "CVelmora.h"
+#include "IDatabaseClient.h"
+#include "IServerDatabases.h"
 #include "TestErrors.h"
+#include "TestStrings.h"
 #include "serverroot/ServerHostTestSupport.h"
 
 namespace {
@@ -114,6 +118,47 @@ TEST_F(CatalogRightsOverTheHostTest, AUsersRolesGiveItsCatalogsAndTheirRightsThr
                                       "Alpha compress: 0 22 $ModifyCatalogSettings", "Beta open: 0 76", "keeper",
                                       "shown: Alpha", "Alpha open: 1", "Alpha web sharing: 1", "Alpha web shared: 1",
                                       "Alpha compress: 1", "Beta open: 0 76"}),
+            report);
+}
+
+// A user without the administrator's rights knows a catalog by its name:
+// the list and the catalog itself tell him its file's name but no folder of
+// the server's machine, and a reference by that name still finds it. The
+// administrator is told the whole location.
+TEST_F(CatalogRightsOverTheHostTest, ACatalogsLocationShowsNoFolderOfTheServerToAUserWhoIsNoAdministrator) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
+  makeUsersCatalogFile([&](IDatabase* users) {
+    const int readers = roleCategory(users, "$Roles:Readers");
+    roleCategory(users, "$Roles:Readers:$Catalogs:Alpha:$Permissions:$OpenCatalog");
+    addUsersCatalogUser(users, "reader", kUserPassword, {readers});
+  });
+  const std::string folders = pathOf("catalogs");
+  const std::vector<std::string> report = serveClient([&](std::ostream& out) {
+    if (!useModulesRootProxy(out)) return;
+    if (!waitForCatalogs("0 Alpha, 1 Users")) out << "the host never listed its catalogs\n";
+    for (const auto& [login, password] :
+         {std::pair{"reader", kUserPassword}, std::pair{kAdministrator, static_cast<const char*>(kPassword)}}) {
+      CInterfacePtr<IServerDatabases> root = connectRootProxy(login, password);
+      CInterfacePtr<IDatabaseClient> catalog;
+      CXString listed, opened;
+      int found = -1;
+      if (!root || comFailed(root->getCatalogInfo(0, nullptr, &listed, nullptr, nullptr, nullptr, nullptr)) ||
+          comFailed(root->openCatalog(0, &catalog)) || comFailed(catalog->getLocationString(&opened)) ||
+          comFailed(root->findCatalogIDByLocation(CXString("/elsewhere/A.vkf"), &found))) {
+        out << login << " failed: " << takeError() << "\n";
+        continue;
+      }
+      const auto shown = [&](const CXString& location) {
+        const std::string text = utf8Of(location);
+        return text.find(folders) == 0 ? "<catalogs>" + text.substr(folders.size()) : text;
+      };
+      out << login << ": " << shown(listed) << " " << shown(opened) << " found " << found << "\n";
+      catalog->close();
+      root->close();
+    }
+  });
+  EXPECT_EQ((std::vector<std::string>{"reader: A.vkf A.vkf found 0", "velmora: <catalogs>/A.vkf <catalogs>/A.vkf found 0"}),
             report);
 }
 

@@ -16,12 +16,16 @@
 #include "CStdSet.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
+#include "ICollectionClient.h"
+#include "ICollectionRecordBatch.h"
 #include "IDatabaseClient.h"
+#include "IGetBaseObject.h"
 #include "IIDList.h"
 #include "IObjectPack.h"
 #include "IQuery.h"
 #include "IRecord.h"
 #include "IRecordBrowser.h"
+#include "IServerDatabases.h"
 #include "IStringListTable.h"
 #include "intf_IStringListTableListener.h"
 #include "ITable.h"
@@ -30,6 +34,7 @@
 #include "TestStrings.h"
 #include "common/ComponentCalls.h"
 #include "comsComponentsFactory.h"
+#include "remotecatalogs/RecordForm.h"
 #include "serverroot/DBManagerServer.h"
 #include "serverroot/MigrationTestSupport.h"
 #include "serverroot/ServerHostTestSupport.h"
@@ -165,6 +170,77 @@ TEST_F(CatalogTablesOverTheHostTest, TheProxiesReadAndWriteTheHostsCatalogThroug
             report);
 }
 
+// The records of a collection in frames over the wire, as the one-record
+// requests read them; once the connection has gone a frame fails at once,
+// with an error, rather than waiting for an answer that cannot come.
+TEST_F(CatalogTablesOverTheHostTest, FramesCrossTheWireAsSingleRecordsDoAndFailOnceTheConnectionWent) {
+  constexpr int kMany = 300;
+  makeCatalogFile("catalogs/A.vkf", "Alpha", kMany);
+  makeCatalogFile("etc/Users.vkf", "Users");
+  writeFile("conf/databases.xml",
+            databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}, {"usersdb=\"true\"", "etc/Users.vkf"}}));
+  const std::vector<std::string> report = serveClient([&](std::ostream& out) {
+    CInterfacePtr<IServerDatabases> root;
+    CInterfacePtr<IDatabaseClient> catalog;
+    CInterfacePtr<IQuery> query;
+    CInterfacePtr<ICollectionClient> collection;
+    CInterfacePtr<ICollectionRecordBatch> batch;
+    CStdVector<int> ids;
+    if (!waitForCatalogs("0 Alpha, 1 Users") || !useModulesRootProxy(out) ||
+        !(root = connectRootProxy(kAdministrator, kPassword)) || comFailed(root->openCatalog(0, &catalog)) ||
+        comFailed(createQueryInstance(&query)) || comFailed(query->setTable(CXString("AssetRecords"))) ||
+        comFailed(query->setSpecial(kQueryFindAll)) || comFailed(catalog->createCollection(query, &collection)) ||
+        comFailed(collection->getRecordIDs(0, kMany, &ids)) ||
+        !interfaceOf(static_cast<ICollectionClient*>(collection), IID_ICollectionRecordBatch, &batch)) {
+      out << "no collection: " << takeError() << "\n";
+      return;
+    }
+    CStdArray<int> all;
+    ids.toArray(&all);
+    std::vector<tBatchRecord> frame(all.count);
+    const CStdSet<unsigned> fields;
+    int equal = 0;
+    for (unsigned done = 0; done < all.count;) {
+      unsigned answered = 0;
+      if (comFailed(batch->getRecordsByID(all.elements + done, all.count - done, fields, frame.data(), &answered))) {
+        out << "no frame: " << takeError() << "\n";
+        return;
+      }
+      for (unsigned index = 0; index < answered; ++index) {
+        CInterfacePtr<IRecord> single;
+        if (frame[index].record && succeeded(collection->getRecordByID(all.elements[done + index], fields, &single)) &&
+            recordForm(frame[index].record) == recordForm(single)) {
+          ++equal;
+        }
+      }
+      done += answered;
+    }
+    out << "equal: " << equal << " of " << all.count << "\n";
+    CInterfacePtr<IGetBaseObject> base;
+    CInterfacePtr<IUnknown> object;
+    CInterfacePtr<ITarget> target;
+    if (!interfaceOf(static_cast<ICollectionClient*>(collection), IID_IGetBaseObject, &base) ||
+        comFailed(base->getSingleObject(&object)) || !interfaceOf(object, IID_ITarget, &target)) {
+      out << "no target\n";
+      return;
+    }
+    target->sendForceQuit();
+    int connected = 1;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (succeeded(target->isConnected(&connected)) && connected && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    unsigned answered = 0;
+    const tResultCode after = batch->getRecordsByID(all.elements, all.count, fields, frame.data(), &answered);
+    const unsigned error = takeError();
+    out << "after the connection went: " << succeeded(after) << " " << answered << " "
+        << (error != 0 ? "with an error" : "without an error") << "\n";
+  });
+  EXPECT_EQ((std::vector<std::string>{"equal: " + std::to_string(kMany) + " of " + std::to_string(kMany),
+                                      "after the connection went: 0 0 with an error"}),
+            report);
+}
+
 // ---- The rights a client's changes need
 
 // Each table a client may open, with the text field "Note" that the
@@ -242,7 +318,32 @@ class TableRightsOverTheHostTest : public CatalogTablesOverTheHostTest {
       }
       addUsersCatalogUser(users, "reader", kUserPassword, {readers});
       addUsersCatalogUser(users, "keeper", kUserPassword, {keepers});
+      // The remover may delete asset records, and see none.
+      const int removers = roleCategory(users, "$Roles:Removers");
+      roleCategory(users, "$Roles:Removers:$Catalogs:Alpha:$Permissions:$OpenCatalog");
+      CXString name;
+      CAuthenticationManager::buildTablePermission(CXString("AssetRecords"), 0, CXString("$DeleteItem"), &name);
+      roleCategory(users, "$Roles:Removers:$Catalogs:Alpha:$Permissions:" + utf8Of(name));
+      addUsersCatalogUser(users, "remover", kUserPassword, {removers});
     });
+  }
+
+  // The asset records as `login` sees them, with the root and catalog
+  // proxies that hold them; no table after a report.
+  struct tTableAs {
+    CInterfacePtr<IServerDatabases> root;
+    CInterfacePtr<IDatabaseClient> catalog;
+    CInterfacePtr<ITableClient> table;
+  };
+  tTableAs assetRecords(const char* login, std::ostream& out) {
+    tTableAs as;
+    as.root = connectRootProxy(login, kUserPassword);
+    if (!as.root || comFailed(as.root->openCatalog(0, &as.catalog)) ||
+        comFailed(as.catalog->getTable(CXString("AssetRecords"), &as.table)) || !as.table) {
+      out << login << " no table: " << takeError() << "\n";
+      as.table = nullptr;
+    }
+    return as;
   }
 
   // As `login`: an add, an update of the note, one of the tree's name for
@@ -310,6 +411,41 @@ TEST_F(TableRightsOverTheHostTest, EachTableChangesOnlyWithItsRightsAndCategorie
                 "keeper AssetRecords/Notes update: 1",  "keeper AssetRecords/Notes delete: 1",
                 "keeper Categories add: 0 124",         "keeper Categories update: 1",
                 "keeper Categories rename: 0 124",      "keeper Categories delete: 0 124"}),
+            report);
+}
+
+// A delete answers whether it deleted: a record that does not exist is
+// "the record does not exist" (8008), and so is one that the user may not
+// see, so that the answer tells nothing of records kept from him. Nothing
+// is deleted either way.
+TEST_F(TableRightsOverTheHostTest, ADeleteOfARecordThatIsMissingOrHiddenAnswersThatItDoesNotExist) {
+  makeAlpha();
+  writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
+  makeUsers();
+  const int record = tables[0].record;
+  const std::vector<std::string> report = serveClient([&](std::ostream& out) {
+    if (!useModulesRootProxy(out)) return;
+    if (!waitForCatalogs("0 Alpha, 1 Users")) out << "the host never listed its catalogs\n";
+    const tTableAs removers = assetRecords("remover", out), keepers = assetRecords("keeper", out);
+    ITableClient* const remover = removers.table;
+    ITableClient* const keeper = keepers.table;
+    if (!remover || !keeper) return;
+    const auto count = [&] {
+      unsigned records = 0;
+      return comFailed(keeper->countRecords(-2, &records)) ? std::string("?") : std::to_string(records);
+    };
+    out << "records: " << count() << "\n";
+    out << "remover, hidden: " << outcomeOf(remover->deleteRecord(record)) << "\n";
+    out << "remover, missing: " << outcomeOf(remover->deleteRecord(record + 1000)) << "\n";
+    out << "keeper, missing: " << outcomeOf(keeper->deleteRecord(record + 1000)) << "\n";
+    out << "records: " << count() << "\n";
+    out << "keeper: " << outcomeOf(keeper->deleteRecord(record)) << "\n";
+    out << "keeper, again: " << outcomeOf(keeper->deleteRecord(record)) << "\n";
+    out << "records: " << count() << "\n";
+  });
+  EXPECT_EQ((std::vector<std::string>{"records: 1", "remover, hidden: 0 8008", "remover, missing: 0 8008",
+                                      "keeper, missing: 0 8008", "records: 1", "keeper: 1", "keeper, again: 0 8008",
+                                      "records: 0"}),
             report);
 }
 

@@ -8,14 +8,18 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CInterfacePtr.h"
+#include "CPermissions.h"
 #include "CPrefs.h"
 #include "FieldIdentifiers.h"
+#include "ICollectionRecordBatch.h"
 #include "ICollectionServer.h"
 #include "IMessageSink.h"
 #include "IObjectPack.h"
@@ -25,11 +29,14 @@
 #include "SessionFakes.h"
 #include "SessionScope.h"
 #include "TestErrors.h"
+#include "TestUnknown.h"
+#include "TestStrings.h"
 #include "common/MessageItems.h"
 #include "common/VelmoraComponentsErrors.h"
 #include "comsComponentsFactory.h"
 #include "remotecatalogs/CollectionClient.h"
 #include "remotecatalogs/CollectionPacks.h"
+#include "remotecatalogs/RecordForm.h"
 #include "remotecatalogs/DatabaseServer.h"
 #include "serverroot/DBManagerServer.h"
 #include "serverroot/ServerProcessTestSupport.h"
@@ -110,14 +117,18 @@ class CollectionServerTest : public ServerProcessTest {
   }
 
   // Runs `body` in a server process with a collection server of every
-  // record of a catalog of three records ("Charlie", "Alpha", "Bravo").
-  void withCollection(const std::function<void()>& body) {
+  // record of a catalog of three records ("Charlie", "Alpha", "Bravo"),
+  // and of those that `fill` adds to the records table.
+  void withCollection(const std::function<void()>& body,
+                      const std::function<void(ITable*)>& fill = [](ITable*) {}) {
     inServerProcess([&] {
       IDatabase* const database = newCatalog("Photos.vkf");
       ASSERT_TRUE(database);
       CInterfacePtr<ITable> records;
       ASSERT_EQ(kcomSuccess, database->getTable(CXString(kgdbRecordTable), &records));
       for (const char* name : {"Charlie", "Alpha", "Bravo"}) ids.push_back(addAsset(records, name));
+      fill(records);
+      table = records;
       records = nullptr;
       CDatabaseServer* const server = new CDatabaseServer;
       ASSERT_EQ(kcomSuccess, server->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&catalog)));
@@ -137,6 +148,7 @@ class CollectionServerTest : public ServerProcessTest {
         body();
       }
       collection = nullptr;
+      table = nullptr;
       catalog->handleMessage(nullptr, kgdbCloseCatalog, packOfLongs({{kgdbCloseDelayKey, 0}}), nullptr, nullptr,
                              nullptr);
       catalog = nullptr;
@@ -201,6 +213,8 @@ class CollectionServerTest : public ServerProcessTest {
   FakeUserInfo user;
   std::vector<int> ids;
   CInterfacePtr<IMessageSink> catalog, collection;
+  // The engine's records table of the catalog, while the body runs.
+  CInterfacePtr<ITable> table;
 };
 
 TEST_F(CollectionServerTest, RequestsChangeTheCollectionAndEveryChangeAnswersTheNewCount) {
@@ -785,5 +799,345 @@ TEST_F(CollectionProxyTest, ConcurrentFirstStatisticsRequestsFetchThePermissionQ
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(0, failed.load());
     EXPECT_EQ(1, administrator.asked.load());
+  });
+}
+
+// ---- Frames of records
+
+namespace {
+
+unsigned dataBytesOf(IRecord* record) {
+  tPack data;
+  unsigned size = 0;
+  if (record && succeeded(record->getDataPack(&data)) && data) data->getSize(&size);
+  return size;
+}
+
+// The caption of the filled record `index`: every seventh is so long that
+// two of them fill most of a frame.
+std::string captionOf(int index) {
+  return index % 7 == 3 ? std::string(100000, char('a' + index % 26)) : "caption " + std::to_string(index);
+}
+
+// A collection server that answers every message as the real one does,
+// but for its frames ('GRBa'): refused as an unknown request, as a server
+// that predates them refuses them, when `spoil` is null; otherwise with
+// the list of records that `spoil` makes of the real reply's.
+class tAlteredFrames final : public CTestCounted<IMessageSink> {
+ public:
+  typedef std::function<void(IPack* records)> tSpoil;
+  // One with the creator's reference handed over.
+  static CInterfacePtr<IMessageSink> over(IMessageSink* real, tSpoil spoil = nullptr) {
+    CInterfacePtr<IMessageSink> sink;
+    auto* const made = new tAlteredFrames(real, std::move(spoil));
+    sink = made;
+    made->Release();
+    return sink;
+  }
+  tResultCode handleMessage(IUserInfo* user, unsigned code, IPack* data, ITarget* caller, IPack** reply,
+                            IUnknown** created) override {
+    if (code == kgdbCltnGetRecords && !m_spoil) return comResultOf(uerNoError(kgdbErrUnknownListenerCommand));
+    const tResultCode result = m_real->handleMessage(user, code, data, caller, reply, created);
+    tPack records;
+    if (code == kgdbCltnGetRecords && result == kcomSuccess &&
+        succeeded((*reply)->getPack(kgdbCltnRecordsKey, &records))) {
+      m_spoil(records);
+      (*reply)->putPack(kgdbCltnRecordsKey, records);
+    }
+    return result;
+  }
+  tResultCode setConnectionMgrServices(IConnectionMgrServices*, int) override { return kcomSuccess; }
+
+ private:
+  tAlteredFrames(IMessageSink* real, tSpoil spoil)
+      : CTestCounted(IID_IMessageSink), m_real(real), m_spoil(std::move(spoil)) {}
+  void released(u32 count) override {
+    if (count == 0) delete this;
+  }
+
+  CInterfacePtr<IMessageSink> m_real;
+  tSpoil m_spoil;
+};
+
+}  // namespace
+
+class CollectionFramesTest : public CollectionProxyTest {
+ protected:
+  // The three records and forty more, each with its caption; `viewedBy`
+  // gives every second of the forty a view permission of that user alone.
+  void withRecords(const std::function<void()>& body, const char* viewedBy = nullptr) {
+    withCollection(body, [&](ITable* records) {
+      nameID = fieldID(records, g_fidRecordName);
+      captionID = fieldID(records, g_fidCaption);
+      for (int index = 0; index < 40; ++index) {
+        CInterfacePtr<IRecord> record;
+        ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+        record->putString(nameID, CXString(("R" + std::to_string(index)).c_str()));
+        record->putString(captionID, CXString(captionOf(index).c_str()));
+        if (viewedBy && index % 2 == 0) giveViewPermission(record, viewedBy);
+        int id = 0;
+        ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, nullptr)) << takeError();
+        ids.push_back(id);
+      }
+    });
+  }
+  static void giveViewPermission(IRecord* record, const char* holder) {
+    CPermissions set;
+    tPack permissions, external;
+    unsigned size = 0;
+    ASSERT_EQ(1, set.addAssignmentRemovement(CXString(holder), "Perm"_4cc, CXString("$ViewItem")));
+    ASSERT_EQ(1, set.getPack(&permissions));
+    ASSERT_EQ(kcomSuccess, permissions->createCopy(&external));
+    ASSERT_EQ(kcomSuccess, external->swap(1));
+    external->getSize(&size);
+    std::vector<unsigned char> bytes(size);
+    external->copyToBuffer(bytes.data(), &size);
+    ASSERT_EQ(kcomSuccess, record->putBinary(kRecordPermissions, bytes.data(), int(size)));
+  }
+  // The records of `wanted` read frame by frame from the first ID on, each
+  // ID answered once; the records each frame answered into `frames`.
+  std::vector<CInterfacePtr<IRecord>> framed(ICollectionRecordBatch* batch, const std::vector<int>& wanted,
+                                             const CStdSet<unsigned>& fields, std::vector<unsigned>* frames) {
+    std::vector<CInterfacePtr<IRecord>> read;
+    std::vector<tBatchRecord> frame(wanted.size());
+    for (unsigned done = 0; done < wanted.size();) {
+      unsigned answered = 0;
+      EXPECT_EQ(kcomSuccess, batch->getRecordsByID(wanted.data() + done, unsigned(wanted.size()) - done, fields,
+                                                   frame.data(), &answered))
+          << takeError();
+      if (answered == 0) break;
+      unsigned bytes = 0;
+      for (unsigned index = 0; index < answered; ++index) {
+        EXPECT_EQ(wanted[done + index], frame[index].id);
+        bytes += dataBytesOf(frame[index].record);
+        read.push_back(frame[index].record);
+      }
+      EXPECT_TRUE(answered == 1 || bytes <= kCollectionRecordFrameBytes) << bytes << " bytes in " << answered;
+      frames->push_back(answered);
+      done += answered;
+    }
+    return read;
+  }
+  // The record of `id` as 'GRID' reads it, or null when the engine has it
+  // for no record of the collection.
+  static CInterfacePtr<IRecord> single(ICollectionClient* proxy, int id, const CStdSet<unsigned>& fields) {
+    CInterfacePtr<IRecord> record;
+    if (comFailed(proxy->getRecordByID(id, fields, &record))) {
+      EXPECT_EQ(8008u, takeError()) << id;
+    }
+    return record;
+  }
+  CStdSet<unsigned> nameAndCaption() const {
+    CStdSet<unsigned> fields;
+    fields.add(nameID);
+    fields.add(captionID);
+    return fields;
+  }
+
+  static constexpr unsigned kRecordPermissions = 0xFFFFFFFC;
+  unsigned nameID = 0, captionID = 0;
+};
+
+// Frames answer every ID, record for record and byte for byte, as the
+// one-record request does, with a frame's bytes within its bound: for no
+// record, one, as many as the first frame of them all holds, one more
+// (which takes a second frame), and all of them, with some fields and with
+// none.
+TEST_F(CollectionFramesTest, FramesAnswerEveryRecordAsTheOneRecordRequestDoes) {
+  withRecords([&] {
+    LoopbackTarget* wire = nullptr;
+    CInterfacePtr<ICollectionClient> remote = proxy(&wire);
+    CInterfacePtr<ICollectionRecordBatch> batch;
+    ASSERT_TRUE(interfaceOf(static_cast<ICollectionClient*>(remote), IID_ICollectionRecordBatch, &batch));
+    for (const CStdSet<unsigned>& fields : {nameAndCaption(), CStdSet<unsigned>()}) {
+      std::vector<unsigned> frames;
+      framed(batch, ids, fields, &frames);
+      // The captions fill several frames; the records without them, one.
+      ASSERT_EQ(fields.isEmpty(), frames.size() == 1) << frames.size();
+      const unsigned frame = frames[0];
+      for (const size_t count : {size_t(0), size_t(1), size_t(frame), size_t(frame) + 1, ids.size()}) {
+        if (count > ids.size()) continue;
+        SCOPED_TRACE(std::to_string(count) + " records, " + std::to_string(fields.size()) + " fields");
+        const std::vector<int> wanted(ids.begin(), ids.begin() + long(count));
+        frames.clear();
+        wire->take();
+        const std::vector<CInterfacePtr<IRecord>> read = framed(batch, wanted, fields, &frames);
+        ASSERT_EQ(wanted.size(), read.size());
+        if (count == frame) {
+          EXPECT_EQ(std::vector<unsigned>{frame}, frames);
+        } else if (count == frame + 1) {
+          EXPECT_EQ((std::vector<unsigned>{frame, 1}), frames);
+        }
+        EXPECT_EQ(std::vector<unsigned>(frames.size(), kgdbCltnGetRecords), wire->take());
+        for (size_t index = 0; index < wanted.size(); ++index) {
+          EXPECT_EQ(recordForm(single(remote, wanted[index], fields)), recordForm(read[index])) << wanted[index];
+        }
+      }
+    }
+    EXPECT_EQ(kcomSuccess, remote->close());
+  });
+}
+
+// A record deleted between two frames is answered as gone, and one changed
+// between them as it is at the second frame's read, as the one-record
+// request answers both; an ID the collection never held is gone too.
+TEST_F(CollectionFramesTest, ARecordGoneOrChangedBetweenFramesIsAnsweredAsItIsThen) {
+  withRecords([&] {
+    LoopbackTarget* wire = nullptr;
+    CInterfacePtr<ICollectionClient> remote = proxy(&wire);
+    CInterfacePtr<ICollectionRecordBatch> batch;
+    ASSERT_TRUE(interfaceOf(static_cast<ICollectionClient*>(remote), IID_ICollectionRecordBatch, &batch));
+    std::vector<int> wanted = ids;
+    wanted.push_back(ids.back() + 1000);
+    std::vector<tBatchRecord> frame(wanted.size());
+    unsigned first = 0;
+    ASSERT_EQ(kcomSuccess,
+              batch->getRecordsByID(wanted.data(), unsigned(wanted.size()), nameAndCaption(), frame.data(), &first));
+    ASSERT_LT(first + 2, wanted.size());
+    const int deleted = wanted[first], changed = wanted[first + 1];
+    ASSERT_EQ(kcomSuccess, table->deleteRecord(deleted)) << takeError();
+    CInterfacePtr<IRecord> change;
+    ASSERT_EQ(kcomSuccess, createRecordInstance(&change));
+    change->putString(captionID, CXString("changed"));
+    ASSERT_EQ(kcomSuccess, table->updateRecord(changed, change, nullptr)) << takeError();
+    std::vector<unsigned> frames;
+    const std::vector<int> rest(wanted.begin() + first, wanted.end());
+    const std::vector<CInterfacePtr<IRecord>> read = framed(batch, rest, nameAndCaption(), &frames);
+    ASSERT_EQ(rest.size(), read.size());
+    EXPECT_FALSE(read.front()) << "deleted";
+    EXPECT_FALSE(read.back()) << "never there";
+    CXString caption;
+    ASSERT_TRUE(read[1]);
+    ASSERT_EQ(kcomSuccess, read[1]->getString(captionID, &caption));
+    EXPECT_EQ("changed", utf8Of(caption));
+    for (size_t index = 0; index < rest.size(); ++index) {
+      EXPECT_EQ(recordForm(single(remote, rest[index], nameAndCaption())), recordForm(read[index])) << rest[index];
+    }
+    EXPECT_EQ(kcomSuccess, remote->close());
+  });
+}
+
+// Of the records a user may view only some: the others are answered as
+// gone, nothing of them in the reply, as the one-record request refuses
+// them.
+TEST_F(CollectionFramesTest, ARecordTheUserMayNotViewNeverLeavesTheServer) {
+  withRecords(
+      [&] {
+        LoopbackTarget* wire = nullptr;
+        CInterfacePtr<ICollectionClient> remote = proxy(&wire);
+        user.loggedIn = 0;
+        const std::vector<int> filled(ids.begin() + 3, ids.end());
+        tPack request = newPack(), fieldList = newPack(), records;
+        std::vector<int> wanted = filled;
+        request->putLong(kgdbCltnRecordsVersionKey, kgdbCltnRecordsVersion);
+        request->putLongArray(kgdbCltnIDListKey, wanted.data(), unsigned(wanted.size()));
+        fieldList->putLongArray(kgdbCltnFieldIDsKey, nullptr, 0);
+        request->putPack(kgdbCltnFieldListKey, fieldList);
+        const tAnswer answer = ask(kgdbCltnGetRecords, request);
+        ASSERT_EQ(kcomSuccess, answer.result) << answer.error;
+        ASSERT_EQ(kcomSuccess, answer.reply->getPack(kgdbCltnRecordsKey, &records));
+        unsigned answered = 0;
+        records->countItems(&answered);
+        ASSERT_LT(0u, answered);
+        for (unsigned index = 0; index < answered; ++index) {
+          tPack element;
+          unsigned keys = 0;
+          ASSERT_EQ(kcomSuccess, records->getIndPack(index, &element));
+          element->countItems(&keys);
+          if (index % 2 == 1) {
+            EXPECT_TRUE(hasKey(element, kgdbCltnGoneKey)) << index;
+            EXPECT_EQ(2u, keys) << "an ID and that it is gone, nothing more";
+          } else {
+            EXPECT_FALSE(hasKey(element, kgdbCltnGoneKey)) << index;
+          }
+        }
+        CInterfacePtr<ICollectionRecordBatch> batch;
+        ASSERT_TRUE(interfaceOf(static_cast<ICollectionClient*>(remote), IID_ICollectionRecordBatch, &batch));
+        std::vector<unsigned> frames;
+        const std::vector<CInterfacePtr<IRecord>> read = framed(batch, filled, nameAndCaption(), &frames);
+        ASSERT_EQ(filled.size(), read.size());
+        for (size_t index = 0; index < filled.size(); ++index) {
+          EXPECT_EQ(index % 2 == 0, bool(read[index])) << index;
+          EXPECT_EQ(recordForm(single(remote, filled[index], nameAndCaption())), recordForm(read[index])) << index;
+        }
+        user.loggedIn = 1;
+        EXPECT_EQ(kcomSuccess, remote->close());
+      },
+      "U:ann");
+}
+
+// A server that does not know frames (or not the version asked) refuses
+// them as an unknown request; the proxy then asks it for one record at a
+// time from that refusal on, and answers as the frames would.
+TEST_F(CollectionFramesTest, AServerWithoutFramesIsAskedForOneRecordAtATime) {
+  withRecords([&] {
+    tPack request = newPack();
+    std::vector<int> wanted = ids;
+    request->putLong(kgdbCltnRecordsVersionKey, kgdbCltnRecordsVersion + 1);
+    request->putLongArray(kgdbCltnIDListKey, wanted.data(), unsigned(wanted.size()));
+    const tAnswer later = ask(kgdbCltnGetRecords, request);
+    EXPECT_NE(kcomSuccess, later.result);
+    EXPECT_EQ(unsigned(kgdbErrUnknownListenerCommand), later.error);
+
+    // One ID the collection never held: one request alone answers it gone
+    // as a frame does.
+    wanted.push_back(ids.back() + 1000);
+    CInterfacePtr<IMessageSink> older = tAlteredFrames::over(collection);
+    CInterfacePtr<ITarget> target = LoopbackTarget::to(older);
+    LoopbackTarget* const wire = static_cast<LoopbackTarget*>(static_cast<ITarget*>(target));
+    CInterfacePtr<ICollectionClient> remote;
+    ASSERT_EQ(1, CCollectionClient::newObject(7, target, &remote)) << takeError();
+    CInterfacePtr<ICollectionRecordBatch> batch;
+    ASSERT_TRUE(interfaceOf(static_cast<ICollectionClient*>(remote), IID_ICollectionRecordBatch, &batch));
+    wire->take();
+    std::vector<unsigned> frames;
+    const std::vector<CInterfacePtr<IRecord>> read = framed(batch, wanted, nameAndCaption(), &frames);
+    EXPECT_EQ(std::vector<unsigned>(wanted.size(), 1), frames);
+    std::vector<unsigned> sent(wanted.size() + 1, kgdbCltnGetRecord);
+    sent[0] = kgdbCltnGetRecords;
+    EXPECT_EQ(sent, wire->take());
+    ASSERT_EQ(wanted.size(), read.size());
+    EXPECT_FALSE(read.back());
+    for (size_t index = 0; index < wanted.size(); ++index) {
+      EXPECT_EQ(recordForm(single(remote, wanted[index], nameAndCaption())), recordForm(read[index])) << index;
+    }
+    EXPECT_EQ(kcomSuccess, remote->close());
+  });
+}
+
+// A reply that answers nothing, another ID than asked or more IDs than
+// asked is refused with error 8, and the caller gets no record.
+TEST_F(CollectionFramesTest, AFrameThatDoesNotAnswerTheIDsAskedIsRefused) {
+  withRecords([&] {
+    const std::vector<std::pair<const char*, tAlteredFrames::tSpoil>> spoils = {
+        {"no record", [](IPack* records) { records->initList(); }},
+        {"another ID",
+         [](IPack* records) {
+           tPack element;
+           records->getIndPack(0, &element);
+           element->putLong(kgdbCltnRecordIDKey, -7);
+           records->initList();
+           records->appendPack(element);
+         }},
+        {"one more", [](IPack* records) {
+           tPack element;
+           records->getIndPack(0, &element);
+           records->appendPack(element);
+         }},
+    };
+    for (const auto& [name, spoil] : spoils) {
+      SCOPED_TRACE(name);
+      CInterfacePtr<IMessageSink> faulty = tAlteredFrames::over(collection, spoil);
+      CInterfacePtr<ICollectionClient> remote;
+      ASSERT_EQ(1, CCollectionClient::newObject(7, LoopbackTarget::to(faulty), &remote)) << takeError();
+      CInterfacePtr<ICollectionRecordBatch> batch;
+      ASSERT_TRUE(interfaceOf(static_cast<ICollectionClient*>(remote), IID_ICollectionRecordBatch, &batch));
+      std::vector<tBatchRecord> frame(1);
+      unsigned answered = 9;
+      EXPECT_EQ(kcomFailure, batch->getRecordsByID(ids.data(), 1, nameAndCaption(), frame.data(), &answered));
+      EXPECT_EQ(unsigned(kgdbErrNoTable), takeError());
+      EXPECT_EQ(0u, answered);
+      // Not closed: closing would close the collection the next one uses.
+    }
   });
 }

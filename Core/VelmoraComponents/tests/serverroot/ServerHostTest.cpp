@@ -35,6 +35,7 @@
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "comsComponentsFactory.h"
+#include "ofiFiles.h"
 #include "remotecatalogs/DatabaseServer.h"
 #include "serverroot/DBManagerServer.h"
 #include "tables/ServerTargetList.h"
@@ -72,6 +73,24 @@ TEST_F(ServerHostTest, SigtermEndsAServingHostWithinTheShutdownTimeOutAndTheFile
   const std::string after = fileText("conf/databases.xml");
   EXPECT_NE(std::string::npos, after.find("catalogs/A.vkf")) << after;
   EXPECT_NE(std::string::npos, after.find("shared=\"true\"")) << after;
+}
+
+// The descriptors bound the connections a server can hold: at its start
+// the host logs its limits, the soft one raised to the hard one.
+TEST_F(ServerHostTest, AtItsStartTheHostLogsItsLimitsOfOpenDescriptorsTheSoftOneRaisedToTheHardOne) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  asHost([&] {
+    EXPECT_EQ(0, startAndStopHost()) << takeError();
+    const std::vector<tLoggedEvent> events = takeEvents();
+    const auto logged = std::find_if(events.begin(), events.end(), [](const tLoggedEvent& event) {
+      return event.text.rfind("Open descriptors: soft limit ", 0) == 0;
+    });
+    ASSERT_NE(events.end(), logged);
+    unsigned long long atStart = 0, soft = 0, hard = 0;
+    ofiGetOpenFileLimits(&atStart, &soft, &hard);
+    EXPECT_EQ(soft, hard);
+    EXPECT_NE(std::string::npos, logged->text.find("hard limit " + std::to_string(hard))) << logged->text;
+  });
 }
 
 TEST_F(ServerHostTest, WithoutAUsableOptionsStoreTheHostFailsToInitialiseAndSaysSo) {

@@ -2,9 +2,11 @@
 // the real host and clients of the test's own: what a listener on the wire
 // records of a login and a catalog list, a host that shows another
 // certificate than its clients first saw, guessed passwords and the
-// security log, and a host that listens on one address only.
+// security log, links in the place of the host's logs, and a host that
+// listens on one address only.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,35 @@ TEST_F(ServerHostTest, GuessedPasswordsWaitAndAreLoggedWithoutThePassword) {
   }
   EXPECT_EQ(7, refused);
   EXPECT_EQ(3, throttled) << "the sixth and seventh guesses and the right password";
+}
+
+// Whoever could write the logs folder would put links there: the host
+// follows none. A link in the place of its event log and of the security
+// log leaves what they name as it was, the host serves all the same, and
+// each refusal is told on the standard error (and in the system log).
+TEST_F(ServerHostTest, LinksInThePlaceOfTheHostsLogsAreNeverFollowed) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  writeFile("conf/victim-a", "keep-a");
+  writeFile("conf/victim-b", "keep-b");
+  std::filesystem::create_directories(pathOf("var/logs"));
+  ASSERT_EQ(0, symlink(pathOf("conf/victim-a").c_str(), pathOf("var/logs/security.log").c_str()));
+  ASSERT_EQ(0, symlink(pathOf("conf/victim-b").c_str(), pathOf("var/logs/VelmoraServer.log").c_str()));
+  // The host's process inherits the captured standard error.
+  testing::internal::CaptureStderr();
+  const std::vector<std::string> report = serveClient([&](std::ostream& out) {
+    out << (connect(clientManager, kAdministrator, "a guess") ? "in" : "refused") << "\n";
+    out << (connect(clientManager, kAdministrator, kPassword) ? "in" : "refused") << "\n";
+  });
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_EQ((std::vector<std::string>{"refused", "in"}), report);
+  EXPECT_EQ("keep-a", fileText("conf/victim-a"));
+  EXPECT_EQ("keep-b", fileText("conf/victim-b"));
+  for (const char* log : {"var/logs/security.log", "var/logs/VelmoraServer.log"}) {
+    EXPECT_NE(std::string::npos, told.find(std::string(log) + "; it is not written")) << log << "\n" << told;
+  }
+  struct stat status = {};
+  ASSERT_EQ(0, stat(pathOf("var/logs").c_str(), &status));
+  EXPECT_EQ(0700u, status.st_mode & 0777) << "the logs folder is closed to others";
 }
 
 // With ListenAddresses the host listens on those addresses alone.

@@ -40,6 +40,7 @@
 #include "CategoryItem.h"
 #include "DataSizeFieldValue.h"
 #include "FieldIdentifiers.h"
+#include "FieldReadFailure.h"
 #include "ItemCollection.h"
 #include "JavaFrame.h"
 #include "JavaRuntime.h"
@@ -68,7 +69,14 @@ template <class Result, class Body>
 Result withItem(JNIEnv* env, jobject self, Body body) {
   return jcNativeCall<Result>(env, [&](Result* out) {
     CItem* item = nullptr;
-    return getCItemFromItem(env, self, &item) && item && body(*item, out) ? 1 : 0;
+    if (!getCItemFromItem(env, self, &item)) return 0;
+    if (!item) {
+      jniNoteNativeFailure(kjniNoteNoNativeObject, "com/orvan/velmora/Item");
+      return 0;
+    }
+    if (body(*item, out)) return 1;
+    jcTellServerLoss(item);
+    return 0;
   });
 }
 
@@ -113,13 +121,22 @@ Java toJava(Native value) {
     return Java(value);
 }
 
+// A typed read of `field` as `kind` by `read`, whose failure says whether
+// the field was empty or of another type (FieldReadFailure.h).
+template <class Read>
+int readField(CItem& item, const _GUID& field, tFieldRead kind, Read read) {
+  if (read()) return 1;
+  jcExplainFailedRead(item, field, kind);
+  return 0;
+}
+
 // Member pointers reach the item kind's own getStringValue and
 // setInt32Value.
-template <class Java, class Native, int (CItem::*read)(const _GUID&, Native*)>
+template <class Java, class Native, int (CItem::*read)(const _GUID&, Native*), tFieldRead kind>
 Java JNICALL getValue(JNIEnv* env, jobject self, jobject field) {
   return withField<Java>(env, self, field, [&](CItem& item, const _GUID& id, Java* out) {
     Native value{};
-    if (!(item.*read)(id, &value)) return 0;
+    if (!readField(item, id, kind, [&] { return (item.*read)(id, &value); })) return 0;
     *out = toJava<Java>(value);
     return 1;
   });
@@ -133,7 +150,8 @@ void JNICALL setValue(JNIEnv* env, jobject self, jobject field, Java value) {
 jobject JNICALL JNI_Item_getDateValue1(JNIEnv* env, jobject self, jobject field) {
   return withField<jobject>(env, self, field, [&](CItem& item, const _GUID& id, jobject* out) {
     unsigned int seconds = 0;
-    return item.getDateValue(id, &seconds) && to_jdate(env, seconds, out);
+    return readField(item, id, tFieldRead::kDate, [&] { return item.getDateValue(id, &seconds); }) &&
+           to_jdate(env, seconds, out);
   });
 }
 
@@ -147,7 +165,8 @@ void JNICALL JNI_Item_setDateValue1(JNIEnv* env, jobject self, jobject field, jo
 jstring JNICALL JNI_Item_getStringValue1(JNIEnv* env, jobject self, jobject field) {
   return withField<jstring>(env, self, field, [&](CItem& item, const _GUID& id, jstring* out) {
     CXString value;
-    return item.getStringValue(id, &value) && to_jstring(env, value, out);
+    return readField(item, id, tFieldRead::kText, [&] { return item.getStringValue(id, &value); }) &&
+           to_jstring(env, value, out);
   });
 }
 
@@ -161,7 +180,8 @@ void JNICALL JNI_Item_setStringValue1(JNIEnv* env, jobject self, jobject field, 
 jbyteArray JNICALL JNI_Item_getBinaryValue1(JNIEnv* env, jobject self, jobject field) {
   return withField<jbyteArray>(env, self, field, [&](CItem& item, const _GUID& id, jbyteArray* out) {
     CStdArray<unsigned char> bytes;
-    return item.getBinaryValue(id, &bytes) && to_jbyteArray(env, bytes, out);
+    return readField(item, id, tFieldRead::kBytes, [&] { return item.getBinaryValue(id, &bytes); }) &&
+           to_jbyteArray(env, bytes, out);
   });
 }
 
@@ -184,7 +204,12 @@ void JNICALL JNI_Item_setBinaryValue1(JNIEnv* env, jobject self, jobject field, 
 }
 
 jboolean JNICALL JNI_Item_hasValue1(JNIEnv* env, jobject self, jobject field) {
-  return getValue<jboolean, int, &CItem::hasValue>(env, self, field);
+  return withField<jboolean>(env, self, field, [&](CItem& item, const _GUID& id, jboolean* out) {
+    int has = 0;
+    if (!item.hasValue(id, &has)) return 0;
+    *out = toJava<jboolean>(has);
+    return 1;
+  });
 }
 
 void JNICALL JNI_Item_clearValue1(JNIEnv* env, jobject self, jobject field) {
@@ -435,11 +460,15 @@ JNINativeMethod g_JNIRegisteredMethods[] = {
     jcNative("deleteItem1", "(Z)V", JNI_Item_deleteItem1),
     jcNative("hasValue1", "(Lcom/orvan/velmora/GUID;)Z", JNI_Item_hasValue1),
     jcNative("clearValue1", "(Lcom/orvan/velmora/GUID;)V", JNI_Item_clearValue1),
-    jcNative("getBooleanValue1", "(Lcom/orvan/velmora/GUID;)Z", getValue<jboolean, int, &CItem::getBooleanValue>),
+    jcNative("getBooleanValue1", "(Lcom/orvan/velmora/GUID;)Z",
+             getValue<jboolean, int, &CItem::getBooleanValue, tFieldRead::kBoolean>),
     jcNative("getDateValue1", "(Lcom/orvan/velmora/GUID;)Ljava/util/Date;", JNI_Item_getDateValue1),
-    jcNative("getIntValue1", "(Lcom/orvan/velmora/GUID;)I", getValue<jint, int, &CItem::getInt32Value>),
-    jcNative("getLongValue1", "(Lcom/orvan/velmora/GUID;)J", getValue<jlong, long long, &CItem::getInt64Value>),
-    jcNative("getDoubleValue1", "(Lcom/orvan/velmora/GUID;)D", getValue<jdouble, double, &CItem::getRealValue>),
+    jcNative("getIntValue1", "(Lcom/orvan/velmora/GUID;)I",
+             getValue<jint, int, &CItem::getInt32Value, tFieldRead::kInteger>),
+    jcNative("getLongValue1", "(Lcom/orvan/velmora/GUID;)J",
+             getValue<jlong, long long, &CItem::getInt64Value, tFieldRead::kLongInteger>),
+    jcNative("getDoubleValue1", "(Lcom/orvan/velmora/GUID;)D",
+             getValue<jdouble, double, &CItem::getRealValue, tFieldRead::kReal>),
     jcNative("getStringValue1", "(Lcom/orvan/velmora/GUID;)Ljava/lang/String;", JNI_Item_getStringValue1),
     jcNative("getBinaryValue1", "(Lcom/orvan/velmora/GUID;)[B", JNI_Item_getBinaryValue1),
     jcNative("getStringEnumValue1", "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/fieldvalue/StringEnumFieldValue;",

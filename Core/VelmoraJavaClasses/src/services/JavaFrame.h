@@ -27,6 +27,7 @@
 #include "CInterfacePtr.h"
 #include "CJNIClassRegistration.h"
 #include "CObjectHeap.h"
+#include "ServerLoss.h"
 #include "jniJavaHost.h"
 #include "jniNativeCall.h"
 
@@ -79,10 +80,15 @@ class CJavaWrapper {
   CJavaWrapper() = delete;
 
   // The address "m_native" holds: 1 when the field is known and `object` is
-  // not null, with *out the stored address, which may be null.
+  // not null, with *out the stored address, which may be null. A null
+  // object is noted for the text of a failure that records no error.
   static int getNative(JNIEnv* env, jobject object, Native** out) {
     jfieldID field = nullptr;
-    if (!object || !registration.getNativeFid(env, &field)) return 0;
+    if (!object) {
+      jniNoteNativeFailure(kjniNoteNullArgument, registration.getClassName());
+      return 0;
+    }
+    if (!registration.getNativeFid(env, &field)) return 0;
     *out = reinterpret_cast<Native*>(static_cast<std::intptr_t>(env->GetLongField(object, field)));
     return 1;
   }
@@ -115,12 +121,16 @@ class CJavaWrapper {
 
   // A native's body on the object's native one: `body(native, out)` (or
   // `body(native)` for a native without a result) inside the call bracket;
-  // an object without one fails with the general exception.
+  // an object without one fails with the general exception. A failure of
+  // an object whose server is gone says so (ServerLoss.h).
   template <class Result, class Body>
   static Result withNative(JNIEnv* env, jobject object, Body body) {
     return jcNativeCall<Result>(env, [&](Result* out) {
       Native* native = nullptr;
-      return getNative(env, object, &native) && native && body(native, out) ? 1 : 0;
+      if (!present(env, object, &native)) return 0;
+      if (body(native, out)) return 1;
+      jcTellServerLoss(native, env, object);
+      return 0;
     });
   }
 
@@ -128,7 +138,10 @@ class CJavaWrapper {
   static void withNativeVoid(JNIEnv* env, jobject object, Body body) {
     jcNativeCallVoid(env, [&] {
       Native* native = nullptr;
-      return getNative(env, object, &native) && native && body(native) ? 1 : 0;
+      if (!present(env, object, &native)) return 0;
+      if (body(native)) return 1;
+      jcTellServerLoss(native, env, object);
+      return 0;
     });
   }
 
@@ -172,6 +185,14 @@ class CJavaWrapper {
 
  private:
   static jlong toAddress(Native* native) { return static_cast<jlong>(reinterpret_cast<std::intptr_t>(native)); }
+
+  // The receiver's native object; an object without one is noted.
+  static int present(JNIEnv* env, jobject object, Native** native) {
+    if (!getNative(env, object, native)) return 0;
+    if (*native) return 1;
+    jniNoteNativeFailure(kjniNoteNoNativeObject, registration.getClassName());
+    return 0;
+  }
 };
 
 // ---- Calls into Java from any thread

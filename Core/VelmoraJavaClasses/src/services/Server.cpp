@@ -11,6 +11,7 @@
 
 #include <iterator>
 
+#include "BridgeErrors.h"
 #include "CCatalog.h"
 #include "CCatalogTemplateSets.h"
 #include "CInterfacePtr.h"
@@ -26,6 +27,7 @@
 #include "FourCharCode.h"
 #include "IPack.h"
 #include "MultiItemCollection.h"
+#include "ServerLoss.h"
 #include "VelmoraSession.h"
 #include "comsComponentsFactory.h"
 #include "guidToString.h"
@@ -193,21 +195,32 @@ jstring JNICALL JNI_Server_getServerAddress1(JNIEnv* env, jobject self) {
   });
 }
 
-// A server that does not answer fails without an error of its own, which
-// the bracket turns into the general exception.
+// A server that does not answer fails, the general exception naming its
+// address; the question is its own answer, so the loss of the connection
+// is not told on top of it.
 void JNICALL JNI_Server_isAlive1(JNIEnv* env, jobject self) {
-  tServerWrapper::withNativeVoid(env, self, [](CServer* server) {
+  jcNativeCallVoid(env, [&] {
+    CServer* server = nullptr;
     int alive = 0;
-    return server->isAlive(&alive) && alive;
+    if (!getCServerFromServer(env, self, &server) || !server || !server->isAlive(&alive)) return 0;
+    if (alive) return 1;
+    CXString address;
+    if (server->getServerAddress(&address)) uerNoErrorParam(kjcServerNotAnswering, &address);
+    return 0;
   });
 }
 
 // ---- The catalog list
 
+// The connection keeps the catalog list it was last given, up to date
+// while the server tells it of changes; the server is asked first, so that
+// a connection whose server has gone fails rather than answering with it.
 jintArray JNICALL JNI_Server_getCatalogIDs1(JNIEnv* env, jobject self, jboolean onlyShared, jboolean onlyWebShared) {
   return tServerWrapper::withNative<jintArray>(env, self, [&](CServer* server, jintArray* out) {
     CStdSet<int> ids;
-    return server->getCatalogIDs(onlyShared ? 1 : 0, onlyWebShared ? 1 : 0, &ids) &&
+    int answers = 0;
+    return jcServerAnswers(server, &answers) && answers &&
+           server->getCatalogIDs(onlyShared ? 1 : 0, onlyWebShared ? 1 : 0, &ids) &&
            to_jintArrayFromInt32Set(env, ids, out);
   });
 }
@@ -251,10 +264,15 @@ void JNICALL JNI_Server_setSharing1(JNIEnv* env, jobject self, jint id, jboolean
       env, self, [&](CServer* server) { return server->setSharing(int(id), shared ? 1 : 0, webShared ? 1 : 0); });
 }
 
+// A name that the server's list lacks fails without an error of the class
+// library's: the bridge's names it.
 jint JNICALL JNI_Server_findCatalogID1(JNIEnv* env, jobject self, jstring name) {
   return catalogID(env, self, [&](CServer* server, int* id) {
     CXString text;
-    return to_CXString(env, name, &text) && server->findCatalogID(text, id);
+    if (!to_CXString(env, name, &text)) return 0;
+    if (server->findCatalogID(text, id)) return 1;
+    CXString quoted = CXString("\"") + text + "\"";
+    return uerNoErrorParam(kjcNoSuchCatalog, &quoted);
   });
 }
 
@@ -314,7 +332,13 @@ jbyteArray JNICALL JNI_Server_sendServerModuleMessage1(JNIEnv* env, jobject self
     CXString id;
     if (!to_CXString(env, module, &id)) return 0;
     // Compared exactly: the same ID in other letters is a module's.
-    if (id == CXString(kForceCloseModuleID)) return server->forceCloseConnection();
+    // A connection closed so is logged out: it lets its catalogs go, and
+    // the objects of its server fail from then on as not logged in.
+    if (id == CXString(kForceCloseModuleID)) {
+      if (!server->forceCloseConnection()) return 0;
+      server->reset();
+      return 1;
+    }
     CStdArray<unsigned char> request, reply;
     return to_StdArray(env, data, &request) && server->sendServerModuleMessage(id, request, &reply) &&
                    to_jbyteArray(env, reply, out)

@@ -771,8 +771,11 @@ class CVleTable : public CCommonTable {
   // visible, to be refused by the read.
   int mayViewRecord(int id, int* visible);
   // A record the user may not view fails as a missing one
-  // (kdbeErrNotFound, reported as unreadable).
+  // (kdbeErrNotFound, reported as unreadable); the second form judges the
+  // stored pack the caller has read.
   int checkVisible(int id);
+  int checkVisible(IPack* stored, int id);
+  int refuseAsMissing(int id);
   // "<table>/<name>" without a further "/".
   int isSubTableName(const CXString& name) const;
   int deleteSubTableRecords(int id);
@@ -785,10 +788,19 @@ class CVleTable : public CCommonTable {
   // `change` for each ID found, in order, until one fails.
   template <class Change>
   int forEachFound(IQuery* query, Change&& change);
-  // Keeps the requested items of a stored pack; *left receives the
-  // requested fields that it does not hold.
-  int selectFields(IPack* pack, IIDList* requested, IIDList** left, tRecordExtras* extras);
-  int addRecordExtras(IRecord* record, int id, IIDList* left, const tRecordExtras& extras);
+  // The stored pack of record `id`; a failed read is reported as
+  // unreadable.
+  int readStoredPack(int id, IPack** pack);
+  // Leaves in a stored pack, which must be the read's own, the items that
+  // `requested` asks for (all without a list), its permissions converted;
+  // *left receives the requested fields that it does not hold.
+  int selectFields(IPack* stored, IIDList* requested, std::vector<int>* left, tRecordExtras* extras);
+  int addRecordExtras(IRecord* record, int id, const std::vector<int>& left, const tRecordExtras& extras);
+  // The record a read of `fields` hands out, made from the stored pack.
+  int recordOfPack(int id, IPack* stored, IIDList* fields, IRecord** record, int searchInProgress);
+  // The read of a caller: a record the current user may not view fails as
+  // a missing one. One read of the stored record serves both.
+  int readVisibleRecord_alreadyLocked(int id, IIDList* fields, IRecord** record);
   int callerUsesUTC();
   // The last client release that uses local time, and the last format
   // version that stores it.

@@ -447,8 +447,15 @@ int CVleTable::mayViewRecord(int id, int* visible) {
 
 int CVleTable::checkVisible(int id) {
   int visible = 0;
-  if (!mayViewRecord(id, &visible)) return 0;
-  if (visible) return 1;
+  return mayViewRecord(id, &visible) && (visible || refuseAsMissing(id));
+}
+
+int CVleTable::checkVisible(IPack* stored, int id) {
+  int visible = 0;
+  return mayView(stored, &visible) && (visible || refuseAsMissing(id));
+}
+
+int CVleTable::refuseAsMissing(int id) {
   uerNoError(kdbeErrNotFound);
   return reportUnreadableRecord(id);
 }

@@ -45,7 +45,7 @@ int CVleTable::mirrorRecord(int id, IPack* pack, int added) {
 int CVleTable::readStoredRecord(int id, int quiet, int forUser, IRecord** record) {
   std::optional<CuerSilentScope> silent;
   if (quiet) silent.emplace();
-  return (!forUser || checkVisible(id)) && getRecord_alreadyLocked(id, nullptr, record, 0);
+  return forUser ? readVisibleRecord_alreadyLocked(id, nullptr, record) : getRecord_alreadyLocked(id, nullptr, record, 0);
 }
 
 int CVleTable::fieldRebuildPending(int id) const {

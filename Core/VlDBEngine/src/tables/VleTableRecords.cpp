@@ -8,6 +8,7 @@
 #include "tables/VleTable.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "common/EngineEvents.h"
 #include "FieldIdentifiers.h"
@@ -18,6 +19,7 @@
 #include "comsComponentsFactory.h"
 #include "oiuTime.h"
 #include "scSessionContext.h"
+#include "upkPack.h"
 
 namespace {
 
@@ -256,9 +258,23 @@ constexpr unsigned kRecordIDField = 0xFFFFFFFE;
 constexpr unsigned kCatalogNameField = 0xFFFFFFFB;
 constexpr unsigned kCategoriesField = 0xFFFFFFFF;
 
-// Takes `field` out of the list; *had tells whether it was there.
-int takeOut(IIDList* fields, unsigned field, int* had) {
-  return !comFailed(fields->removeID(int(field), had, nullptr));
+// The IDs of a requested-field list, in ascending order.
+int requestedIDs(IIDList* requested, std::vector<int>* ids) {
+  int count = 0, got = 0;
+  if (comFailed(requested->countIDs(&count))) return 0;
+  ids->resize(size_t(std::max(count, 0)));
+  if (count > 0 && comFailed(requested->getIDs(0, count, ids->data(), &got))) return 0;
+  ids->resize(size_t(std::max(got, 0)));
+  std::sort(ids->begin(), ids->end());
+  return 1;
+}
+
+// Takes `field` out of the sorted IDs; whether it was there.
+int takeOut(std::vector<int>* ids, unsigned field) {
+  const auto at = std::lower_bound(ids->begin(), ids->end(), int(field));
+  if (at == ids->end() || *at != int(field)) return 0;
+  ids->erase(at);
+  return 1;
 }
 
 }  // namespace
@@ -278,50 +294,54 @@ int CVleTable::reportUnreadableRecord(int id) {
   return 0;
 }
 
-int CVleTable::selectFields(IPack* pack, IIDList* requested, IIDList** left, tRecordExtras* extras) {
-  *left = nullptr;
+int CVleTable::readStoredPack(int id, IPack** pack) {
+  CInterfacePtr<IRecordFile> records;
+  if (!standardRecordFile(&records)) return 0;
+  return !comFailed(records->getRecord(id, pack)) || reportUnreadableRecord(id);
+}
+
+int CVleTable::selectFields(IPack* stored, IIDList* requested, std::vector<int>* left, tRecordExtras* extras) {
   extras->categories = 1;
-  if (!requested) return downgradePermissionsPack(pack);
-  CInterfacePtr<IIDList> fields;
-  int withoutCategories = 0;
-  int askedCategories = 0;
+  if (!requested) return downgradePermissionsPack(stored);
   // The categories come with the extras: asked for by ID, they are no field
   // left without a value.
-  if (comFailed(createMemIDListInstance(&fields)) || comFailed(fields->copyFrom(requested)) ||
-      !takeOut(fields, kWithoutCategories, &withoutCategories) || !takeOut(fields, kCategoriesField, &askedCategories) ||
-      !takeOut(fields, kRecordIDField, &extras->recordID) ||
-      !takeOut(fields, kCatalogNameField, &extras->catalogName)) {
-    return 0;
+  if (!requestedIDs(requested, left)) return 0;
+  extras->categories = !takeOut(left, kWithoutCategories);
+  takeOut(left, kCategoriesField);
+  extras->recordID = takeOut(left, kRecordIDField);
+  extras->catalogName = takeOut(left, kCatalogNameField);
+  // The stored items asked for stay, in their order, each moved once; the
+  // others go without being read. Found fields leave the list.
+  std::vector<char> found(left->size(), 0);
+  unsigned size = 0;
+  unsigned char* bytes = nullptr;
+  u32 length = 0;
+  int permissions = 0;
+  // The stored pack is this read's own: its bytes are reworked in place.
+  if (comFailed(stored->getSize(&size)) || comFailed(stored->allocPtr(size, &bytes))) return 0;
+  const int kept = upkRecKeepItemsWith(bytes, size, [&](u32 key) {
+    if (key == kCategoriesField) return extras->categories;
+    if (key == kPermissionsField) return permissions = 1;
+    const auto at = std::lower_bound(left->begin(), left->end(), int(key));
+    if (at == left->end() || *at != int(key)) return 0;
+    found[size_t(at - left->begin())] = 1;
+    return 1;
+  }, &length);
+  stored->releasePtr();
+  if (!kept || comFailed(stored->allocPtr(length, &bytes))) return 0;
+  stored->releasePtr();
+  if (permissions && !downgradePermissionsPack(stored)) return 0;
+  size_t remaining = 0;
+  for (size_t index = 0; index < left->size(); ++index) {
+    if (!found[index]) (*left)[remaining++] = (*left)[index];
   }
-  extras->categories = !withoutCategories;
-  unsigned count = 0;
-  if (comFailed(pack->countItems(&count))) return 0;
-  for (unsigned index = count; index-- > 0;) {
-    unsigned key = 0;
-    int keep = 0;
-    if (comFailed(pack->getIndKey(index, &key))) return 0;
-    if (key == kCategoriesField) {
-      keep = extras->categories;
-    } else if (key == kPermissionsField) {
-      keep = 1;
-    } else if (!takeOut(fields, key, &keep)) {
-      return 0;
-    }
-    if (!keep && comFailed(pack->deleteItem(key))) return 0;
-  }
-  if (!downgradePermissionsPack(pack)) return 0;
-  *left = fields.detach();
+  left->resize(remaining);
   return 1;
 }
 
-int CVleTable::addRecordExtras(IRecord* record, int id, IIDList* left, const tRecordExtras& extras) {
-  int count = 0;
-  if (left && comFailed(left->countIDs(&count))) return 0;
-  for (int position = 0; position < count; ++position) {
-    int field = 0, got = 0;
-    if (comFailed(left->getIDs(position, 1, &field, &got)) || comFailed(record->putUndefined(unsigned(field)))) {
-      return 0;
-    }
+int CVleTable::addRecordExtras(IRecord* record, int id, const std::vector<int>& left, const tRecordExtras& extras) {
+  for (const int field : left) {
+    if (comFailed(record->putUndefined(unsigned(field)))) return 0;
   }
   if (extras.categories && !getAssignedCategories(record, id)) return 0;
   if (extras.recordID && comFailed(record->putInteger(kRecordIDField, id))) return 0;
@@ -329,21 +349,29 @@ int CVleTable::addRecordExtras(IRecord* record, int id, IIDList* left, const tRe
   return !extras.catalogName || (catalogName(&name) && !comFailed(record->putString(kCatalogNameField, name)));
 }
 
-int CVleTable::getRecord_alreadyLocked(int id, IIDList* fields, IRecord** record, int searchInProgress) {
+int CVleTable::recordOfPack(int id, IPack* stored, IIDList* fields, IRecord** record, int searchInProgress) {
   *record = nullptr;
-  CInterfacePtr<IRecordFile> records;
-  CInterfacePtr<IPack> pack;
-  CInterfacePtr<IIDList> left;
   CInterfacePtr<IRecord> made;
+  std::vector<int> left;
   tRecordExtras extras;
-  if (!standardRecordFile(&records)) return 0;
-  if (comFailed(records->getRecord(id, &pack))) return reportUnreadableRecord(id);
-  if (!searchInProgress && !selectFields(pack, fields, &left, &extras)) return 0;
-  if (comFailed(createRecordInstance(&made)) || comFailed(made->putDataPack(pack))) return 0;
+  if (!searchInProgress && !selectFields(stored, fields, &left, &extras)) return 0;
+  if (comFailed(createRecordInstance(&made)) || comFailed(made->putDataPack(stored))) return 0;
   if (!searchInProgress && !addRecordExtras(made, id, left, extras)) return 0;
   if (comFailed(made->setID(id))) return 0;
   *record = made.detach();
   return 1;
+}
+
+int CVleTable::getRecord_alreadyLocked(int id, IIDList* fields, IRecord** record, int searchInProgress) {
+  *record = nullptr;
+  CInterfacePtr<IPack> stored;
+  return readStoredPack(id, &stored) && recordOfPack(id, stored, fields, record, searchInProgress);
+}
+
+int CVleTable::readVisibleRecord_alreadyLocked(int id, IIDList* fields, IRecord** record) {
+  *record = nullptr;
+  CInterfacePtr<IPack> stored;
+  return readStoredPack(id, &stored) && checkVisible(stored, id) && recordOfPack(id, stored, fields, record, 0);
 }
 
 int CVleTable::getRecord(int id, IIDList* fields, IRecord** record, int searchInProgress) {
@@ -351,10 +379,13 @@ int CVleTable::getRecord(int id, IIDList* fields, IRecord** record, int searchIn
   if (!readLock()) return 0;
   CInterfacePtr<IRecord> read;
   // A caller's read shows only a record the user may view, and of its
-  // triggers only those the user may read.
-  const int got = checkState() && (searchInProgress || (logicalFilesOpen() && checkVisible(id))) &&
-                  getRecord_alreadyLocked(id, fields, &read, searchInProgress) &&
-                  (searchInProgress || hideForeignTriggers(read)) && adjustDateValues(read, 1);
+  // triggers only those the user may read: the view permission and the
+  // fields are both taken from one read of the stored record.
+  const int got = checkState() &&
+                  (searchInProgress ? getRecord_alreadyLocked(id, fields, &read, 1)
+                                    : logicalFilesOpen() && readVisibleRecord_alreadyLocked(id, fields, &read) &&
+                                          hideForeignTriggers(read)) &&
+                  adjustDateValues(read, 1);
   if (!readUnlock() || !got) return 0;
   *record = read.detach();
   return 1;

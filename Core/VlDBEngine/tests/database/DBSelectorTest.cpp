@@ -18,6 +18,7 @@
 #include "database/CatalogObjectTestSupport.h"
 #include "ComponentCategories.h"
 #include "database/DBSelector.h"
+#include "database/DBSelectorDialogs.h"
 #include "schema/DefaultLayout.h"
 #include "IComponentRegistry.h"
 #include "IMasterTable.h"
@@ -314,6 +315,36 @@ TEST_F(DBSelectorTest, ACloneIsHandedOutOpenAndACopyIsClosedWithItsRecords) {
   EXPECT_EQ(assetNames(source.get()), assetNames(copy.get()));
   EXPECT_EQ(1, copy->close());
   EXPECT_EQ(1, source->close());
+}
+
+// The three dialogs, whatever numbers they are made with, answer as
+// dialogs the user cancelled.
+TEST(DBSelectorDialogs, AnswerCancelledWithNoPath) {
+  CDBSelectorBackupDlg backup(7, 1, CXString());
+  CDBSelectorNewDlg made(0, -1, CXString());
+  CDBSelectorOpenBrwsDlg open(3, 0);
+  for (CDBSelectorDialog* dialog : std::vector<CDBSelectorDialog*>{&backup, &made, &open}) {
+    EXPECT_EQ(kDBSelectorDialogCancelled, dialog->DoModal());
+    CXString path("left over");
+    EXPECT_EQ(0, dialog->getPath(&path));
+    EXPECT_TRUE(path.isEmpty());
+    osFileSpec file;
+    file = CXString("/left/over");
+    EXPECT_EQ(0, dialog->getFileSpec(&file));
+    EXPECT_TRUE(file.isEmpty());
+  }
+}
+
+// The path a dialog is offered is no choice: it never comes back.
+TEST(DBSelectorDialogs, NeverGiveBackTheOfferedPath) {
+  const CXString offered("/catalogs/Offered.vkf");
+  CDBSelectorBackupDlg backup(0, 0, offered);
+  CDBSelectorNewDlg made(0, 0, offered);
+  for (CDBSelectorDialog* dialog : std::vector<CDBSelectorDialog*>{&backup, &made}) {
+    CXString path;
+    dialog->getPath(&path);
+    EXPECT_NE(offered, path);
+  }
 }
 
 }  // namespace

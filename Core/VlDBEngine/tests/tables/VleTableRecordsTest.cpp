@@ -758,6 +758,20 @@ TEST_F(VleTableRecordRightsTest, ARecordTheUserMayNotViewAnswersAsOneThatDoesNot
     ASSERT_EQ(1, table->updateRecord(shared, changes, nullptr)) << takeError();
   }
   EXPECT_EQ(1, table->getRecord(shared, nullptr, &read)) << takeError();
+  // A read of some fields judges the view permission by the stored record
+  // all the same, however few fields it asks for.
+  CInterfacePtr<IIDList> title;
+  ASSERT_EQ(kcomSuccess, createMemIDListInstance(&title));
+  ASSERT_EQ(kcomSuccess, title->addID(int(kTitle), nullptr, nullptr));
+  EXPECT_EQ(0, table->getRecord(id, title, &read));
+  EXPECT_EQ(missing, takeError());
+  ASSERT_EQ(1, table->getRecord(shared, title, &read)) << takeError();
+  CXString text;
+  int has = 1;
+  ASSERT_EQ(kcomSuccess, read->getString(kTitle, &text));
+  EXPECT_STREQ("shared", text.getCharBuf());
+  read->hasFieldEntry(kCount, &has);
+  EXPECT_EQ(0, has);
 }
 
 TEST_F(VleTableRecordRightsTest, AReadShowsTheTriggersGetTriggersShowsAndAnUpdateKeepsForeignOnes) {

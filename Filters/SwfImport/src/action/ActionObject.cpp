@@ -36,8 +36,10 @@ ddActionDestroyMethod findDestroyMethod(const _ddActionObject* object) {
   // chain that is not (a plain object set as a class's "__proto__") carries
   // no hooks and ends the search.
   const _ddActionClass* classClass = object->objectClass->head.objectClass;
+  int links = 0;
   for (const _ddActionObject* member = &object->objectClass->head;
-       member != nullptr && member->objectClass == classClass; member = member->proto) {
+       member != nullptr && member->objectClass == classClass && links <= ddMaxPrototypeLinks;
+       member = member->proto, ++links) {
     auto destroy = reinterpret_cast<const _ddActionClass*>(member)->destroyMethod;
     if (destroy != nullptr) return destroy;
   }
@@ -75,7 +77,16 @@ void ddActionObject_release(_ddActionObject* object) {
   if (--object->refCount == 0) dd_destroyActionObject(object);
 }
 
+bool ddActionObject_canTakePrototype(const _ddActionObject* object, const _ddActionObject* proto) {
+  int links = 0;
+  for (const _ddActionObject* member = proto; member != nullptr; member = member->proto, ++links) {
+    if (member == object || links >= ddMaxPrototypeLinks) return false;
+  }
+  return true;
+}
+
 void ddActionObject_setPrototype(_ddActionObject* object, _ddActionObject* proto) {
+  if (!ddActionObject_canTakePrototype(object, proto)) return;
   // Retain first: the new prototype may be the old one.
   ddActionObject_retain(proto);
   ddActionObject_release(object->proto);
@@ -92,10 +103,16 @@ void ddActionObject_setClass(_ddActionObject* object, _ddActionClass* objectClas
 }
 
 bool ddActionObject_isKindOfClass(const _ddActionObject* object, const _ddActionClass* objectClass) {
-  for (const _ddActionObject* member = object; member != nullptr; member = member->proto) {
+  int links = 0;
+  for (const _ddActionObject* member = object; member != nullptr && links <= ddMaxPrototypeLinks;
+       member = member->proto, ++links) {
     if (member == &objectClass->head || member->objectClass == objectClass) return true;
   }
   return false;
+}
+
+bool ddActionObject_isMadeAs(const _ddActionObject* object, const _ddActionClass* objectClass) {
+  return object != nullptr && objectClass != nullptr && object->objectClass == objectClass;
 }
 
 namespace {
@@ -105,7 +122,9 @@ template <typename Hook>
 Hook findInstanceHook(const _ddActionObject* object, const _ddActionClasses* classes,
                       Hook _ddActionClass::*hook) {
   if (classes == nullptr || classes->classClass == nullptr) return nullptr;
-  for (const _ddActionObject* member = object; member != nullptr; member = member->proto) {
+  int links = 0;
+  for (const _ddActionObject* member = object; member != nullptr && links <= ddMaxPrototypeLinks;
+       member = member->proto, ++links) {
     if (member->objectClass != classes->classClass) continue;
     Hook found = reinterpret_cast<const _ddActionClass*>(member)->*hook;
     if (found != nullptr) return found;
@@ -150,16 +169,37 @@ void ddActionObject_setProperty(_ddActionContext* context, _ddActionObject* obje
     object->memoryIO->loggedFree(name, object->memoryIO);
 }
 
-_ddActionValue ddActionObject_getProperty_default(_ddActionContext* context,
-                                                  _ddActionObject* object, const char* name,
-                                                  _ddActionClasses* classes) {
+namespace {
+
+// What the default getter answers for the object itself: its special names
+// and its own table; undefined to look further along the chain.
+_ddActionValue ownValue(_ddActionContext* context, _ddActionObject* object, const char* name) {
   if (strcasecmp(name, "__proto__") == 0) return dd_newActionValue_object(object->proto);
   if (strcasecmp(name, "this") == 0) return dd_newActionValue_object(object);
   if (context != nullptr && strcasecmp(name, "_global") == 0)
     return dd_newActionValue_object(context->player->globalObject);
-  _ddActionValue own = ddActionHash_findValue(object->properties, name);
-  if (own.type != ACTIONVAL_UNDEF) return own;
-  return ddActionObject_getProperty(context, object->proto, name, classes);
+  return ddActionHash_findValue(object->properties, name);
+}
+
+}  // namespace
+
+_ddActionValue ddActionObject_getProperty_default(_ddActionContext* context,
+                                                  _ddActionObject* object, const char* name,
+                                                  _ddActionClasses* classes) {
+  _ddActionValue found = ownValue(context, object, name);
+  // The chain is walked here, not by a call a link, while its members read
+  // by this same hook; a member with a getter of its own answers for the
+  // rest of the chain.
+  int links = 1;
+  for (_ddActionObject* member = object->proto; found.type == ACTIONVAL_UNDEF && member != nullptr;
+       member = member->proto, ++links) {
+    if (links > ddMaxPrototypeLinks) return ddUndefValue;
+    ddActionGetPropertyMethod getter = ddActionObject_cacheGetPropertyMethod(member, classes);
+    if (getter != ddActionObject_getProperty_default)
+      return getter != nullptr ? getter(context, member, name, classes) : ddUndefValue;
+    found = ownValue(context, member, name);
+  }
+  return found;
 }
 
 void ddActionObject_setProperty_default(_ddActionContext* context, _ddActionObject* object,
@@ -173,6 +213,10 @@ void ddActionObject_setProperty_default(_ddActionContext* context, _ddActionObje
   io->loggedFree(name, io);
   _ddActionObject* proto =
       ddActionValue_getObjectValue(value, context != nullptr ? context->player : nullptr);
+  if (!ddActionObject_canTakePrototype(object, proto)) {
+    ddActionObject_release(proto);
+    return;
+  }
   ddActionObject_release(object->proto);
   object->proto = proto;  // the reference the conversion gave
 }

@@ -27,6 +27,13 @@ using ddActionDestroyMethod = void (*)(_ddActionObject* object);
 // The count of a static object, which retain and release leave alone.
 inline constexpr int32_t ddActionStaticRefCount = -1;
 
+// The longest prototype chain: no prototype is set that would close a
+// chain into a cycle or make it longer, and every walk of a chain (the
+// class hooks, the class test, reads through the default getter) stops
+// after this many links as at the chain's end. A script reads a property
+// within one instruction, where the engine's step budget does not reach.
+inline constexpr int ddMaxPrototypeLinks = 1000;
+
 struct _ddActionObject {
   int32_t refCount;
   _ddActionObject* proto;  // one reference
@@ -70,7 +77,12 @@ _ddActionObject* ddActionObject_retain(_ddActionObject* object);
 // Destroys the object when its last reference goes; static objects stay.
 void ddActionObject_release(_ddActionObject* object);
 
-// Releases the old prototype and retains proto.
+// Whether proto may become the prototype of object: its chain, proto
+// itself first, neither reaches object (a cycle) nor runs longer than
+// ddMaxPrototypeLinks, where a cycle could lie beyond the links walked.
+bool ddActionObject_canTakePrototype(const _ddActionObject* object, const _ddActionObject* proto);
+// Releases the old prototype and retains proto, unless proto cannot be
+// taken (ddActionObject_canTakePrototype): the prototype then stays.
 void ddActionObject_setPrototype(_ddActionObject* object, _ddActionObject* proto);
 _ddActionObject* ddActionObject_getPrototype(const _ddActionObject* object);
 // Sets the class and then the prototype to the class.
@@ -78,6 +90,11 @@ void ddActionObject_setClass(_ddActionObject* object, _ddActionClass* objectClas
 // Whether a member of the object's prototype chain is the class or was made
 // as it.
 bool ddActionObject_isKindOfClass(const _ddActionObject* object, const _ddActionClass* objectClass);
+// Whether the object itself was made as an instance of the class, so that
+// its record is the class's kind of record. Its prototype chain, which a
+// script sets, tells nothing about the record: a plain object whose
+// "__proto__" is a class's prototype is not one.
+bool ddActionObject_isMadeAs(const _ddActionObject* object, const _ddActionClass* objectClass);
 
 // The property protocol: the object's class hooks. A null object or name
 // reads undefined (borrowed); a set on a null object or without a setter
@@ -87,7 +104,8 @@ _ddActionValue ddActionObject_getProperty(_ddActionContext* context, _ddActionOb
 void ddActionObject_setProperty(_ddActionContext* context, _ddActionObject* object, char* name,
                                 _ddActionValue value, _ddActionClasses* classes);
 // The Object class hooks: "__proto__", "this", "_global" (with a context)
-// and the own table, falling back to the prototype.
+// and the own table, falling back to the prototype. Setting "__proto__" to
+// a prototype that cannot be taken leaves the prototype as it was.
 _ddActionValue ddActionObject_getProperty_default(_ddActionContext* context,
                                                   _ddActionObject* object, const char* name,
                                                   _ddActionClasses* classes);

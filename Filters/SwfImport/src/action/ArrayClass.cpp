@@ -29,7 +29,7 @@ void indexName(int32_t index, char (&name)[16]) { std::snprintf(name, sizeof nam
 
 _ddActionArray* asArray(_ddActionObject* object, const _ddPlayer* player) {
   _ddActionClass* arrayClass = player->actionClasses->arrayClass;
-  if (object == nullptr || arrayClass == nullptr || !ddActionObject_isKindOfClass(object, arrayClass)) return nullptr;
+  if (!ddActionObject_isMadeAs(object, arrayClass)) return nullptr;
   return reinterpret_cast<_ddActionArray*>(object);
 }
 
@@ -158,7 +158,9 @@ _ddActionValue ddActionArray_getMember(const _ddActionArray* array, int32_t inde
 _ddActionValue ddActionArray_getProperty(_ddActionContext* context, _ddActionObject* object, const char* name,
                                          _ddActionClasses* classes) {
   if (classes->arrayClass == nullptr || !ddActionObject_isKindOfClass(object, classes->arrayClass)) return ddUndefValue;
-  if (name != nullptr && strcasecmp(name, "length") == 0)
+  // Only an Array's own record has a length: the class object and the
+  // objects that merely inherit from it read the name as any other.
+  if (name != nullptr && strcasecmp(name, "length") == 0 && ddActionObject_isMadeAs(object, classes->arrayClass))
     return dd_newActionValue_int(reinterpret_cast<_ddActionArray*>(object)->length);
   return ddActionObject_getProperty_default(context, object, name, classes);
 }

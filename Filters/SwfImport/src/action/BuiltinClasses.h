@@ -43,13 +43,13 @@ _ddActionArray* dd_newActionArray(_ddPlayer* player);
 void ddActionArray_setMember(_ddActionArray* array, int32_t index, _ddActionValue value);
 // Borrowed: null past the length, undefined for a missing element.
 _ddActionValue ddActionArray_getMember(const _ddActionArray* array, int32_t index);
-// The Array class getter: "length" (any case), else the default getter;
-// undefined on an object that is no Array.
+// The Array class getter: "length" (any case) of an Array, else the
+// default getter; undefined on an object whose chain has no Array class.
 _ddActionValue ddActionArray_getProperty(_ddActionContext* context, _ddActionObject* object,
                                          const char* name, _ddActionClasses* classes);
 
-// The String class getter ("length", any case, else the default getter)
-// and destroy hook (frees the text).
+// The String class getter ("length", any case, of a String, else the
+// default getter) and destroy hook (frees the text).
 _ddActionValue ddActionString_getProperty(_ddActionContext* context, _ddActionObject* object,
                                           const char* name, _ddActionClasses* classes);
 void dd_destroyActionString(_ddActionObject* object);

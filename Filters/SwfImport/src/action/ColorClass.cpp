@@ -58,7 +58,7 @@ _ddActionValue Color_constructor(_ddActionObject*, _ddActionContext* context, in
 
 _ddActionColor* asColor(_ddActionObject* self, const _ddActionContext* context) {
   _ddActionClass* colorClass = context->player->actionClasses->colorClass;
-  if (self == nullptr || colorClass == nullptr || !ddActionObject_isKindOfClass(self, colorClass)) return nullptr;
+  if (!ddActionObject_isMadeAs(self, colorClass)) return nullptr;
   return reinterpret_cast<_ddActionColor*>(self);
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 _ddActionString* asString(_ddActionObject* object, const _ddPlayer* player) {
   _ddActionClass* stringClass = player->actionClasses->stringClass;
-  if (object == nullptr || stringClass == nullptr || !ddActionObject_isKindOfClass(object, stringClass)) return nullptr;
+  if (!ddActionObject_isMadeAs(object, stringClass)) return nullptr;
   auto* string = reinterpret_cast<_ddActionString*>(object);
   return string->text != nullptr ? string : nullptr;
 }
@@ -276,8 +276,7 @@ void dd_destroyActionString(_ddActionObject* object) {
 
 _ddActionValue ddActionString_getProperty(_ddActionContext* context, _ddActionObject* object, const char* name,
                                           _ddActionClasses* classes) {
-  if (name != nullptr && strcasecmp(name, "length") == 0 && classes->stringClass != nullptr &&
-      ddActionObject_isKindOfClass(object, classes->stringClass))
+  if (name != nullptr && strcasecmp(name, "length") == 0 && ddActionObject_isMadeAs(object, classes->stringClass))
     return dd_newActionValue_int(reinterpret_cast<_ddActionString*>(object)->length);
   return ddActionObject_getProperty_default(context, object, name, classes);
 }

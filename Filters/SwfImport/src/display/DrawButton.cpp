@@ -35,10 +35,19 @@ void transition(_ddPlayer* player, _ddDrawButton* drawButton, int state, int con
   ddDrawButton_executeActions(player, drawButton, condition);
 }
 
+// Whether a drawable of `character` may be made in the button: a clip not
+// deeper than ddMaxClipNesting, a button in no more buttons than
+// ddMaxButtonNesting.
+bool mayHold(const _ddPlayer* player, const _ddDrawButton* button, const _ddCharacter* character) {
+  if (character == nullptr) return true;
+  if (character->type == ddCharacterMovieClip) return !ddDrawClip_isTooDeepForClips(button->parentClip);
+  return character->type != ddCharacterButton || player->buttonsBeingMade < ddMaxButtonNesting;
+}
+
 bool fillHitList(_ddPlayer* player, _ddDrawButton* self) {
   const _ddTimelineFrame* hit = ddTimeline_getFrame(self->button->timeline, ddButtonHitTest);
   for (const _ddTimelineItem* item = hit != nullptr ? hit->items : nullptr; item != nullptr; item = item->next) {
-    if (item->character == nullptr) continue;
+    if (item->character == nullptr || !mayHold(player, self, item->character)) continue;
     _ddDrawable* d = ddDisplayList_addCharacter(player, self->hitList, item->character, item->depth, item->clipDepth);
     if (d == nullptr) return false;
     ddDrawable_setMatrix(d, item->matrix);
@@ -60,12 +69,17 @@ _ddDrawButton* dd_newDrawButton(_ddPlayer* player, _ddButton* button) {
   self->parentClip = nullptr;
   self->displayList = dd_newDisplayList(io);
   self->hitList = dd_newDisplayList(io);
-  if (self->displayList == nullptr || self->hitList == nullptr || !fillHitList(player, self)) {
+  ++player->buttonsBeingMade;
+  const bool filled = self->displayList != nullptr && self->hitList != nullptr && fillHitList(player, self);
+  if (filled) {
+    self->parent.bounds = self->displayList->bounds;
+    ddTimeline_updateButtonDisplay(player, button->timeline, self, ddButtonUp);
+  }
+  --player->buttonsBeingMade;
+  if (!filled) {
     dd_destroyDrawButton(self);
     return nullptr;
   }
-  self->parent.bounds = self->displayList->bounds;
-  ddTimeline_updateButtonDisplay(player, button->timeline, self, ddButtonUp);
   return self;
 }
 
@@ -100,6 +114,7 @@ bool ddDrawButton_hitTest(_ddDrawButton* drawButton, int32_t x, int32_t y) {
 
 _ddDrawable* ddDrawButton_addDisplayItem(_ddPlayer* player, _ddDrawButton* drawButton, _ddCharacter* character,
                                          int depth, int clipDepth) {
+  if (!mayHold(player, drawButton, character)) return nullptr;
   _ddDrawable* d = ddDisplayList_addCharacter(player, drawButton->displayList, character, depth, clipDepth);
   if (d != nullptr && d->type == ddDrawableClip && drawButton->parentClip != nullptr) {
     ddDrawButton_addChildClipToParent(drawButton, reinterpret_cast<_ddDrawClip*>(d), depth);

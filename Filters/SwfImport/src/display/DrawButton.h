@@ -11,6 +11,15 @@ struct _ddDrawClip;
 
 enum : int { ddButtonUp = 0, ddButtonOver = 1, ddButtonDown = 2, ddButtonHitTest = 3 };
 
+// How deep buttons nest in buttons: a button's states are made with it, so
+// a button inside a button is made by recursion, and the passes recurse
+// over the nesting. A button that would lie in more buttons than this is
+// not made, its record passed over as one of an unknown character is. A
+// clip in a button lies in the button's clip (ddMaxClipNesting), so that a
+// chain of sprites and buttons nests at most (ddMaxClipNesting + 1) times
+// (ddMaxButtonNesting + 1) deep.
+inline constexpr int ddMaxButtonNesting = 16;
+
 struct _ddDrawButton {
   _ddDrawable parent;
   _ddButton* button;
@@ -20,7 +29,8 @@ struct _ddDrawButton {
   _ddDisplayList* hitList;      // owned: the hit-test state
 };
 
-// Shows the up state; null when memory runs out.
+// Shows the up state, and makes the hit-test state's drawables; null when
+// memory runs out.
 _ddDrawButton* dd_newDrawButton(_ddPlayer* player, _ddButton* button);
 void dd_destroyDrawButton(_ddDrawButton* drawButton);
 void ddDrawButton_getUpdateList(_ddDrawButton* drawButton, _ddUpdateList* updateList, _ddMatrix parentMatrix);

@@ -8,6 +8,7 @@
 #include "action/ActionMovieClip.h"
 #include "display/DisplayList.h"
 #include "display/DrawButton.h"
+#include "movie/Character.h"
 #include "movie/MovieClip.h"
 #include "movie/Timeline.h"
 #include "movie/TimelineDisplay.h"
@@ -29,7 +30,17 @@ void drawHook(_ddDrawable* d, _ddImage* image, _ddUpdateList* updateList, _ddMat
 
 void destroyHook(_ddDrawable* d) { dd_destroyDrawClip(reinterpret_cast<_ddDrawClip*>(d)); }
 
-int32_t scaleFactor(float scale) { return static_cast<int32_t>(std::floor(1024.0 * scale + 0.5)); }
+// A script's number as a coordinate: saturated, NaN as 0.
+int32_t toCoordinate(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// A script may set any scale: its factor in 1/1024 saturates as a
+// coordinate does.
+int32_t scaleFactor(float scale) { return toCoordinate(std::floor(1024.0 * scale + 0.5)); }
 
 // The matrix the passes hand the display list: scaled, then rotated.
 _ddMatrix passMatrix(const _ddDrawClip* clip, _ddMatrix matrix) {
@@ -91,14 +102,6 @@ void adoptChild(_ddDrawClip* clip, _ddDrawClip* child, int depth, const char* na
   child->parentClip = clip;
   ddActionMovieClip_setName(scriptObject(child), io->loggedStrdup(name, io));
   ddActionMovieClip_addChild(scriptObject(clip), scriptObject(child));
-}
-
-// A script's number as a coordinate: saturated, NaN as 0.
-int32_t toCoordinate(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(v);
 }
 
 // A script sets a property: the timeline no longer moves or tints the clip.
@@ -255,9 +258,23 @@ void ddDrawClip_stop(_ddPlayer*, _ddDrawClip* clip) {
   if ((clip->clipFlags & ddClipPlaying) != 0) clip->clipFlags |= ddClipStopRequested;
 }
 
+int ddDrawClip_nestingLevel(const _ddDrawClip* clip) {
+  int level = 0;
+  for (const _ddDrawClip* above = clip->parentClip; above != nullptr && level <= ddMaxClipNesting;
+       above = above->parentClip) {
+    ++level;
+  }
+  return level;
+}
+
+bool ddDrawClip_isTooDeepForClips(const _ddDrawClip* clip) {
+  return clip != nullptr && ddDrawClip_nestingLevel(clip) >= ddMaxClipNesting;
+}
+
 _ddDrawable* ddDrawClip_addDisplayItem(_ddPlayer* player, _ddDrawClip* clip, _ddCharacter* character, int depth,
                                        const char* name, int clipDepth) {
   if (character == nullptr) return nullptr;
+  if (character->type == ddCharacterMovieClip && ddDrawClip_isTooDeepForClips(clip)) return nullptr;
   _ddDrawable* d = ddDisplayList_addCharacter(player, clip->displayList, character, depth, clipDepth);
   if (d == nullptr) return nullptr;
   if (d->type == ddDrawableButton) ddDrawButton_setParentClip(reinterpret_cast<_ddDrawButton*>(d), clip);

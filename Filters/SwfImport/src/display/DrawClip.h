@@ -22,6 +22,14 @@ enum : int {
   ddClipRemoved = 0x40,
 };
 
+// How deep movie clips nest below the root (level 0): a clip of a deeper
+// level is not made, its placement passed over as one of an unknown
+// character is. Stepping a new clip, the update, draw and hit-test passes
+// and the searches of the nested clips all recurse over the nesting, which
+// a hostile movie could otherwise make as deep as it has sprites; this
+// bounds the stack they take.
+inline constexpr int ddMaxClipNesting = 256;
+
 struct _ddDrawClip {
   _ddDrawable parent;
   _ddMovieClip* movieClip;  // null for an empty clip
@@ -79,8 +87,17 @@ void ddDrawClip_prevFrame(_ddPlayer* player, _ddDrawClip* clip);
 void ddDrawClip_play(_ddPlayer* player, _ddDrawClip* clip);
 void ddDrawClip_stop(_ddPlayer* player, _ddDrawClip* clip);
 
+// The clip's level below the root: the number of clips it lies in (0 for
+// the root and for a clip on no display list), counted up to one past
+// ddMaxClipNesting.
+int ddDrawClip_nestingLevel(const _ddDrawClip* clip);
+// Whether a movie clip placed in `clip` would lie deeper than
+// ddMaxClipNesting: such a clip is not made.
+bool ddDrawClip_isTooDeepForClips(const _ddDrawClip* clip);
+
 // A child at depth; a new clip gets name (or "instance<depth>") and this
-// clip as parent. Null for no character or when it cannot be made.
+// clip as parent. Null for no character or when it cannot be made, and for
+// a movie clip that would lie deeper than ddMaxClipNesting.
 _ddDrawable* ddDrawClip_addDisplayItem(_ddPlayer* player, _ddDrawClip* clip, _ddCharacter* character, int depth,
                                        const char* name, int clipDepth);
 // A clip of the source's definition at depth in parent under name, with

@@ -1,5 +1,6 @@
 #include "movie/CharacterList.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "movie/Character.h"
@@ -30,13 +31,17 @@ int ddCharacterList_addCharacter(_ddCharacterList* list, int id, _ddCharacter* c
   // IDs come from 16 bits of the movie; anything larger is a caller's fault.
   if (id < 0 || id > 0xFFFF) return -1;
   if (id >= list->count) {
+    // At least doubled, so that a movie defining IDs one after another
+    // costs O(n) copying, not O(n^2); never past the 16-bit IDs.
+    constexpr int kIDs = 0x10000;
+    const int entries = std::max(id + 1, std::min(2 * list->count, kIDs));
     _MemoryIO* io = list->memoryIO;
-    const unsigned size = static_cast<unsigned>(id + 1) * sizeof(_ddCharacter*);
+    const unsigned size = static_cast<unsigned>(entries) * sizeof(_ddCharacter*);
     auto* grown = static_cast<_ddCharacter**>(io->loggedRealloc(list->characters, size, io));
     if (grown == nullptr) return -1;
-    std::memset(grown + list->count, 0, static_cast<size_t>(id + 1 - list->count) * sizeof(_ddCharacter*));
+    std::memset(grown + list->count, 0, static_cast<size_t>(entries - list->count) * sizeof(_ddCharacter*));
     list->characters = grown;
-    list->count = id + 1;
+    list->count = entries;
   }
   if (_ddCharacter* const earlier = list->characters[id]; earlier != nullptr && earlier != character) {
     _ddCharacter** const kept = ddLoggedArray_append(&list->replaced, &list->nReplaced, list->memoryIO);

@@ -40,6 +40,24 @@ struct _MemoryIO {
   void** ptrs;
   // Slots in ptrs (not live blocks); grows in steps of 1024, never shrinks.
   unsigned nPtrs;
+  // The slots the table's block has room for: nPtrs grows into them, and
+  // the block is reallocated, to twice the room, only when they are all
+  // used, so that growing costs O(1) an allocation on average.
+  unsigned capacity;
+  // Two helpers that make allocation and release cost O(1) on average, not
+  // a scan of the table. Both lie in the table's own block, behind its
+  // capacity slots, so that they are allocated, grown and freed with it: a
+  // table that cannot grow is the one failure of either.
+  //
+  // The free slots, a min-heap of nFree slot numbers, so that the first
+  // free slot is taken first.
+  unsigned* freeSlots;
+  unsigned nFree;
+  // Where each live block stands: nSlotIndex entries (a power of two, at
+  // least twice the capacity) of open addressing by the block's address,
+  // each the block's slot + 1, or 0 for none.
+  unsigned* slotIndex;
+  unsigned nSlotIndex;
 };
 
 // Null unless all five functions are given, or when the record cannot be
@@ -68,8 +86,8 @@ char* ddLoggedStrdup(const char* s, _MemoryIO* io);
 // not from this list) is left alone.
 void ddLoggedFree(void* p, _MemoryIO* io);
 
-// The three table steps on their own; each answers whether a slot was found.
-// Store p in the first null slot.
+// The three table steps on their own over a bare table, by scanning it;
+// each answers whether a slot was found. Store p in the first null slot.
 bool memoryAddPtr(void* p, void** table, unsigned n);
 // Replace the first slot equal to oldPtr with newPtr.
 bool memoryReplacePtr(void* oldPtr, void* newPtr, void** table, unsigned n);

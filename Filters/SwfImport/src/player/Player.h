@@ -52,6 +52,9 @@ struct _ddPlayer {
   // outermost of them has left, which nested runs share.
   int32_t actionRunDepth;
   int32_t actionStepsLeft;
+  // Buttons being made around the one being made now (DrawButton.h): a
+  // button's states are made with it, buttons inside buttons by recursion.
+  int32_t buttonsBeingMade;
   // The rasteriser's work rows, shared by every drawable of the player:
   // 2048 mask bytes and 2048 scanline words.
   uint8_t* maskBuffer;

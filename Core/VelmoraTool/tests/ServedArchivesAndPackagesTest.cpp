@@ -1,0 +1,121 @@
+// Archives, compressed files and OpenDocument packages cataloged from a
+// shell into a served catalog, as part of a mixed folder: each gets its
+// format and what tar, gzip, xz and unzip read of it, the files inside get
+// records of their own that name their container in the tool's lines and
+// their folder, and an archive cut short gets a W line and its Read
+// problems while the rest of the folder goes on.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MixedFolder.h"
+#include "ServedInstance.h"
+#include "ToolRunLines.h"
+
+namespace {
+
+constexpr char kLicenses[] = "/usr/share/common-licenses";  // base-files
+constexpr char kTemplates[] = "/usr/lib/libreoffice/share/template/common";  // libreoffice-common
+
+class ServedArchivesAndPackages : public ::testing::Test {
+ protected:
+  ServedInstance instance;
+};
+
+TEST_F(ServedArchivesAndPackages, EachGetsItsFormatContentsAndProblems) {
+  ASSERT_TRUE(instance.serving());
+  const CMixedFolder folder(instance);
+  // Two licenses as text files beside the folder, packed into it.
+  const std::string sources = instance.root() + "/sources";
+  ASSERT_TRUE(folder.run("mkdir -p '" + sources + "' && cp " + kLicenses + "/GPL-3 '" + sources + "/gpl.txt' && cp " +
+                         kLicenses + "/Apache-2.0 '" + sources + "/apache.txt'"));
+  const std::string licenses = " -C '" + sources + "' gpl.txt apache.txt";
+  ASSERT_TRUE(folder.run("tar -cf docs.tar" + licenses + " && tar -czf docs.tar.gz" + licenses +
+                         " && tar -cjf docs.tbz2" + licenses + " && tar -cJf docs.tar.xz" + licenses +
+                         " && gzip -c '" + sources + "/gpl.txt' > gpl.txt.gz && xz -c '" + sources +
+                         "/gpl.txt' > gpl.txt.xz && head -c 20000 docs.tar > cut.tar"));
+  const std::vector<std::pair<std::string, std::string>> packages = {
+      {"CV.ott", "/personal/CV.ott"},        {"Default.ott", "/styles/Default.ott"},
+      {"cnt-02.ott", "/wizard/report/cnt-02.ott"}, {"Beehive.otp", "/presnt/Beehive.otp"},
+      {"black_white.ots", "/wizard/styles/black_white.ots"}};
+  for (const auto& [name, source] : packages) {
+    ASSERT_TRUE(folder.add(name, kTemplates + source)) << source << " (libreoffice-common)";
+  }
+
+  const tToolRun run = folder.catalog();
+  EXPECT_EQ(0, run.status) << run.out << run.err;
+  const std::map<std::string, tRecordFields> records =
+      folder.records({"File format", "Number of entries", "Asset size decompressed", "Title", "Read problems"});
+
+  // tar and gzip count what the archives and compressed files hold.
+  const std::string entries = firstLineOf("tar -tf '" + folder.path() + "/docs.tar' | wc -l");
+  const std::string unpacked = firstLineOf("cat '" + sources + "/gpl.txt' '" + sources + "/apache.txt' | wc -c");
+  const std::string license = firstLineOf("wc -c < '" + sources + "/gpl.txt'");
+  const struct {
+    const char* path;
+    const char* format;
+    std::string entries, size;
+  } archives[] = {
+      {"docs.tar", "TAR Archive", entries, unpacked},
+      {"docs.tar.gz", "TAR Archive (gzip)", entries, unpacked},
+      {"docs.tbz2", "TAR Archive (bzip2)", entries, unpacked},
+      {"docs.tar.xz", "TAR Archive (xz)", entries, unpacked},
+      {"gpl.txt.gz", "gzip File", "1", license},
+      {"gpl.txt.xz", "xz File", "1", license},
+  };
+  for (const auto& a : archives) {
+    SCOPED_TRACE(a.path);
+    ASSERT_TRUE(records.count(a.path));
+    const tRecordFields& record = records.at(a.path);
+    EXPECT_EQ(a.format, record.at("File format"));
+    EXPECT_EQ(a.entries, record.at("Number of entries"));
+    EXPECT_EQ(a.size, record.at("Asset size decompressed"));
+    EXPECT_EQ("", record.at("Read problems"));
+  }
+  // The files inside have records of their own in the container's folder,
+  // and the tool's lines name the container.
+  const tRunLines lines = linesOf(run);
+  for (const char* container : {"docs.tar", "docs.tar.gz", "docs.tbz2", "docs.tar.xz"}) {
+    for (const char* member : {"gpl.txt", "apache.txt"}) {
+      const std::string path = std::string(container) + "/" + member;
+      EXPECT_TRUE(records.count(path)) << path;
+      EXPECT_EQ(1u, lines.names.at('A').count(path)) << path;
+    }
+  }
+  EXPECT_TRUE(records.count("gpl.txt.gz/gpl.txt")) << "the one file of a gzip file, by its stored name";
+  EXPECT_TRUE(records.count("gpl.txt.xz/gpl.txt")) << "the one file of an xz file, by the file's name";
+
+  // Cut inside its second entry: the first is whole, the rest is a problem.
+  ASSERT_TRUE(records.count("cut.tar"));
+  EXPECT_EQ("TAR Archive", records.at("cut.tar").at("File format"));
+  EXPECT_NE("", records.at("cut.tar").at("Read problems"));
+  EXPECT_NE(std::string::npos, warningsOf(run)["cut.tar"].find("TAR: the archive is damaged or cut short at byte"))
+      << run.out;
+
+  // OpenDocument packages, with and without an XML declaration on their
+  // manifest, with an undeclared manifest prefix (cnt-02.ott) and without
+  // content (Default.ott): the format of their media type, the title of
+  // their meta.xml.
+  const struct {
+    const char* path;
+    const char* format;
+  } documents[] = {
+      {"CV.ott", "OpenDocument Text Template"},
+      {"Default.ott", "OpenDocument Text Template"},
+      {"cnt-02.ott", "OpenDocument Text Template"},
+      {"Beehive.otp", "OpenDocument Presentation Template"},
+      {"black_white.ots", "OpenDocument Spreadsheet Template"},
+  };
+  for (const auto& d : documents) {
+    SCOPED_TRACE(d.path);
+    ASSERT_TRUE(records.count(d.path));
+    EXPECT_EQ(d.format, records.at(d.path).at("File format"));
+    const std::string title = firstLineOf("unzip -p '" + folder.path() + "/" + d.path +
+                                          "' meta.xml | sed -n 's:.*<dc\\:title>\\([^<]*\\)</dc\\:title>.*:\\1:p'");
+    EXPECT_EQ(title, records.at(d.path).at("Title"));
+  }
+}
+
+}  // namespace
