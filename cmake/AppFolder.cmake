@@ -322,8 +322,11 @@ endfunction()
 function(velmora_test_paths_include_pattern out)
   get_property(_pattern GLOBAL PROPERTY VELMORA_TEST_PATHS_INCLUDE_PATTERN)
   if(NOT _pattern)
-    file(GLOB_RECURSE _headers "${PROJECT_SOURCE_DIR}/Core/*/tests/*.h" "${PROJECT_SOURCE_DIR}/fuzz/*.h"
-         "${PROJECT_SOURCE_DIR}/bench/*.h")
+    # The tests folders of every deliverable (Import/tests, Core/X/tests,
+    # Filters/X/tests and so on), not those of build folders in the tree.
+    file(GLOB_RECURSE _headers "${PROJECT_SOURCE_DIR}/*/tests/*.h" "${PROJECT_SOURCE_DIR}/*/*/tests/*.h"
+         "${PROJECT_SOURCE_DIR}/fuzz/*.h" "${PROJECT_SOURCE_DIR}/bench/*.h")
+    list(FILTER _headers EXCLUDE REGEX "^${CMAKE_BINARY_DIR}/")
     set(_names TestPaths)
     set(_grown TRUE)
     while(_grown)

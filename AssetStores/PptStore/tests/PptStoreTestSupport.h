@@ -16,6 +16,7 @@
 #include "FieldIdentifiers.h"
 #include "IAssetStore.h"
 #include "IPlugInModule.h"
+#include "IPowerPointAssetRef.h"
 #include "IZipAssetAccess.h"
 #include "PptStoreTestAssets.h"
 #include "TestErrors.h"

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -339,9 +340,14 @@ TEST_F(ChannelRead, AFrameBodyTakesRoomAsItsBytesArrive) {
   for (const size_t arrived : {10u, 1000u, 20000u, 300000u, 1000000u}) {
     const std::string more(arrived - sent, 'x');
     std::atomic<bool> written{false};
+    // Readable once the sender is done, so that a wait for more bytes ends
+    // when no more will come.
+    int senderDone[2];
+    ASSERT_EQ(0, pipe(senderDone));
     std::thread sender([&] {
       writeBytes(pair.near, more);
       written = true;
+      EXPECT_EQ(1, write(senderDone[1], "x", 1));
     });
     // Read until everything sent has been taken from the socket.
     for (;;) {
@@ -349,12 +355,16 @@ TEST_F(ChannelRead, AFrameBodyTakesRoomAsItsBytesArrive) {
       u32 pending = 0;
       ASSERT_EQ(1, pair.far.getDataPending(&pending));
       if (pending == 0 && last) break;
-      pollfd readable = {pair.far.getUnixOrWinSocket(), POLLIN, 0};
-      if (pending == 0 && poll(&readable, 1, 10000) <= 0) continue;
+      if (pending == 0) {
+        pollfd ready[] = {{pair.far.getUnixOrWinSocket(), POLLIN, 0}, {senderDone[0], POLLIN, 0}};
+        if (poll(ready, 2, 10000) <= 0 || !(ready[0].revents & POLLIN)) continue;
+      }
       tPackRef pack;
       ASSERT_EQ(0, receiver->readPack(&pack, 0)) << arrived;
     }
     sender.join();
+    close(senderDone[0]);
+    close(senderDone[1]);
     sent = arrived;
     const size_t oneRead = 64 * 1024;
     EXPECT_LE(CFrameBudget::process().held() - before, (arrived + oneRead) * 3 / 2) << arrived;

@@ -57,7 +57,11 @@ TEST(IPCMutex, LockOnATakenSemaphoreFailsAfterTwoAttempts) {
   CIPCMutex mutex;
   ASSERT_EQ(1, mutex.initialize());
   ASSERT_EQ(1, mutex.lock(0));
-  const double seconds = secondsOf([&] { EXPECT_EQ(0, mutex.lock(10000)); });
+  // The test clock's seconds: hurried, the lock's pauses pass in a tenth of
+  // their time.
+  tTestClock clock;
+  clock.hurried = true;
+  const double seconds = clock.secondsOf([&] { EXPECT_EQ(0, mutex.lock(10000)); });
   EXPECT_GE(seconds, 9.9);
   EXPECT_LT(seconds, 16.0);
   mutex.close();
