@@ -221,10 +221,11 @@ TEST_F(ServedBounds, ALoginPastItsBoundIsRefusedNamingItWhileItAndOtherLoginsGoO
 }
 
 // A client killed while its login holds collections up to the bound: the
-// login's temporary file goes with its connection, and the next login may
-// hold as many again.
+// login's temporary file goes with its connection, the next login may hold
+// as many again, and the server's log stays small.
 TEST_F(ServedBounds, TheTemporaryFilesOfALoginWhoseClientDiesGoWithItsConnection) {
   serve({{"MaxCollectionsPerLogin", "64"}});
+  const long long logBefore = fileSize(logPath());
   const pid_t server = instance->serverProcess();
   const std::set<std::string> openBefore = openTemporaryFiles(server);
   int ready[2];
@@ -244,14 +245,14 @@ TEST_F(ServedBounds, TheTemporaryFilesOfALoginWhoseClientDiesGoWithItsConnection
     }
     // Holding everything until it is killed: the library's own signals
     // end a pause, not the wait.
-    if (write(ready[1], &made, 1) == 1) {
+    if (::write(ready[1], &made, 1) == 1) {
       for (;;) pause();
     }
     _exit(1);
   }
   close(ready[1]);
   char made = 0;
-  ASSERT_EQ(1, read(ready[0], &made, 1));
+  ASSERT_EQ(1, ::read(ready[0], &made, 1));
   close(ready[0]);
   EXPECT_EQ('1', made);
   // The login's own: those opened meanwhile (earlier logins' may close).
@@ -282,6 +283,7 @@ TEST_F(ServedBounds, TheTemporaryFilesOfALoginWhoseClientDiesGoWithItsConnection
         next.server->reset();
       },
       instance->root());
+  EXPECT_LT(fileSize(logPath()) - logBefore, 1 << 20) << "the server's log";
 }
 
 }  // namespace
