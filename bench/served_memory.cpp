@@ -48,6 +48,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -454,6 +455,24 @@ int holdingClients(const CServedInstallation& installation, unsigned logins, uns
   return write(toParent, &signal, 1) == 1 ? 0 : 1;
 }
 
+// The resident memory of `pid` in MB once it has not moved by 1 MB for
+// three seconds (the server gives freed memory back at its idle time, once
+// every two seconds at most), at most 30 s.
+double settledResidentMB(pid_t pid) {
+  const auto start = std::chrono::steady_clock::now();
+  double resident = megabytes(statusKilobytes(pid, "VmRSS"));
+  for (auto still = start; std::chrono::steady_clock::now() - still < std::chrono::seconds(3) &&
+                           std::chrono::steady_clock::now() - start < std::chrono::seconds(30);) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const double now = megabytes(statusKilobytes(pid, "VmRSS"));
+    if (std::abs(now - resident) >= 1.0) {
+      still = std::chrono::steady_clock::now();
+      resident = now;
+    }
+  }
+  return megabytes(statusKilobytes(pid, "VmRSS"));
+}
+
 struct tHoldingFigures {
   double idleMB, heldMB, peakMB, closedMB;
   int idleFiles, heldFiles, closedFiles;
@@ -461,12 +480,13 @@ struct tHoldingFigures {
 };
 
 // One round of the clients: the server's figures idle, while they hold and
-// once they have closed, each once its open files have settled.
+// once they have closed, each once its open files (idle and closed, also
+// its resident memory) have settled.
 tHoldingFigures holdingRound(const CServedInstallation& installation, unsigned logins, unsigned each) {
   const pid_t server = installation.serverProcess();
   tHoldingFigures figures = {};
   figures.idleFiles = settledOpenFiles(server);
-  figures.idleMB = megabytes(statusKilobytes(server, "VmRSS"));
+  figures.idleMB = settledResidentMB(server);
   int down[2], up[2];
   if (pipe(down) != 0 || pipe(up) != 0) return figures;
   std::fflush(nullptr);
@@ -491,7 +511,7 @@ tHoldingFigures holdingRound(const CServedInstallation& installation, unsigned l
   waitpid(clients, &status, 0);
   figures.closedFiles = settledOpenFiles(server);
   figures.peakMB = watch.stop();
-  figures.closedMB = megabytes(statusKilobytes(server, "VmRSS"));
+  figures.closedMB = settledResidentMB(server);
   figures.allHeld = figures.allHeld && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return figures;
 }
