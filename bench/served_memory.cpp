@@ -25,10 +25,10 @@
 // sample photos), twice, letting go of
 // everything in between. For each round the program prints the server's
 // resident memory and open files idle, while they hold (and the peak), and
-// once all have closed; the exit status is 1 when the second round leaves
-// the server with more open files or 10 MB or more of resident memory than
-// the first (the first's own firsts, such as a module loaded at the first
-// login, stay for good).
+// once all have closed; the exit status is 1 when a round leaves the
+// server with more open files or 10 MB or more of resident memory than it
+// had idle before it, or the second round than the first (the server gives
+// what the logins freed back to the system at its idle time).
 //
 //   build/test/bench/served_memory [connections [logins collections]]
 //
@@ -585,7 +585,8 @@ int main(int argc, char** argv) {
         round, logins, collections, figures.allHeld ? "" : " (NOT ALL MADE)", figures.idleMB, figures.heldMB,
         figures.peakMB, figures.closedMB, figures.idleFiles, figures.heldFiles, figures.closedFiles);
     if (round == 1) first = figures;
-    flat = flat && figures.allHeld &&
+    flat = flat && figures.allHeld && figures.closedFiles <= figures.idleFiles &&
+           figures.closedMB < figures.idleMB + 10.0 &&
            (round == 1 || (figures.closedFiles <= first.closedFiles && figures.closedMB < first.closedMB + 10.0));
   }
   std::printf("%s\n", flat ? "the server is back where it was once every login has closed"
