@@ -78,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (reader.valid() && reader.getInformation(&header)) {
     fuzzCheck(header.version <= 3 && header.layer <= 3 && header.channelMode <= 3 && header.emphasis <= 3);
     fuzzCheck(std::isfinite(header.duration) && header.duration >= 0);
+    fuzzCheck(header.audioBytes <= size && (header.averageBitRate == 0 || header.duration > 0));
     readTexts(reader);
   }
   uerResetError();

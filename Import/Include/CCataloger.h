@@ -796,6 +796,9 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
                           const CXString* reason = nullptr);
   // The event of a record saved: at the end of the batch it was saved in.
   int reportSavedItem(const CQueuedItem* queued);
+  // Whether a container the record links to has its record waiting in the
+  // save batch, not stored yet; true also when the links cannot be read.
+  bool linksAwaitBatch(const CQueuedItem& queued);
   int resolveContainerLinks(CQueuedItem* queued);
   int rehostAssetReference(CQueuedItem* queued, CAssetReference* host);
   int giveDuplicateTheLinks(CQueuedItem* queued);

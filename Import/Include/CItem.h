@@ -15,6 +15,7 @@
 #define C_ITEM_H
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "CCthRecursiveLock.h"
@@ -24,6 +25,7 @@
 #include "CStdMap.h"
 #include "CStdSet.h"
 #include "CStdVector.h"
+#include "CXString.h"
 #include "OrvanGUID.h"
 
 template <typename P>
@@ -192,6 +194,26 @@ class CItem : public virtual CObjectHeap {
   // skipped; items saved before a failure stay saved.
   int updateAssetXRefs(const CXString& setName, CItemCollection* collection, int itemID, const CXString& name,
                        CAssetXRefFieldValue* old, CAssetXRefFieldValue* current, const _GUID& reverse);
+  // One change to the reverse list of a linked item: the item `itemID`
+  // named `name` joins it under `relation` (`add`) or leaves it.
+  struct tReverseLinkChange {
+    _GUID relation;
+    int itemID;
+    CXString name;
+    bool add;
+  };
+  // Makes `changes`, in order, to the `reverse` field of item `other`,
+  // reached through `collection`, and saves it with the set `setName`. A
+  // record gone meanwhile is skipped. The caller guards the link's
+  // recursion (the save must not send the reverse field back).
+  // Visits each change that turning `old` into `current` makes to the
+  // reverse lists of the items linked to item `itemID` named `name`: the
+  // items dropped first, then those added.
+  static int eachReverseLinkChange(int itemID, const CXString& name, CAssetXRefFieldValue* old,
+                                   CAssetXRefFieldValue* current,
+                                   const std::function<int(int other, const tReverseLinkChange&)>& visit);
+  static int relinkReverse(const CXString& setName, CItemCollection* collection, int other, const _GUID& reverse,
+                           const CStdVector<tReverseLinkChange>& changes);
 
   // ---- Container links
   // Every item reached from this one through the Contains relation of

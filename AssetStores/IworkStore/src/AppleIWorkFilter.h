@@ -4,9 +4,9 @@
 // that the page store hands out (indexes 3 and 4, page accesses), and
 // fills a record with the metadata, page count and size, texts and notes
 // as the settings ask (AppleIWorkFilterSettings.h), fonts, version and a
-// thumbnail: the package's saved PDF preview (through the PDF filter, one
-// page of it for a slide), else the page's saved thumbnail file, else the
-// package's saved JPEG thumbnail.
+// thumbnail: the package's saved PDF preview (through the PDF filter
+// CLSID_PDFFilter, PdfFilterClassID.h; one page of it for a slide), else
+// the page's saved thumbnail file, else the package's saved JPEG thumbnail.
 //
 // ZIP packages are read through the ZIP store's archive interface, asked
 // of the asset-store manager behind the host once and kept under a lock;
@@ -25,16 +25,11 @@
 #include "CXString.h"
 #include "FilterModule.h"
 #include "IArchiveAssetStore.h"
+#include "PdfFilterClassID.h"
 
 class CiWorkProperties;
 class IFilter1;
 class IPixmap;
-
-// The PDF filter that draws the saved previews. No deliverable of this
-// system implements it; a component registered under this class ID that
-// returns an IPixmap (IMultiPage for several pages) serves.
-// {D3526DB3-981D-4403-8DB8-BC3423F19DD9}
-inline constexpr _GUID CLSID_PDFFilter = {0xD3526DB3, 0x981D, 0x4403, {0x8D, 0xB8, 0xBC, 0x34, 0x23, 0xF1, 0x9D, 0xD9}};
 
 class CAppleIWork_Filter : public CFilterModule {
   ORVAN_DECLARE_CREATABLE(CAppleIWork_Filter)

@@ -85,10 +85,19 @@ bool CPDFDoc::isPDFData(IAssetAccess* asset) {
 int CPDFDoc::initialize(IAssetAccess* asset, int mode) {
   CPDFDocLock lock(m_lock);
   if (m_initialized) return 0;
-  if (readSections(asset, mode) && countPages()) {
+  m_damage = tDamage::kNone;
+  m_damagedAt = 0;
+  const bool sectionsRead = readSections(asset, mode);
+  if (sectionsRead && countPages()) {
     m_hostAsset = asset;
     m_initialized = 1;
     return 1;
+  }
+  if (sectionsRead) {
+    m_damage = tDamage::kPageTree;
+    m_damagedAt = m_headerOffset + m_objectOffset;
+  } else if (m_damage == tDamage::kCrossReferences) {
+    m_damagedAt = m_headerOffset + m_sectionOffset;
   }
   m_objReader.exit();
   m_inObjStream = false;
@@ -104,9 +113,13 @@ int CPDFDoc::initialize(IAssetAccess* asset, int mode) {
 
 int CPDFDoc::readSections(IAssetAccess* asset, int mode) {
   unsigned headerOffset = 0;
-  if (!isPDFAsset(asset, mode, &headerOffset) || !openData(asset, mode, headerOffset) || !readHeader() ||
-      !readXRef())
+  if (!isPDFAsset(asset, mode, &headerOffset) || !openData(asset, mode, headerOffset) || !readHeader()) return 0;
+  m_headerOffset = headerOffset;
+  if (!readXRef()) {
+    // readXRef tells a file without "startxref" itself.
+    if (m_damage == tDamage::kNone) m_damage = tDamage::kCrossReferences;
     return 0;
+  }
   // The outcome of the password check does not stop the opening.
   readEncryption();
   return 1;
@@ -254,6 +267,8 @@ int CPDFDoc::gotoObject(const tPDFObjID& id) {
     // Compressed objects have generation 0.
     CPDFStream* stream = nullptr;
     const u32 index = entry->m_objStreamIndex;
+    const CXRefEntry* container = xrefEntry(entry->m_objStreamNumber);
+    if (container && container->m_type == 'n') m_objectOffset = container->m_offset;
     if (pdfGeneration(id) != 0 || !objStream(entry->m_objStreamNumber, &stream) || !enterObjStream(stream, index))
       return 0;
     m_currentObjID = id;
@@ -261,6 +276,7 @@ int CPDFDoc::gotoObject(const tPDFObjID& id) {
   }
   u32 number = 0, generation = 0;
   int found = 0;
+  if (entry->m_type == 'n') m_objectOffset = entry->m_offset;
   if (entry->m_type != 'n' || !moveToFile(entry->m_offset) || !readULong(&number) || !readULong(&generation) ||
       !startsWith("obj", 1, &found) || !found)
     return 0;

@@ -85,6 +85,17 @@ class CPDFDoc : public CDataLoading {
   // embedded-document list. Every offset counts from the header.
   virtual int initialize(IAssetAccess* asset, int mode);
   virtual int isInitialized() const { return m_initialized; }
+
+  // What kept the last initialize from opening the document, and where:
+  // a file without "startxref" in its last buffer-full (cut short,
+  // damagedAt is its size), a cross-reference section that does not read
+  // (damagedAt is the section's offset, or the one that startxref or a
+  // Prev names), or a page tree that does not (damagedAt is the offset
+  // of the last object read for it). kNone after a success, and for data
+  // that are no PDF. Offsets count from the start of the data.
+  enum class tDamage { kNone, kNoCrossReferenceStart, kCrossReferences, kPageTree };
+  tDamage damage() const { return m_damage; }
+  u64 damagedAt() const { return m_damagedAt; }
   // The asset the document was opened from, with a reference added; 0 and
   // null before initialisation. (The loader itself reads a sub-stream and
   // keeps no asset.)
@@ -466,6 +477,15 @@ class CPDFDoc : public CDataLoading {
   tPageNode m_uncachedNode;
   int m_initialized = 0;
   u32 m_latestXRefOffset = 0;
+  // Where the data start: the header's offset, which the offsets read from
+  // the file do not count.
+  unsigned m_headerOffset = 0;
+  tDamage m_damage = tDamage::kNone;
+  u64 m_damagedAt = 0;
+  // The offsets (from the header) of the cross-reference section and of
+  // the object the reads last went to, for the damage record.
+  u64 m_sectionOffset = 0;
+  u64 m_objectOffset = 0;
   CInterfacePtr<IAssetAccess> m_hostAsset;
 };
 

@@ -59,7 +59,14 @@ int CPDFDoc::readXRefStartPos(u32* offset) {
 }
 
 int CPDFDoc::readXRef() {
-  if (!readXRefStartPos(&m_latestXRefOffset)) return 0;
+  if (!readXRefStartPos(&m_latestXRefOffset)) {
+    unsigned long long size = 0;
+    CDataLoading::getSize(&size);
+    m_damage = tDamage::kNoCrossReferenceStart;
+    m_damagedAt = m_headerOffset + size;
+    return 0;
+  }
+  m_sectionOffset = m_latestXRefOffset;
   int classic = 0;
   if (!moveToFile(m_latestXRefOffset) || !startsWith("xref", 0, &classic)) return 0;
   // A classic newest section's trailer gives the table its size; a
@@ -83,12 +90,14 @@ int CPDFDoc::readXRefChain(u32 offset, u32 size) {
   for (bool newest = true;; newest = false) {
     int classic = 0;
     CXRefTrailer trailer;
+    m_sectionOffset = offset;
     if (!visited.insert(offset).second || !moveToFile(offset) || !startsWith("xref", 0, &classic)) return 0;
     if (classic) {
       if (size == 0) m_xrefList.countEntries(&size);
       if (!readXRefSection(offset, &size) || !readTrailer(&trailer, 0)) return 0;
       // A hybrid file lists further objects in the stream XRefStm names.
       const u32 stream = u32(trailer.m_xrefStreamOffset);
+      if (stream != 0) m_sectionOffset = stream;
       if (stream != 0 && (!visited.insert(stream).second || !readXRefStream(CPDFPos(0, 0, stream, 0), nullptr)))
         return 0;
       if (trailer.m_size > 0) size = u32(trailer.m_size);

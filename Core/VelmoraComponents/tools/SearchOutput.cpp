@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CAssetXRefFieldValue.h"
 #include "CFieldDefinition.h"
 #include "CInterfacePtr.h"
 #include "CItemCollection.h"
@@ -177,10 +178,26 @@ std::string enumNames(IRecord* record, const tColumn& column) {
   return names;
 }
 
+// The records an asset cross-reference field links to, by relation, as
+// the field displays them ("Contains [a.zip]").
+std::string linksText(IRecord* record, u32 id) {
+  int size = 0;
+  CStdArray<unsigned char> bytes;
+  CInterfacePtr<CAssetXRefFieldValue> links;
+  CXString text;
+  if (comFailed(record->getBinary(id, nullptr, &size)) || size <= 0 || !bytes.initialize(unsigned(size)) ||
+      comFailed(record->getBinary(id, bytes.elements, &size)) || !CAssetXRefFieldValue::newObject(bytes, &links) ||
+      !links->getDisplayString(nullptr, &text)) {
+    return std::string();
+  }
+  return text.getUTF8String();
+}
+
 std::string valueText(IRecord* record, const tColumn& column) {
   CuerSilentScope noValueIsNoError;
   const u32 id = column.shortID;
   if (!holds(record, id)) return std::string();
+  if (column.field == g_fidContainerAssets || column.field == g_fidContainedAssets) return linksText(record, id);
   switch (column.type) {
     case kBoolean: {
       int value = 0;

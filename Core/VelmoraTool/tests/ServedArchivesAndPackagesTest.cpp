@@ -47,7 +47,8 @@ TEST_F(ServedArchivesAndPackages, EachGetsItsFormatContentsAndProblems) {
   const tToolRun run = folder.catalog();
   EXPECT_EQ(0, run.status) << run.out << run.err;
   const std::map<std::string, tRecordFields> records =
-      folder.records({"File format", "Number of entries", "Asset size decompressed", "Title", "Read problems"});
+      folder.records({"File format", "Number of entries", "Asset size decompressed", "Title", "Read problems",
+                      "Contained assets", "Container assets"});
 
   // tar and gzip count what the archives and compressed files hold.
   const std::string entries = firstLineOf("tar -tf '" + folder.path() + "/docs.tar' | wc -l");
@@ -75,13 +76,16 @@ TEST_F(ServedArchivesAndPackages, EachGetsItsFormatContentsAndProblems) {
     EXPECT_EQ("", record.at("Read problems"));
   }
   // The files inside have records of their own in the container's folder,
-  // and the tool's lines name the container.
+  // the tool's lines name the container, and the records link both ways.
   const tRunLines lines = linesOf(run);
   for (const char* container : {"docs.tar", "docs.tar.gz", "docs.tbz2", "docs.tar.xz"}) {
+    const std::string contained = records.count(container) ? records.at(container).at("Contained assets") : "";
     for (const char* member : {"gpl.txt", "apache.txt"}) {
       const std::string path = std::string(container) + "/" + member;
-      EXPECT_TRUE(records.count(path)) << path;
+      ASSERT_TRUE(records.count(path)) << path;
       EXPECT_EQ(1u, lines.names.at('A').count(path)) << path;
+      EXPECT_EQ("Contains [" + std::string(container) + "]", records.at(path).at("Container assets")) << path;
+      EXPECT_NE(std::string::npos, contained.find(member)) << container << ": " << contained;
     }
   }
   EXPECT_TRUE(records.count("gpl.txt.gz/gpl.txt")) << "the one file of a gzip file, by its stored name";

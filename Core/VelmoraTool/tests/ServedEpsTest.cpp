@@ -4,8 +4,8 @@
 // into a served catalog through the installed EPS filter; the set's plates
 // are refused, the five files become records with their format, size and
 // creator, the set's main file takes its resolution from its cyan plate,
-// and the files with an image of their own get a thumbnail that is not
-// blank.
+// and the files with an image of their own, or a page Ghostscript draws,
+// get a thumbnail that is not blank.
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ namespace {
 
 std::string eps(int width, int height, const std::string& comments, const std::string& body = "0 0 moveto\n") {
   return "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 " + std::to_string(width) + " " + std::to_string(height) + "\n" +
-         comments + "%%EndComments\n" + body;
+         comments + "%%EndComments\n" + body + "%%EOF\n";
 }
 
 void write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
@@ -39,9 +39,11 @@ std::string fileBytes(const std::string& path) {
 // The corpus in the new folder `folder`.
 void writeCorpus(const std::string& folder) {
   ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
-  write(folder + "/plain.eps", eps(144, 108, "%%Creator: Plain Writer\n"));
+  // Drawn by Ghostscript: a black box over the left half.
+  write(folder + "/plain.eps", eps(144, 108, "%%Creator: Plain Writer\n", "0 0 72 108 rectfill\n"));
   write(folder + "/drawing.ai",
-        "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 11\n%%BoundingBox: 0 0 288 216\n%%EndComments\n0 0 moveto\n");
+        "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 11\n%%BoundingBox: 0 0 288 216\n"
+        "%%EndComments\n0 0 moveto\n%%EOF\n");
   std::string pixels;
   for (int i = 0; i < 4 * 3 * 3; ++i) pixels += char(i * 7);
   write(folder + "/photo.eps", eps(4, 3, "%%Creator: Photoshop Test\n%ImageData: 4 3 8 3 0 1 1 \"beginimage\"\n",
@@ -98,14 +100,15 @@ TEST(ServedEps, TheFilesOfASetAndTheirNeighboursBecomeFiveRecords) {
                                             sheet, "\"Asset data size\" >= 1"});
   ASSERT_EQ(0, written.status) << written.err;
   // The files with an image of their own have a thumbnail, and it is not
-  // blank; the others (no preview, no resource fork) have none.
+  // blank; so has the plain EPS, drawn by Ghostscript; the Illustrator file,
+  // which has no page to draw, has none.
   std::vector<std::string> named;
   for (const tSheetPicture& picture : sheetPictures(sheet, instance.root())) {
     EXPECT_TRUE(picture.varies) << picture.name;
     named.push_back(picture.name);
   }
   std::sort(named.begin(), named.end());
-  EXPECT_EQ((std::vector<std::string>{"photo.eps", "preview.eps", "set.eps"}), named) << fileBytes(sheet);
+  EXPECT_EQ((std::vector<std::string>{"photo.eps", "plain.eps", "preview.eps", "set.eps"}), named) << fileBytes(sheet);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The object GUIDs of the Advanced Systems Format as published with it:
 // the header object and the objects inside it that the Windows Media
-// filter reads, and the stream types it tells apart. In the file a GUID is
+// filter reads, the data object after it, and the stream types it tells
+// apart. In the file a GUID is
 // stored as its first three fields little-endian, then its last 8 bytes.
 
 #ifndef ASF_OBJECTS_H
@@ -10,6 +11,8 @@
 
 inline constexpr _GUID g_ASF_Header_Object_GUID = {
     0x75B22630, 0x668E, 0x11CF, {0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C}};
+inline constexpr _GUID g_ASF_Data_Object_GUID = {
+    0x75B22636, 0x668E, 0x11CF, {0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C}};
 inline constexpr _GUID g_ASF_File_Properties_Object_GUID = {
     0x8CABDCA1, 0xA947, 0x11CF, {0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65}};
 inline constexpr _GUID g_ASF_Stream_Properties_Object_GUID = {

@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "AssetInformationText.h"
 #include "CInterfacePtr.h"
 #include "CQuickTimeMovie.h"
 #include "ComponentCategories.h"
@@ -18,6 +19,7 @@
 #include "WMVReader.h"
 #include "WMVSettings.h"
 #include "uStringUtils.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -57,8 +59,12 @@ const tFieldEntry3 kFields[] = {
 };
 static_assert(std::size(kFields) == 32);
 
+// A file with video is a Windows Media Video file; one of sound alone is
+// a Windows Media Audio file.
+enum { kVideoFormat, kAudioFormat };
 const tFilterFormatEntry kFormats[] = {
     {"wmv", 200, "WMV ", "TVOD", "video/x-ms-wmv"},
+    {"wma", 201, "WMA ", "TVOD", "audio/x-ms-wma"},
 };
 
 const _GUID kFilterCategories[] = {CATID_FilterModule};
@@ -66,10 +72,28 @@ const _GUID kFilterCategories[] = {CATID_FilterModule};
 constexpr double kDotsPerInch = 72.0;
 constexpr double kUnitsPerSecond = 10000000.0;  // 100 ns
 constexpr u32 kStereoString = 336, kMonoString = 339;
+// The read problems: a header that cannot be read, packets cut short.
+constexpr u32 kDamagedHeaderString = 110, kCutShortString = 111;
 
 bool settable(IAssetInformation* info, const _GUID& field) {
   int canSet = 0;
   return info->canSetFieldValue(field, &canSet) == kcomSuccess && canSet;
+}
+
+bool hasAudioName(IAssetAccess* access) {
+  unsigned short* units = nullptr;
+  CuerSilentScope silent;
+  const bool audio = access->getFileNameExtension(&units) == kcomSuccess && units &&
+                     CXString(units).equals(CXString(kFormats[kAudioFormat].extension), kStringCompareIgnoreCase);
+  uStringDispose(units);
+  return audio;
+}
+
+// The format of a file: by its streams where the header can be read, else
+// by its name.
+unsigned formatOf(IAssetAccess* access, const CWMVReader& reader) {
+  if (!reader.valid()) return hasAudioName(access) ? kAudioFormat : kVideoFormat;
+  return reader.hasAudio() && !reader.hasVideo() ? kAudioFormat : kVideoFormat;
 }
 
 bool isShot(IAssetAccess* access) {
@@ -119,18 +143,39 @@ int CAsfImport::quickTest(IAssetAccess* access) {
 
 tResultCode CAsfImport::readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) {
   if (!info || !quickTest(asset)) return kcomFailure;
-  setFileFormat(info, formatIndex);
   if (isShot(asset)) {
+    if (formatIndex != kVideoFormat) return kcomFailure;
+    setFileFormat(info, formatIndex);
     // The shot's own picture is the provider's, which offers none here.
     info->setFieldRealValue(g_fidHorizontalResolution, kDotsPerInch);
     info->setFieldRealValue(g_fidVerticalResolution, kDotsPerInch);
     return kcomSuccess;
   }
   CWMVReader reader;
-  if (!reader.initialize(asset)) return kcomSuccess;
+  reader.initialize(asset);
+  if (formatOf(asset, reader) != formatIndex) return kcomFailure;
+  setFileFormat(info, formatIndex);
+  if (!reader.valid()) {
+    reportReadProblem(info, resourceText(kDamagedHeaderString));
+    return kcomSuccess;
+  }
+  if (reader.dataEnd() > reader.streamSize()) {
+    CXString problem;
+    problem.Format(resourceText(kCutShortString), CXString((long long)reader.streamSize()),
+                   CXString((long long)reader.dataEnd()));
+    reportReadProblem(info, problem);
+  }
   storeHeader(reader, info);
   storeThumbnail(reader, info);
   return kcomSuccess;
+}
+
+CXString CAsfImport::resourceText(u32 id) {
+  unsigned short* units = nullptr;
+  CXString text;
+  if (CFilterModule::getUIName(0, id, &units) == kcomSuccess && units) text = CXString(units);
+  uStringDispose(units);
+  return text;
 }
 
 void CAsfImport::storeHeader(const CWMVReader& reader, IAssetInformation* info) {
@@ -152,13 +197,8 @@ void CAsfImport::storeHeader(const CWMVReader& reader, IAssetInformation* info) 
   setRealOrClear(info, g_fidBitRateVideo, video / 1000.0);
   setRealOrClear(info, g_fidBitRateAudio, audio / 1000.0);
   setIntegerOrClear(info, g_fidSamplingRate, samplesPerSecond);
-  if (channels == 1 || channels == 2) {
-    unsigned short* units = nullptr;
-    if (CFilterModule::getUIName(0, channels == 1 ? kMonoString : kStereoString, &units) == kcomSuccess && units) {
-      setFieldString(info, g_fidChannelMode, CXString(units));
-    }
-    uStringDispose(units);
-  }
+  if (channels == 1 || channels == 2)
+    setFieldString(info, g_fidChannelMode, resourceText(channels == 1 ? kMonoString : kStereoString));
   const CXString *content = nullptr, *strings = nullptr;
   const u32* numbers = nullptr;
   const CWMVReader::tCodec *videoCodec = nullptr, *audioCodec = nullptr;

@@ -1,10 +1,13 @@
-// CAsfImport: the filter of Windows Media video files (the AsfImport
-// plug-in), which use the Advanced Systems Format. It reads the header
-// (WMVReader.h) into the picture size, duration, frame rate, bit rates,
-// audio format, content description, descriptors and codec fields, and
-// takes a thumbnail frame from the movie through the movie services at the
-// time its settings (WMVSettings.h) name. Its previews are the movie
-// itself. It writes nothing back.
+// CAsfImport: the filter of Windows Media files (the AsfImport plug-in),
+// which use the Advanced Systems Format: Windows Media Video files, and
+// Windows Media Audio files, those whose header names sound alone. It
+// reads the header (WMVReader.h) into the picture size, duration, frame
+// rate, bit rates, audio format, content description, descriptors and
+// codec fields, and takes a thumbnail frame from the movie through the
+// movie services at the time its settings (WMVSettings.h) name. A header
+// that cannot be read, and packets cut short of where the data object
+// says they end, are reported to the cataloger (AssetInformationText.h).
+// Its previews are the movie itself. It writes nothing back.
 
 #ifndef ASF_IMPORT_H
 #define ASF_IMPORT_H
@@ -28,8 +31,10 @@ class CAsfImport : public CFilterModule {
   static constexpr const _GUID& guid = CLSID_AsfImport;
 
   // 0x80000008 when the asset (or the movie that holds a shot) has no ASF
-  // header object first; else 0, also when the header cannot be read, in
-  // which case only the file format is set.
+  // header object first, or is of the other format (audio: a header that
+  // names sound and no video, or, unreadable, the name .wma; a shot is a
+  // video); else 0, also when the header cannot be read, in which case
+  // only the file format is set and the problem reported.
   tResultCode readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) override;
   // IID_IQuickTimeMovie: the movie of the asset. Other kinds: 0x80000001.
   tResultCode getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned width, unsigned height,
@@ -46,6 +51,8 @@ class CAsfImport : public CFilterModule {
 
  private:
   void storeHeader(const CWMVReader& reader, IAssetInformation* info);
+  // The text of string `id` of the plug-in's resources.
+  CXString resourceText(u32 id);
   void storeThumbnail(const CWMVReader& reader, IAssetInformation* info);
 };
 

@@ -75,6 +75,7 @@ const tKnownDescriptor g_wszKnownDescriptors[] = {
 
 void CWMVReader::reset() {
   m_valid = false;
+  m_dataEnd = m_streamSize = 0;
   m_width = m_height = 0;
   m_horizontalResolution = m_verticalResolution = 72.0;
   m_frameRate = 0;
@@ -141,7 +142,19 @@ int CWMVReader::initialize(IDataStream* stream) {
     return 0;
   }
   m_valid = true;
+  m_streamSize = size;
+  m_dataEnd = readDataEnd(stream, objectSize);
   return 1;
+}
+
+u64 CWMVReader::readDataEnd(IDataStream* stream, u64 headerSize) {
+  u8 bytes[kObjectHeaderSize];
+  if (stream->setPos(headerSize) != 0 || stream->read(bytes, kObjectHeaderSize) != 0) return 0;
+  CByteReader reader(bytes, kObjectHeaderSize);
+  const _GUID guid = readGUID(reader);
+  const u64 size = reader.readLE64();
+  if (guid != g_ASF_Data_Object_GUID || size > ~u64(0) - headerSize) return 0;
+  return headerSize + size;
 }
 
 int CWMVReader::readHeader(CByteReader& header) {

@@ -9,7 +9,8 @@
 // and parsed through CByteReader: an object whose sizes or lengths run past
 // what holds it, an odd UTF-16 length, a known descriptor of an unexpected
 // value type or a metadata value longer than 0xFFFF makes the whole header
-// unreadable, with every value reset.
+// unreadable, with every value reset. The data object's header after it is
+// read too, for the end of the packets it declares.
 
 #ifndef WMV_READER_H
 #define WMV_READER_H
@@ -52,6 +53,14 @@ class CWMVReader {
   int initialize(IAssetAccess* access);
   int initialize(IDataStream* stream);
   bool valid() const { return m_valid; }
+  // Whether the header names an audio and a video stream. REQUIRES: valid().
+  bool hasAudio() const { return m_audioStream != 0; }
+  bool hasVideo() const { return m_videoStream != 0; }
+  // Where the data object that follows the header says the packets end,
+  // and the stream's size: a data object running past the stream is a file
+  // cut short. 0 when no data object follows the header. REQUIRES: valid().
+  u64 dataEnd() const { return m_dataEnd; }
+  u64 streamSize() const { return m_streamSize; }
 
   // Each getter answers valid() and fills its outputs only when valid.
   // Pixels and dots per inch.
@@ -87,8 +96,12 @@ class CWMVReader {
   void applyStreamTables();
   bool streamsKnown() const { return m_audioStream && m_videoStream; }
 
+  // The data object's end after a header of `headerSize` bytes, or 0.
+  static u64 readDataEnd(IDataStream* stream, u64 headerSize);
+
   IAssetAccess* m_access = nullptr;  // borrowed, for getPreview
   bool m_valid = false;
+  u64 m_dataEnd = 0, m_streamSize = 0;
   u32 m_width = 0, m_height = 0;
   double m_horizontalResolution = 72.0, m_verticalResolution = 72.0;
   double m_frameRate = 0;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +38,23 @@ class AsfImportTest : public FilterPlugInTest {
 
   tResultCode read(const std::string& bytes, CRecordingAssetInformation* info) {
     return FilterPlugInTest::read("movie.wmv", bytes, info);
+  }
+  // The formats of the filter (0 video, 1 audio) that take the file `path`,
+  // and the record of the last one, which takes the read problems too.
+  std::vector<unsigned> formatsTaking(const std::string& path, std::unique_ptr<CRecordingAssetInformation>* record) {
+    std::vector<unsigned> taken;
+    for (unsigned index = 0; index < 2; ++index) {
+      CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
+      fields.add(g_fidReadProblems);
+      auto info = std::make_unique<CRecordingAssetInformation>(fields);
+      CTestFileAsset asset(path);
+      if (filter->readAssetInformation(&asset, index, info.get()) == kcomSuccess) {
+        taken.push_back(index);
+        *record = std::move(info);
+      }
+      takeError();
+    }
+    return taken;
   }
 };
 
@@ -189,11 +208,57 @@ TEST_F(AsfImportTest, ChannelCountsAndPictureSize) {
   } cases[] = {{1, "Mono"}, {2, "Stereo"}, {6, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.channels);
-    CRecordingAssetInformation* info = fresh();
-    ASSERT_EQ(kcomSuccess, read(header(1, audioStream(1, c.channels, 48000)), info));
+    std::unique_ptr<CRecordingAssetInformation> info;
+    EXPECT_EQ(std::vector<unsigned>{1},
+              formatsTaking(folder.writeFile("sound.wma", header(1, audioStream(1, c.channels, 48000))), &info));
+    ASSERT_TRUE(info);
     EXPECT_EQ(c.mode, info->text(g_fidChannelMode));
     EXPECT_FALSE(info->has(g_fidWidth)) << "no picture";
   }
+}
+
+// A file of sound alone is a Windows Media Audio file whatever its name; an
+// unreadable header leaves the name to decide. A header that cannot be
+// read, and a file cut short of its data object, are read problems.
+TEST_F(AsfImportTest, TheFormatFollowsTheStreamsAndProblemsAreReported) {
+  const std::string sound = folder.path("sound.wma"), movie = folder.path("clip.wmv");
+  ASSERT_TRUE(ffmpeg("-f lavfi -i sine=duration=2 -c:a wmav2 -metadata title=Song " + sound));
+  ASSERT_TRUE(
+      ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=duration=2 -t 2 -c:v wmv2 -c:a wmav2 " + movie));
+  std::ifstream file(sound, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const struct {
+    const char* name;
+    std::string bytes;
+    unsigned format;
+    const char* formatName;
+    const char* problem;
+  } cases[] = {
+      {"sound.wma", bytes, 1, "Windows Media Audio File", ""},
+      {"sound named as a video.wmv", bytes, 1, "Windows Media Audio File", ""},
+      {"cut.wma", bytes.substr(0, bytes.size() / 2), 1, "Windows Media Audio File",
+       "Windows Media: the file is cut short at byte "},
+      {"damaged.wma", bytes.substr(0, 16) + std::string(64, '\xFF'), 1, "Windows Media Audio File",
+       "Windows Media: the header of the file is damaged; only its format is known."},
+      {"damaged.wmv", bytes.substr(0, 16) + std::string(64, '\xFF'), 0, "Windows Media Video File",
+       "Windows Media: the header of the file is damaged; only its format is known."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CRecordingAssetInformation> info;
+    EXPECT_EQ(std::vector<unsigned>{c.format}, formatsTaking(folder.writeFile(c.name, c.bytes), &info));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(c.formatName, info->text(g_fidFileFormat));
+    EXPECT_EQ(0u, info->text(g_fidReadProblems).rfind(c.problem, 0)) << info->text(g_fidReadProblems);
+    if (!*c.problem) {
+      EXPECT_EQ("", info->text(g_fidReadProblems));
+    }
+  }
+  std::unique_ptr<CRecordingAssetInformation> video;
+  EXPECT_EQ(std::vector<unsigned>{0}, formatsTaking(movie, &video));
+  ASSERT_TRUE(video);
+  EXPECT_EQ("Windows Media Video File", video->text(g_fidFileFormat));
+  EXPECT_EQ("", video->text(g_fidReadProblems));
 }
 
 TEST_F(AsfImportTest, DamagedHeadersSetOnlyTheFileFormat) {

@@ -3,6 +3,7 @@
 
 #include "EpsImport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -55,11 +56,18 @@ const tFieldEntry3 kFields[] = {
     {g_fidEPSType, 7, 0x28, 0, 0, std::size(kEpsTypes), kEpsTypes, 0, nullptr},
     {g_fidCopyright, 0, 0x29, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidContainedAssets, 5, 0x51, 0, 0, 0, nullptr, 0, nullptr},
+    // The document's own values of its header comments (flt_EPS.h).
+    {g_fidTitle, 0, 0x29, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidAuthor, 0, 0x29, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidDocumentCreationDate, 4, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidNumberOfPages, 2, 0x28, 0, 0, 0, nullptr, 0, nullptr},
 };
 
+// In the order of the format indexes (EpsImport.h).
 const tFilterFormatEntry kFormats[] = {
     {"eps", 1000, "EPSF", "8BIM", "application/postscript"},
     {"ai", 1001, "TEXT", "ART5", "application/postscript"},
+    {"ps", 1002, "", "", "application/postscript"},
 };
 
 const _GUID kFilterCategories[] = {CATID_FilterModule};
@@ -81,6 +89,14 @@ constexpr char kPostScriptMagic[] = "%!PS-Adobe";
 bool canSet(IAssetInformation* info, const _GUID& field) {
   int accepted = 0;
   return info->canSetFieldValue(field, &accepted) == kcomSuccess && accepted;
+}
+
+// An Encapsulated PostScript file names its version on its first line,
+// "%!PS-Adobe-3.0 EPSF-3.0".
+bool namesEncapsulation(const u8* bytes, u32 size) {
+  static constexpr char kEncapsulated[] = "EPSF-";
+  const u8* const lineEnd = std::find_if(bytes, bytes + size, [](u8 c) { return c == '\r' || c == '\n'; });
+  return std::search(bytes, lineEnd, kEncapsulated, kEncapsulated + sizeof kEncapsulated - 1) != lineEnd;
 }
 
 bool namesIllustrator(const u8* bytes, u32 size) {
@@ -213,8 +229,9 @@ tResultCode CEpsImport::quickTest(IAssetAccess* asset, unsigned formatIndex, int
   const u32 count = u32(std::min<u64>(kQuickTestBytes, length));
   if (stream->setPos(offset) != kcomSuccess || stream->read(head, count) != kcomSuccess) return kcomFailure;
   const bool illustrator = namesIllustrator(head, count);
-  const bool taken = formatIndex == kepsFormatEPS ? !illustrator : formatIndex == kepsFormatIllustrator && illustrator;
-  if (!taken) return kcomFailure;
+  const bool encapsulated = dos || namesEncapsulation(head, count);
+  const unsigned format = illustrator ? kepsFormatIllustrator : encapsulated ? kepsFormatEPS : kepsFormatPostScript;
+  if (formatIndex != format) return kcomFailure;
   if (isDosEps) *isDosEps = dos;
   return kcomSuccess;
 }
@@ -242,10 +259,12 @@ tResultCode CEpsImport::readAssetInformation(IAssetAccess* asset, unsigned forma
   if (result != kcomSuccess) return result;
   const CEpsParseScope scope(&reader, &record);
   readIPTC(asset, record, info);
-  getThumbnail(asset, &record, &reader, information, info);
+  getThumbnail(asset, formatIndex, &record, &reader, information, info);
   readXMP(&reader, record, info);
   transferData(asset, record, information, info);
+  transferDocumentValues(record, info);
   getNotes(asset, settings, info);
+  checkEnding(&reader, info);
   return kcomSuccess;
 }
 
@@ -386,8 +405,12 @@ void CEpsImport::transferData(IAssetAccess* asset, const epsInfoRec& record, con
                               IAssetInformation* info) {
   info->setFieldRealValue(g_fidHorizontalResolution, information.horizontalResolution);
   info->setFieldRealValue(g_fidVerticalResolution, information.verticalResolution);
-  info->setFieldRealValue(g_fidWidth, information.width);
-  info->setFieldRealValue(g_fidHeight, information.height);
+  // A file without a bounding box has no size to give: a size of 0 would
+  // make a picture of no pixels.
+  if (information.width > 0 && information.height > 0) {
+    info->setFieldRealValue(g_fidWidth, information.width);
+    info->setFieldRealValue(g_fidHeight, information.height);
+  }
   CXString list;
   convertPascalStringsToCXStrings(record.fonts, "\r", &list);
   setFieldString(info, g_fidFontNames, list);
@@ -413,7 +436,7 @@ void CEpsImport::transferData(IAssetAccess* asset, const epsInfoRec& record, con
   }
 }
 
-tResultCode CEpsImport::getThumbnail(IAssetAccess* asset, epsInfoRec* record, CPSData* reader,
+tResultCode CEpsImport::getThumbnail(IAssetAccess* asset, unsigned formatIndex, epsInfoRec* record, CPSData* reader,
                                      const CEPSInformation& information, IAssetInformation* info) {
   const u32 size = u32(integerOption(options(), thSizeOptionID, int(kDefaultThumbnailSize)));
   const int source = integerOption(options(), thSrcOptionID, 0);
@@ -436,7 +459,9 @@ tResultCode CEpsImport::getThumbnail(IAssetAccess* asset, epsInfoRec* record, CP
     if (tried == kcomSuccess && pixmap) break;
     pixmap = nullptr;
   }
-  if (!pixmap) return getDefaultThumbnail(asset, info);
+  if (!pixmap && !drawWithGhostscript(asset, formatIndex, information, width, height, &pixmap, info)) {
+    return getDefaultThumbnail(asset, info);
+  }
   const tResultCode stored = info->setFieldPixmapValue(g_fidThumbnail, pixmap);
   ignorePendingError();
   return stored;
@@ -461,7 +486,8 @@ tResultCode CEpsImport::getPreview(IAssetAccess* asset, unsigned formatIndex, _G
     CInterfacePtr<IPixmap> pixmap;
     if (epsGetPixmap(&record, &reader, kepsPreviewFull, width, height, 1, &pixmap) != kcomSuccess &&
         epsGetPixmap(&record, &reader, kepsPreviewThumbnail, width, height, 1, &pixmap) != kcomSuccess &&
-        getPICTThumbnail(asset, information, &pixmap) != kcomSuccess) {
+        getPICTThumbnail(asset, information, &pixmap) != kcomSuccess &&
+        !drawWithGhostscript(asset, formatIndex, information, width, height, &pixmap, nullptr)) {
       return kcomFailure;
     }
     ignorePendingError();

@@ -5,8 +5,12 @@
 // record of the Photoshop resources (else of the resource fork) and the
 // XMP packet to the IPTC and XMP sub-filters; takes the thumbnail and the
 // preview from the images such files carry (EpsPreview.h) or from a
-// 'PICT' resource of the resource fork (MacPictPixmap.h); and reports the
-// files a document needs as its contained assets. One plate of a DCS set
+// 'PICT' resource of the resource fork (MacPictPixmap.h), else has
+// Ghostscript draw the first page (GhostscriptPage.h); and reports the
+// files a document needs as its contained assets. PostScript documents
+// that are not encapsulated are read the same way, as a format of their
+// own; a file that does not end as the conventions require, or that
+// Ghostscript cannot draw, gets a read problem (AssetInformationText.h). One plate of a DCS set
 // is refused (error 2000): the set is cataloged through its main file.
 // The catalog's IPTC and XMP values go back into the file's Photoshop
 // block and XMP packet (EpsImportWrite.cpp).
@@ -30,8 +34,10 @@ class IAssetInformation;
 class IDataStream;
 class IPixmap;
 
-// The format indexes of the format table.
-enum : unsigned { kepsFormatEPS = 0, kepsFormatIllustrator = 1 };
+// The format indexes of the format table: Encapsulated PostScript (DOS EPS
+// files and those whose first line names their EPSF version), Illustrator
+// documents (by their creator), other PostScript.
+enum : unsigned { kepsFormatEPS = 0, kepsFormatIllustrator = 1, kepsFormatPostScript = 2 };
 
 class CEpsImport : public CFilterModule {
   ORVAN_DECLARE_CREATABLE(CEpsImport)
@@ -55,11 +61,11 @@ class CEpsImport : public CFilterModule {
   // 1 for every index.
   tResultCode getIndSupportedFormatPriority(unsigned index, int* priority) override;
 
-  // 0 when the asset's data are of format `formatIndex`: index 0 takes a
-  // PostScript file whose first 512 bytes name no Illustrator creator at
-  // offsets 10 to 479, index 1 only one that does; else 0x80000008. Runs
-  // silently. *isDosEps (may be null) tells whether a DOS EPS header
-  // leads the data.
+  // 0 when the asset's data are of format `formatIndex`: index 1 takes a
+  // PostScript file whose first 512 bytes name an Illustrator creator at
+  // offsets 10 to 479, index 0 another that is Encapsulated PostScript,
+  // index 2 any other; else 0x80000008. Runs silently. *isDosEps (may be
+  // null) tells whether a DOS EPS header leads the data.
   static tResultCode quickTest(IAssetAccess* asset, unsigned formatIndex, int streamMode, int* isDosEps);
   // The fields of the file, its IPTC and XMP data, thumbnail, document
   // text and contained assets: 0, or 0x80000008 for a file of another
@@ -79,7 +85,7 @@ class CEpsImport : public CFilterModule {
   void loadSettings(IOptions* options, CEPSSetupValues* values);
   void saveSettings(IOptions* options, const CEPSSetupValues& values);
 
-  // Writes the item's IPTC values (EPS files only) into the file's
+  // Writes the item's IPTC values (not of Illustrator files) into the file's
   // Photoshop block and its XMP values into the file's XMP packet, in
   // place, and corrects a DOS EPS header. A file without such a block or
   // packet gets none. 0, also when nothing needed writing; 0x80000008 when
@@ -153,9 +159,22 @@ class CEpsImport : public CFilterModule {
   // The fields of the record and the information.
   void transferData(IAssetAccess* asset, const epsInfoRec& record, const CEPSInformation& information,
                     IAssetInformation* info);
+  // The document's title, author (for whom it was made), creation date and
+  // page count of its header (EpsDocument.cpp).
+  void transferDocumentValues(const epsInfoRec& record, IAssetInformation* info);
+  // A read problem when the PostScript section does not end with the
+  // "%%EOF" line that the conventions require: the file has been cut
+  // short.
+  void checkEnding(CPSData* reader, IAssetInformation* info);
+  // The first page drawn by Ghostscript fitted into `width` x `height`,
+  // for a file without a picture of its own: 1 with one reference in
+  // *out, or 0. When `info` is given, a file Ghostscript cannot draw gets
+  // a read problem that says why.
+  int drawWithGhostscript(IAssetAccess* asset, unsigned formatIndex, const CEPSInformation& information, unsigned width,
+                          unsigned height, IPixmap** out, IAssetInformation* info);
   void setICCProfileName(const epsInfoRec& record, IAssetInformation* info);
-  tResultCode getThumbnail(IAssetAccess* asset, epsInfoRec* record, CPSData* reader, const CEPSInformation& information,
-                           IAssetInformation* info);
+  tResultCode getThumbnail(IAssetAccess* asset, unsigned formatIndex, epsInfoRec* record, CPSData* reader,
+                           const CEPSInformation& information, IAssetInformation* info);
   void setText(IAssetInformation* info, const _GUID& field, const u8* pascal);
 };
 

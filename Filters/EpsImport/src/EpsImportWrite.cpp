@@ -255,7 +255,7 @@ bool CEpsImport::writeInto(IAssetAccess* asset, unsigned formatIndex, int isDosE
     return false;
   }
   tWriteBack write{stream, &record, isDosEps};
-  if (formatIndex == kepsFormatEPS && !writeIPTC(asset, write, info)) return false;
+  if (formatIndex != kepsFormatIllustrator && !writeIPTC(asset, write, info)) return false;
   if (record.xmpLength != 0) {
     const CuerSilentScope silent;
     if (writeXMP(&reader, &record, isDosEps, info)) write.changed = true;

@@ -5,6 +5,7 @@
 
 #include "flt_EPS.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,9 @@ constexpr int kErrBadHeader = 37;
 constexpr unsigned kLastBodyLine = 21;
 constexpr double kPointsPerInch = 72;
 constexpr double kFixedOne = 65536;
+// The bytes at the end of the PostScript section searched for the
+// trailer when the parse stops before it.
+constexpr u64 kTrailerWindow = 65536;
 
 enum class eStep { kNext, kEnd, kFail };
 
@@ -76,10 +80,38 @@ class CEpsHeaderParse {
   };
   static const tComment kComments[];
 
+  // The document's values that its header comments give (flt_EPS.h).
+  enum tDocumentValue : unsigned {
+    kTitleValue = 1,
+    kCreatorValue = 2,
+    kDateValue = 4,
+    kForValue = 8,
+    kPagesValue = 16,
+    kBoxValue = 32,
+    kFontsValue = 64,
+    kCopyrightValue = 128,
+  };
+  enum class eSection { kHeader, kBody, kTrailer };
+  static const tComment kTrailerComments[];
+
   bool clearRecord();
   bool readFirstLine();
   bool readNextLine();
   eStep processLine();
+  // Keeps the section and the depth of embedded parts up to date with the
+  // line, before the comment table sees it.
+  void followStructure();
+  // Whether the comment's value, the rest of the line, is the document's
+  // `value`: of the header, not embedded, the first there unless
+  // `replaces`; or deferred there with "(atend)" and given in the
+  // trailer.
+  bool isDocumentValue(tDocumentValue value, bool replaces);
+  // The text of the line into `text` when it is the document's `value`
+  // and not empty.
+  void takeText(tDocumentValue value, u8* text);
+  // The trailer's deferred values, from the end of the section: false
+  // when a line cannot be read.
+  bool readTrailer();
   eStep countBodyLine();
   // Reads the line after a handler's own lines: "%%+" continuations go to
   // `addName`, the first other line stays to be processed.
@@ -87,6 +119,11 @@ class CEpsHeaderParse {
   void applyPhotoshopResolution();
 
   eStep creator();
+  eStep title();
+  eStep forWhom();
+  eStep creationDate();
+  eStep pages();
+  eStep neededResources();
   eStep boundingBox();
   eStep processColors();
   eStep imageData();
@@ -108,6 +145,7 @@ class CEpsHeaderParse {
   eStep linoCyanPlate();
 
   void addFont();
+  void addNeededFonts();
   void addCustomColor();
   void addCMYKColor();
   void addRequiredFile();
@@ -127,10 +165,27 @@ class CEpsHeaderParse {
   unsigned m_bodyLines = 0;
   bool m_xmpAnnounced = false;
   u64 m_firstPlate = ~u64(0);
+  eSection m_section = eSection::kHeader;
+  // Embedded documents, fonts, procedure sets and files the line lies in.
+  unsigned m_embedded = 0;
+  bool m_trailerSeen = false;
+  // Document values taken from the header, and deferred to the trailer.
+  unsigned m_taken = 0;
+  unsigned m_deferred = 0;
 };
+
+// The comments that open and close embedded parts.
+const char* const kEmbeddedBegins[] = {"%%BeginDocument", "%%BeginResource", "%%BeginFont", "%%BeginProcSet",
+                                       "%%BeginFile"};
+const char* const kEmbeddedEnds[] = {"%%EndDocument", "%%EndResource", "%%EndFont", "%%EndProcSet", "%%EndFile"};
 
 const CEpsHeaderParse::tComment CEpsHeaderParse::kComments[] = {
     {"%%Creator:", &CEpsHeaderParse::creator},
+    {"%%Title:", &CEpsHeaderParse::title},
+    {"%%For:", &CEpsHeaderParse::forWhom},
+    {"%%CreationDate:", &CEpsHeaderParse::creationDate},
+    {"%%Pages:", &CEpsHeaderParse::pages},
+    {"%%DocumentNeededResources:", &CEpsHeaderParse::neededResources},
     {"%%BoundingBox:", &CEpsHeaderParse::boundingBox},
     {"%%HiResBoundingBox:", &CEpsHeaderParse::boundingBox},
     {"%%DocumentProcessColors:", &CEpsHeaderParse::processColors},
@@ -157,6 +212,14 @@ const CEpsHeaderParse::tComment CEpsHeaderParse::kComments[] = {
     {"%LINOCyanPlate:", &CEpsHeaderParse::linoCyanPlate},
 };
 
+// The values a header may defer to the trailer.
+const CEpsHeaderParse::tComment CEpsHeaderParse::kTrailerComments[] = {
+    {"%%BoundingBox:", &CEpsHeaderParse::boundingBox},
+    {"%%HiResBoundingBox:", &CEpsHeaderParse::boundingBox},
+    {"%%Pages:", &CEpsHeaderParse::pages},
+    {"%%DocumentNeededResources:", &CEpsHeaderParse::neededResources},
+};
+
 // ---- The loop
 
 tResultCode CEpsHeaderParse::run() {
@@ -171,6 +234,11 @@ tResultCode CEpsHeaderParse::run() {
     if (step == eStep::kFail) return kFailed;
     if (step == eStep::kEnd) break;
   }
+  if (m_deferred != 0 && !m_trailerSeen) {
+    // A trailer that cannot be read leaves the deferred values unknown.
+    CuerSilentScope silent;
+    readTrailer();
+  }
   applyPhotoshopResolution();
   return 0;
 }
@@ -183,6 +251,8 @@ bool CEpsHeaderParse::clearRecord() {
   info.postScriptVersion[0] = info.epsfVersion[0] = 0;
   info.dcsKind = kepsNoDCS;
   info.creator[0] = info.copyright[0] = 0;
+  info.title[0] = info.forWhom[0] = info.creationDate[0] = 0;
+  info.pageCount = -1;
   info.customColorCount = info.fontCount = info.requiredFileCount = 0;
   info.iccProfileName[0] = 0;
   info.colorUsage = kepsUsageUnknown;
@@ -218,10 +288,84 @@ bool CEpsHeaderParse::readNextLine() {
 }
 
 eStep CEpsHeaderParse::processLine() {
+  followStructure();
   for (const tComment& comment : kComments) {
     if (CPSData::startsWith(m_line, comment.prefix)) return (this->*comment.handler)();
   }
   return countBodyLine();
+}
+
+void CEpsHeaderParse::followStructure() {
+  // The header's comments are "%" and a character that is no blank; any
+  // other line, the prolog, the setup, an embedded part and the first page
+  // end the header.
+  const bool comment = m_line[0] >= 2 && m_line[1] == '%' && m_line[2] > ' ';
+  bool structural =
+      beginsWith(m_line, "%%BeginProlog") || beginsWith(m_line, "%%BeginSetup") || beginsWith(m_line, "%%Page:");
+  for (const char* begin : kEmbeddedBegins) {
+    if (!beginsWith(m_line, begin)) continue;
+    ++m_embedded;
+    structural = true;
+  }
+  if (m_section == eSection::kHeader && (!comment || structural || beginsWith(m_line, "%%EndComments"))) {
+    m_section = eSection::kBody;
+  }
+  for (const char* end : kEmbeddedEnds) {
+    if (beginsWith(m_line, end) && m_embedded > 0) --m_embedded;
+  }
+  if (m_embedded == 0 && beginsWith(m_line, "%%Trailer")) {
+    m_section = eSection::kTrailer;
+    m_trailerSeen = true;
+  }
+}
+
+bool CEpsHeaderParse::isDocumentValue(tDocumentValue value, bool replaces) {
+  if (m_embedded != 0) return false;
+  if (m_section == eSection::kHeader) {
+    u8 rest[256];
+    memcpy(rest, m_line, sizeof rest);
+    CPSData::deleteBlanks(rest);
+    if (CPSData::startsWith(rest, "(atend)")) {
+      m_deferred |= value;
+      return false;
+    }
+    if ((m_taken & value) && !replaces) return false;
+    m_taken |= value;
+    return true;
+  }
+  return m_section == eSection::kTrailer && (m_deferred & value) != 0;
+}
+
+bool CEpsHeaderParse::readTrailer() {
+  u64 end = 0;
+  if (!m_reader->getPostScriptEnd(&end)) return false;
+  // The plates of a DCS 2.0 file follow the trailer of its main part.
+  end = std::min(end, m_firstPlate);
+  const u64 from = end > kTrailerWindow ? end - kTrailerWindow : 0;
+  if (from > m_reader->getPos()) {
+    if (!m_reader->setPos(from)) return false;
+    m_pending = false;
+  }
+  // The window may begin inside an embedded part or a line; what counts
+  // is behind the last "%%Trailer", which follows them.
+  m_section = eSection::kBody;
+  m_embedded = 0;
+  while (!m_reader->atEOF() && m_reader->getPos() < end) {
+    if (!m_pending && !readNextLine()) return false;
+    m_pending = false;
+    if (beginsWith(m_line, "%%Trailer")) {
+      m_section = eSection::kTrailer;
+      continue;
+    }
+    if (m_section != eSection::kTrailer) continue;
+    for (const tComment& comment : kTrailerComments) {
+      if (CPSData::startsWith(m_line, comment.prefix)) {
+        if ((this->*comment.handler)() == eStep::kFail) return false;
+        break;
+      }
+    }
+  }
+  return true;
 }
 
 eStep CEpsHeaderParse::countBodyLine() {
@@ -253,21 +397,60 @@ void CEpsHeaderParse::applyPhotoshopResolution() {
 
 // ---- Single-line comments
 
+void CEpsHeaderParse::takeText(tDocumentValue value, u8* text) {
+  // An empty value leaves the place to a later one.
+  u8 rest[256], name[256];
+  memcpy(rest, m_line, sizeof rest);
+  CPSData::readName(rest, name);
+  if (name[0] && isDocumentValue(value, false)) memcpy(text, name, sizeof name);
+}
+
 eStep CEpsHeaderParse::creator() {
-  u8 name[256];
-  CPSData::readName(m_line, name);
-  if (name[0]) memcpy(m_info->creator, name, sizeof name);
+  takeText(kCreatorValue, m_info->creator);
   return eStep::kNext;
 }
 
 eStep CEpsHeaderParse::copyright() {
-  u8 name[256];
-  CPSData::readName(m_line, name);
-  if (name[0]) memcpy(m_info->copyright, name, sizeof name);
+  takeText(kCopyrightValue, m_info->copyright);
+  return eStep::kNext;
+}
+
+eStep CEpsHeaderParse::title() {
+  takeText(kTitleValue, m_info->title);
+  return eStep::kNext;
+}
+
+eStep CEpsHeaderParse::forWhom() {
+  takeText(kForValue, m_info->forWhom);
+  return eStep::kNext;
+}
+
+eStep CEpsHeaderParse::creationDate() {
+  takeText(kDateValue, m_info->creationDate);
+  return eStep::kNext;
+}
+
+eStep CEpsHeaderParse::pages() {
+  if (!isDocumentValue(kPagesValue, false)) return eStep::kNext;
+  CPSData::deleteBlanks(m_line);
+  if (m_line[0] == 0 || m_line[1] < '0' || m_line[1] > '9') return eStep::kNext;
+  const long count = CPSData::readLong(m_line);
+  m_info->pageCount = int32(count < 0x7FFFFFFF ? count : 0x7FFFFFFF);
+  return eStep::kNext;
+}
+
+eStep CEpsHeaderParse::neededResources() {
+  if (isDocumentValue(kFontsValue, true)) {
+    addNeededFonts();
+    return readContinuations(&CEpsHeaderParse::addNeededFonts);
+  }
   return eStep::kNext;
 }
 
 eStep CEpsHeaderParse::boundingBox() {
+  // A later box of the header replaces an earlier one, so that the
+  // high-resolution box that follows the whole points is kept.
+  if (!isDocumentValue(kBoxValue, true)) return eStep::kNext;
   double box[4];
   for (double& value : box) CPSData::readDouble(m_line, &value);
   m_info->width = (box[2] - box[0]) / kPointsPerInch;
@@ -368,6 +551,19 @@ void CEpsHeaderParse::addFont() {
   m_info->fontCount += appendNameToHandle(name, m_info->fonts);
 }
 
+// A line of resources: its type, then names, all between blanks.
+void CEpsHeaderParse::addNeededFonts() {
+  u8 type[256];
+  CPSData::readLiteral(m_line, type);
+  if (!literalIs(type, "font")) return;
+  for (;;) {
+    u8 name[256];
+    CPSData::readLiteral(m_line, name);
+    if (name[0] == 0) return;
+    m_info->fontCount += appendNameToHandle(name, m_info->fonts);
+  }
+}
+
 void CEpsHeaderParse::addCustomColor() {
   u8 name[256];
   CPSData::readName(m_line, name);
@@ -387,7 +583,11 @@ void CEpsHeaderParse::addRequiredFile() {
 }
 
 eStep CEpsHeaderParse::documentFonts() {
-  addFont();
+  // "(atend)" names no font: the trailer's line does.
+  u8 rest[256];
+  memcpy(rest, m_line, sizeof rest);
+  CPSData::deleteBlanks(rest);
+  if (!CPSData::startsWith(rest, "(atend)")) addFont();
   return readContinuations(&CEpsHeaderParse::addFont);
 }
 

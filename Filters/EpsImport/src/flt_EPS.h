@@ -6,6 +6,17 @@
 // The parse reads only the header: it stops at the 21st line that is not
 // a comment (unless asked to scan to the end) and never reads at or behind
 // the start of the first plate of a DCS 2.0 file.
+//
+// The document's own values (its title, creator, creation date, for whom
+// it was made, page count, bounding box and needed fonts) are those of its
+// header comments, as the Document Structuring Conventions have them: the
+// first of each in the header, which ends at "%%EndComments" or at the
+// first line that is no comment; a value the header defers with
+// "(atend)" comes from the trailer, behind the last "%%Trailer" line (read
+// from the end of the section when the parse stops before it). The same
+// comments of documents, fonts, procedure sets and files embedded between
+// their "%%Begin" and "%%End" lines, and those of the body, are not the
+// document's.
 
 #ifndef FLT_EPS_H
 #define FLT_EPS_H
@@ -41,6 +52,13 @@ struct epsInfoRec {
   u32 dcsKind = kepsNoDCS;
   u8 creator[256] = {};
   u8 copyright[256] = {};
+  // %%Title, %%For (whom the document was made for) and %%CreationDate as
+  // written; empty when the header has none.
+  u8 title[256] = {};
+  u8 forWhom[256] = {};
+  u8 creationDate[256] = {};
+  // %%Pages; -1 when the header gives none.
+  int32 pageCount = -1;
   u32 customColorCount = 0;
   unsigned char** customColors = nullptr;
   u32 fontCount = 0;

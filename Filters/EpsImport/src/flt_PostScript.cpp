@@ -161,6 +161,17 @@ int CPSData::gotoPostScriptStart() {
   return setPos(header.postScriptOffset);
 }
 
+int CPSData::getPostScriptEnd(u64* end) {
+  unsigned long long size = 0;
+  if (!getSize(&size)) return 0;
+  tDosEpsHeader header;
+  *end = size;
+  if (readDosEpsHeader(&header) && u64(header.postScriptOffset) + header.postScriptLength < size) {
+    *end = u64(header.postScriptOffset) + header.postScriptLength;
+  }
+  return 1;
+}
+
 int CPSData::readLine(u8* line) {
   line[0] = 0;
   unsigned long long size = 0;

@@ -60,6 +60,9 @@ class CPSData : public CBaseDL {
   // header at the offset it names, else at offset 0. A DOS EPS header
   // naming offset 0 raises error 37 and fails.
   int gotoPostScriptStart();
+  // The end of the PostScript section: where a DOS EPS header says it
+  // ends (within the data), else the end of the data. 1 or 0.
+  int getPostScriptEnd(u64* end);
   // The next line into `line` (256 bytes), at most kMaxLineLength bytes
   // and no end-of-line bytes. CR LF and LF CR end a line as one; CR CR
   // ends it and gives an empty line. Nothing left raises error 2016 and

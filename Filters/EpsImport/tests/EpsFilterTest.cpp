@@ -191,36 +191,41 @@ class EpsFilter : public FilterPlugInTest {
   std::vector<std::unique_ptr<CRecordingAssetInformation>> m_informations;
 };
 
-TEST_F(EpsFilter, TheQuickTestTellsEpsFromIllustratorAndRefusesSilently) {
+TEST_F(EpsFilter, TheQuickTestTellsEpsFromIllustratorAndPostScriptAndRefusesSilently) {
   const std::string dosWithoutSection = eps_builder::dosEps(plainEps(72, 72)).replace(4, 4, std::string(4, '\0'));
+  // The format each file is taken as; -1 for none.
   const struct {
     const char* name;
     std::string bytes;
-    tResultCode eps, illustrator;
+    int format;
   } kCases[] = {
-      {"a plain EPS", plainEps(72, 72), kcomSuccess, kcomFailure},
-      {"Illustrator's creator at offset 15", illustratorAt(15), kcomFailure, kcomSuccess},
-      {"Illustrator's creator at offset 479", illustratorAt(479), kcomFailure, kcomSuccess},
-      {"Illustrator's creator at offset 480", illustratorAt(480), kcomSuccess, kcomFailure},
-      {"a DOS EPS", eps_builder::dosEps(plainEps(72, 72)), kcomSuccess, kcomFailure},
-      {"four bytes", "%!PS", kcomFailure, kcomFailure},
-      {"a DOS EPS header naming offset 0", dosWithoutSection, kcomFailure, kcomFailure},
-      {"no PostScript", "%!PDF-1.4 and more bytes\n", kcomFailure, kcomFailure},
+      {"a plain EPS", plainEps(72, 72), 0},
+      {"Illustrator's creator at offset 15", illustratorAt(15), 1},
+      {"Illustrator's creator at offset 479", illustratorAt(479), 1},
+      {"Illustrator's creator at offset 480", illustratorAt(480), 2},
+      {"a DOS EPS", eps_builder::dosEps(plainEps(72, 72)), 0},
+      {"a PostScript document", "%!PS-Adobe-3.0\n%%Pages: 2\n%%EndComments\n", 2},
+      {"EPSF named on the second line only", "%!PS-Adobe-3.0\n%%Title: EPSF-3.0\n", 2},
+      {"four bytes", "%!PS", -1},
+      {"a DOS EPS header naming offset 0", dosWithoutSection, -1},
+      {"no PostScript", "%!PDF-1.4 and more bytes\n", -1},
   };
+  const char* const kNames[] = {"Encapsulated PostScript", "Illustrator Document", "PostScript Document"};
   for (const auto& c : kCases) {
     const std::string path = file("case.eps", c.bytes);
-    for (unsigned format : {0u, 1u}) {
-      SCOPED_TRACE(std::string(c.name) + (format ? " as Illustrator" : " as EPS"));
+    for (unsigned format : {0u, 1u, 2u}) {
+      SCOPED_TRACE(std::string(c.name) + " as " + kNames[format]);
       uerResetError();
       CRecordingAssetInformation* const information = newInformation();
-      EXPECT_EQ(format ? c.illustrator : c.eps, read(path, information, format));
+      const bool taken = c.format == int(format);
+      EXPECT_EQ(taken ? kcomSuccess : kcomFailure, read(path, information, format));
       unsigned number = 0;
       uerGetError(&number);
-      if (format ? c.illustrator != kcomSuccess : c.eps != kcomSuccess) {
+      if (!taken) {
         EXPECT_EQ(0u, number) << "a refusal records no error";
         EXPECT_EQ(0u, information->count());
       } else {
-        EXPECT_EQ(format ? "Illustrator Document" : "Encapsulated PostScript", information->text(g_fidFileFormat));
+        EXPECT_EQ(kNames[format], information->text(g_fidFileFormat));
       }
     }
   }

@@ -280,11 +280,12 @@ TEST_F(EpsHeader, DCSPlates) {
 }
 
 TEST_F(EpsHeader, TheParseEndsAtThe21stBodyLineUnlessItScansToTheEnd) {
-  const std::string afterTwenty = std::string(kFirstLine) + bodyLines(20) + "%%Creator: twenty\n";
-  EXPECT_EQ("twenty", pascalText(EpsParse(afterTwenty).info().creator));
-  const std::string afterMany = std::string(kFirstLine) + bodyLines(21) + "%%Creator: late\n";
-  EXPECT_EQ("", pascalText(EpsParse(afterMany).info().creator));
-  EXPECT_EQ("late", pascalText(EpsParse(afterMany, true).info().creator));
+  // Custom colours are read wherever they are named.
+  const std::string afterTwenty = std::string(kFirstLine) + bodyLines(20) + "%%DocumentCustomColors: (twenty)\n";
+  EXPECT_EQ(1u, EpsParse(afterTwenty).info().customColorCount);
+  const std::string afterMany = std::string(kFirstLine) + bodyLines(21) + "%%DocumentCustomColors: (late)\n";
+  EXPECT_EQ(0u, EpsParse(afterMany).info().customColorCount);
+  EXPECT_EQ(1u, EpsParse(afterMany, true).info().customColorCount);
 }
 
 TEST_F(EpsHeader, DamagedHeadersFailClearlyOrKeepWhatWasRead) {

@@ -62,13 +62,16 @@ class CID3TagUtils {
   // The string number of version 1 genre `genre`; 0 above 147.
   static u32 genreString(u32 genre);
 
+  // The text of the first version 2 text frame of the ID for this tag's
+  // version ('TPA' for 2.2, 'TPOS' for 2.3 and 2.4): the encoding byte,
+  // then the text. For the frames no getter above reads.
+  int textFrame(const char* id22, const char* id23, CXString* text) const;
+
  private:
   // The data of the first version 2 frame of the ID for this tag's version
   // ('TT2' for 2.2, 'TIT2' for 2.3 and 2.4); 0 when there is none or its
   // flags are set.
   int frameData(const char* id22, const char* id23, const u8** data, u64* length) const;
-  // A text frame: the encoding byte, then the text.
-  int textFrame(const char* id22, const char* id23, CXString* text) const;
   // A frame of encoding, `skipped` bytes (a language), a terminated
   // description and the text.
   int describedFrame(const char* id22, const char* id23, u64 skipped, CXString* text) const;

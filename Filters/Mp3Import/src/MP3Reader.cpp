@@ -2,15 +2,22 @@
 
 #include "MP3Reader.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "CByteReader.h"
 #include "IAssetAccess.h"
 #include "IVideoAssetAccess.h"
+#include "MP3VbrHeader.h"
 #include "comsComponentsFactory.h"
 
 namespace {
 
 constexpr u64 kProbeSize = 512;
 constexpr u64 kSyncSearch = 4096;
+// Enough of the first frame for the side information and an encoder's
+// header.
+constexpr u64 kFirstFrameBytes = 192;
 
 // The bit-rate rows of ISO/IEC 11172-3 and 13818-3, kbit/s by index 0 to
 // 15; MPEG 2.5 uses the MPEG 2 rows.
@@ -121,11 +128,17 @@ CMP3Reader::CMP3Reader(IAssetAccess* access) {
   m_valid = true;
 }
 
+bool CMP3Reader::isValidHeader(const tMP3Info& info) {
+  return info.version != 1 && info.layer != 0 && info.bitRateIndex != 15 && info.samplingRateIndex != 3;
+}
+
 int CMP3Reader::getInformation(tMP3Info* info) {
-  u8 bytes[4];
+  u8 bytes[kFirstFrameBytes];
   u64 size = 0;
-  if (!m_valid || m_audio->getSize(&size) != 0 || m_audio->setPos(0) != 0 || m_audio->read(bytes, 4) != 0) return 0;
-  CByteReader reader(bytes, 4);
+  if (!m_valid || m_audio->getSize(&size) != 0 || size < 4 || m_audio->setPos(0) != 0) return 0;
+  const u64 length = std::min(size, kFirstFrameBytes);
+  if (m_audio->read(bytes, length) != 0) return 0;
+  CByteReader reader(bytes, length);
   const u32 word = reader.readBE32();
   info->version = ummGetBits(word, 11, 2);
   info->layer = ummGetBits(word, 13, 2);
@@ -141,5 +154,22 @@ int CMP3Reader::getInformation(tMP3Info* info) {
   info->emphasis = ummGetBits(word, 30, 2);
   const u32 kbits = bitRate(info->version, info->layer, info->bitRateIndex);
   info->duration = kbits ? double(size) / (kbits * 125.0) : 0;
+  info->averageBitRate = 0;
+  info->audioBytes = size;
+  info->countedBytes = 0;
+  tMP3VbrHeader counts;
+  const u32 rate = samplingRate(info->version, info->samplingRateIndex);
+  const u32 samples = mp3SamplesPerFrame(info->version, info->layer);
+  if (!isValidHeader(*info) || !readMP3VbrHeader(bytes, length, info->version, info->channelMode, info->crc, &counts))
+    return 1;
+  info->countedBytes = counts.bytes;
+  if (counts.frames && rate && samples) {
+    info->duration = double(counts.frames) * samples / rate;
+    // The average over the frames the header counts, as players show it.
+    const u64 bytesCounted = counts.bytes ? counts.bytes : size;
+    if (counts.variable) {
+      info->averageBitRate = u32(std::lround(std::min(bytesCounted * 8.0 / info->duration / 1000, 4294967295.0)));
+    }
+  }
   return 1;
 }

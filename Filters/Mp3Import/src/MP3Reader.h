@@ -2,7 +2,9 @@
 // bytes, an optional ID3 version 2 tag, the audio frames, an optional ID3
 // version 1 tag) and the header of its first audio frame. The tags come
 // from the ID3 reader it derives from; the audio stream is the part between
-// the tags, whose length gives the duration at the first frame's bit rate.
+// the tags, whose frame count (from an encoder's header in the first frame,
+// MP3VbrHeader.h), or else whose length at the first frame's bit rate,
+// gives the duration.
 
 #ifndef MP3_READER_H
 #define MP3_READER_H
@@ -27,7 +29,18 @@ struct tMP3Info {
   u32 copyright;
   u32 original;
   u32 emphasis;
-  double duration;  // seconds; 0 when the bit rate is not known
+  // Seconds: the frames an encoder's header counts (MP3VbrHeader.h) at the
+  // samples of a frame, else the audio's length at the first frame's bit
+  // rate; 0 when neither is known.
+  double duration;
+  // kbit/s over the whole stream when the encoder's header says the frames
+  // differ in bit rate; 0 otherwise.
+  u32 averageBitRate;
+  // The audio's bytes between the tags, and those the encoder's header
+  // counts (0 when it gives none): fewer at hand than counted is a stream
+  // cut short.
+  u64 audioBytes;
+  u64 countedBytes;
 };
 
 class CMP3Reader : public CID3TagUtils {
@@ -46,8 +59,12 @@ class CMP3Reader : public CID3TagUtils {
   // 2 Layer III (or MPEG 1 Layer II without a checksum) or an ID3 version 2
   // tag. *offset is where that starts.
   static int isMP3Stream(IDataStream* stream, u64* offset);
-  // The header of the first audio frame. REQUIRES: valid().
+  // The header of the first audio frame and what an encoder's header in it
+  // counts. REQUIRES: valid().
   int getInformation(tMP3Info* info);
+  // Whether a header's fields are ones a frame can have (no reserved
+  // version, layer, bit-rate or sampling-rate index).
+  static bool isValidHeader(const tMP3Info& info);
 
   // kbit/s of a header's fields, 0 for a free or bad index.
   static u32 bitRate(u32 version, u32 layer, u32 index);

@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "AssetInformationText.h"
 #include "CInterfacePtr.h"
 #include "ComponentCategories.h"
 #include "DefaultFileIcon.h"
@@ -48,8 +49,11 @@ const tFieldEntry3 kFields[] = {
     {g_fidThumbnail, 6, 0x29, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidCreatingSoftware, 0, 0x29, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidLyrics, 0, 0x29, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidTrackNumber, 2, 0x29, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidDiscNumber, 2, 0x29, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidAudioChannels, 2, 0x28, 0, 0, 0, nullptr, 0, nullptr},
 };
-static_assert(std::size(kFields) == 28);
+static_assert(std::size(kFields) == 31);
 
 const tFilterFormatEntry kFormats[] = {
     {"mp3", 200, "MPG3", "hook", "audio/mpeg"},
@@ -68,6 +72,10 @@ constexpr u32 g_tableEmphasis[4] = {324, 325, 326, 327};
 constexpr u32 kRootString = 1008;
 constexpr u32 kArtistsBranch = 1000, kGenresBranch = 1001, kAlbumsBranch = 1002, kYearsBranch = 1003;
 constexpr u32 kUnknownArtist = 1004, kUnknownGenre = 1005, kUnknownAlbum = 1006, kUnknownYear = 1007;
+// The read problems.
+constexpr u32 kCutShortString = 1100, kDamagedHeaderString = 1101;
+// Channel mode 3 is one channel; the others carry two.
+constexpr u32 kMonoMode = 3;
 
 bool settable(IAssetInformation* info, const _GUID& field) {
   int canSet = 0;
@@ -79,6 +87,25 @@ bool settable(IAssetInformation* info, const _GUID& field) {
 CXString level(CXString text) {
   text.replaceAllSubstrings(CXString(":"), CXString("::"));
   return text;
+}
+
+// The year of the tag: version 2.4's recording time ("2019-06-01"), else
+// the year frame of the earlier versions or version 1.
+CXString yearOf(const CMP3Reader& reader) {
+  CXString year;
+  if (reader.textFrame("TYE", "TDRC", &year) && year.length() >= 4) return year.substring(0, 4);
+  year = CXString();
+  reader.id3GetYear(&year);
+  return year;
+}
+
+// The number before the "/" of a track or part-of-set frame ("3/12").
+void setPositionField(const CMP3Reader& reader, const char* id22, const char* id23, IAssetInformation* info,
+                      const _GUID& field) {
+  CXString text;
+  long long number = 0;
+  if (reader.textFrame(id22, id23, &text) && text.stringToInt64(&number) && number > 0 && number <= 0x7FFFFFFF)
+    info->setFieldIntegerValue(field, int(number));
 }
 
 }  // namespace
@@ -111,7 +138,17 @@ tResultCode CMp3Import::readAssetInformation(IAssetAccess* asset, unsigned forma
   if (!reader.valid() || !reader.getInformation(&header)) return kcomFailure;
   setFileFormat(info, formatIndex);
   readThumbnail(reader, asset, info);
-  readFrameHeader(header, info);
+  if (CMP3Reader::isValidHeader(header)) {
+    readFrameHeader(header, info);
+  } else {
+    reportReadProblem(info, resourceText(kDamagedHeaderString));
+  }
+  if (header.countedBytes > header.audioBytes) {
+    CXString problem;
+    problem.Format(resourceText(kCutShortString), CXString((long long)header.audioBytes),
+                   CXString((long long)header.countedBytes));
+    reportReadProblem(info, problem);
+  }
   readTags(reader, info);
   assignCategories(reader, info);
   return kcomSuccess;
@@ -139,7 +176,11 @@ void CMp3Import::readFrameHeader(const tMP3Info& header, IAssetInformation* info
   info->setFieldBooleanValue(g_fidPrivateBit, int(header.privateBit));
   info->setFieldBooleanValue(g_fidCopyrightApplied, int(header.copyright));
   info->setFieldBooleanValue(g_fidOriginal, int(header.original));
-  info->setFieldIntegerValue(g_fidBitRate, int(CMP3Reader::bitRate(header.version, header.layer, header.bitRateIndex)));
+  // A stream whose frames differ in bit rate is known by its average.
+  const u32 bitRate = header.averageBitRate ? header.averageBitRate
+                                            : CMP3Reader::bitRate(header.version, header.layer, header.bitRateIndex);
+  info->setFieldIntegerValue(g_fidBitRate, int(bitRate));
+  info->setFieldIntegerValue(g_fidAudioChannels, header.channelMode == kMonoMode ? 1 : 2);
   info->setFieldIntegerValue(g_fidSamplingRate,
                              int(CMP3Reader::samplingRate(header.version, header.samplingRateIndex)));
   if (header.duration > 0) info->setFieldRealValue(g_fidDuration, header.duration);
@@ -154,7 +195,6 @@ void CMp3Import::readTags(CMP3Reader& reader, IAssetInformation* info) {
       {&g_fidTitle, &CID3TagUtils::id3GetTitle},
       {&g_fidAuthor, &CID3TagUtils::id3GetInterpret},
       {&g_fidAlbum, &CID3TagUtils::id3GetAlbum},
-      {&g_fidPublishingYear, &CID3TagUtils::id3GetYear},
       {&g_fidComment, &CID3TagUtils::id3GetComment},
       {&g_fidComposer, &CID3TagUtils::id3GetComposer},
       {&g_fidCopyright, &CID3TagUtils::id3GetCopyright},
@@ -171,6 +211,9 @@ void CMp3Import::readTags(CMP3Reader& reader, IAssetInformation* info) {
   if (reader.id3GetGenre(&genreString, &genre)) {
     setFieldString(info, g_fidGenre, genreString ? resourceText(genreString) : genre);
   }
+  setFieldString(info, g_fidPublishingYear, yearOf(reader));
+  setPositionField(reader, "TRK", "TRCK", info, g_fidTrackNumber);
+  setPositionField(reader, "TPA", "TPOS", info, g_fidDiscNumber);
 }
 
 void CMp3Import::assignCategories(CMP3Reader& reader, IAssetInformation* info) {
@@ -184,7 +227,7 @@ void CMp3Import::assignCategories(CMP3Reader& reader, IAssetInformation* info) {
   u32 genreString = 0;
   reader.id3GetInterpret(&artist);
   reader.id3GetAlbum(&album);
-  reader.id3GetYear(&year);
+  year = yearOf(reader);
   if (reader.id3GetGenre(&genreString, &genre) && genreString) genre = resourceText(genreString);
   artist = level(artist);
   album = level(album);

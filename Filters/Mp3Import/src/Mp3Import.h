@@ -1,12 +1,16 @@
 // CMp3Import: the filter of MPEG audio files (the Mp3Import plug-in). It
 // reads the header of the first audio frame (MPEG version and layer, bit
-// and sampling rate, channel mode and the flags, the duration from the
-// length of the audio between the tags) and the ID3 tags (title, artist,
-// album, year, comment, genre, composer, copyright, URL, encoder, lyrics),
-// takes the tag's attached picture as the thumbnail, and, when the settings
-// (MP3SetupValues.h) ask for it, assigns the asset to categories built
-// from its artist, genre, album and year. It writes nothing back and makes
-// no preview.
+// and sampling rate, channels and channel mode and the flags) with the
+// encoder's frame count in it where there is one (the duration, and the
+// average bit rate of a variable bit rate), else the duration from the
+// length of the audio between the tags, and the ID3 tags (title, artist,
+// album, year, track and disc, comment, genre, composer, copyright, URL,
+// encoder, lyrics), takes the tag's attached picture as the thumbnail,
+// and, when the settings (MP3SetupValues.h) ask for it, assigns the asset
+// to categories built from its artist, genre, album and year. A file cut
+// short of the frames its encoder counted, or whose first frame header is
+// damaged, is reported to the cataloger (AssetInformationText.h). It
+// writes nothing back and makes no preview.
 
 #ifndef MP3_IMPORT_H
 #define MP3_IMPORT_H
@@ -31,7 +35,8 @@ class CMp3Import : public CFilterModule {
   static constexpr const _GUID& guid = CLSID_Mp3Import;
 
   // 0, or 0x80000008 with no field set when the asset is no MPEG audio
-  // stream, its tags or its first frame header cannot be read.
+  // stream or its tags or its first frame header cannot be read; a first
+  // frame header of reserved values gives 0, the tags and a read problem.
   tResultCode readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) override;
   tResultCode getUIName(unsigned language, unsigned short** name) override;
   tResultCode getDefaultMasterCategoryName(unsigned short** name) override;

@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -186,6 +192,100 @@ TEST_F(Mp3ImportTest, AnEncodedFileGivesItsTagsAndFrameHeader) {
   ASSERT_EQ(kcomSuccess, picture->getInfo(&bits, &width, &height));
   EXPECT_EQ(32u, width);
   EXPECT_EQ(24u, height);
+}
+
+// What ffprobe reads of `path`: "duration", "bit_rate" (the stream's),
+// "sample_rate", "channels" and the tags as "TAG:title" and so on.
+std::map<std::string, std::string> probe(const std::string& path) {
+  std::map<std::string, std::string> values;
+  FILE* pipe = popen(("ffprobe -v error -show_entries format=duration:format_tags:stream=bit_rate,sample_rate,channels"
+                      " -of default=nw=1 '" +
+                      path + "'")
+                         .c_str(),
+                     "r");
+  if (!pipe) return values;
+  char line[1024];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::string text(line);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    const size_t equals = text.find('=');
+    if (equals != std::string::npos) values[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  pclose(pipe);
+  return values;
+}
+
+// Files as ffmpeg's LAME encoder writes them, at a constant and at a
+// variable bit rate, with tags of version 2.4 and 2.3, the record set
+// beside ffprobe's reading of the same file: a variable bit rate's
+// duration and bit rate come from the frames the encoder counted, not from
+// the first frame's rate.
+TEST_F(Mp3ImportTest, EncodedFilesGiveWhatFFprobeReads) {
+  const char* const sound = "/usr/share/sounds/freedesktop/stereo/alarm-clock-elapsed.oga";  // sound-theme-freedesktop
+  const std::string tags =
+      " -metadata title=Harbour -metadata artist='Anna Berg' -metadata album=Shore"
+      " -metadata genre=Ambient -metadata date=2019 -metadata track=3/12 -metadata disc=1/2 ";
+  const struct {
+    const char* name;
+    const char* encoding;
+  } files[] = {
+      {"constant.mp3", "-c:a libmp3lame -b:a 128k"},
+      {"variable.mp3", "-c:a libmp3lame -q:a 4"},
+      {"mono.mp3", "-ac 1 -ar 22050 -c:a libmp3lame -q:a 6 -id3v2_version 3"},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string path = folder.path(f.name);
+    ASSERT_TRUE(ffmpeg(std::string("-i ") + sound + " " + f.encoding + tags + path)) << "sound-theme-freedesktop";
+    std::map<std::string, std::string> expected = probe(path);
+    CRecordingAssetInformation* info = fresh();
+    ASSERT_EQ(kcomSuccess, readFile(path, info));
+    const struct {
+      const char* tag;
+      const _GUID* field;
+    } texts[] = {{"TAG:title", &g_fidTitle},
+                 {"TAG:artist", &g_fidAuthor},
+                 {"TAG:album", &g_fidAlbum},
+                 {"TAG:genre", &g_fidGenre},
+                 {"TAG:date", &g_fidPublishingYear}};
+    for (const auto& t : texts) EXPECT_EQ(expected[t.tag], info->text(*t.field)) << t.tag;
+    EXPECT_EQ(std::atoi(expected["TAG:track"].c_str()), info->integer(g_fidTrackNumber));
+    EXPECT_EQ(std::atoi(expected["TAG:disc"].c_str()), info->integer(g_fidDiscNumber));
+    EXPECT_NEAR(std::atof(expected["duration"].c_str()), info->real(g_fidDuration), 1e-3);
+    EXPECT_EQ(std::lround(std::atof(expected["bit_rate"].c_str()) / 1000), info->integer(g_fidBitRate));
+    EXPECT_EQ(std::atoi(expected["sample_rate"].c_str()), info->integer(g_fidSamplingRate));
+    EXPECT_EQ(std::atoi(expected["channels"].c_str()), info->integer(g_fidAudioChannels));
+  }
+}
+
+// A file cut short loses frames its encoder counted; a first frame whose
+// header holds reserved values cannot be read. Both are recognised as MP3
+// still, with their tags and a read problem that says what is wrong.
+TEST_F(Mp3ImportTest, CutAndDamagedFilesAreReported) {
+  const std::string whole = folder.path("whole.mp3");
+  ASSERT_TRUE(ffmpeg("-f lavfi -i sine=duration=2 -c:a libmp3lame -q:a 4 -metadata title=Harbour " + whole));
+  std::ifstream file(whole, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
+  fields.add(g_fidReadProblems);
+
+  CRecordingAssetInformation cutInfo(fields);
+  ASSERT_EQ(kcomSuccess, read(bytes.substr(0, bytes.size() / 2), &cutInfo));
+  EXPECT_EQ("Harbour", cutInfo.text(g_fidTitle));
+  EXPECT_EQ(0u, cutInfo.text(g_fidReadProblems).rfind("MP3: the file is cut short", 0))
+      << cutInfo.text(g_fidReadProblems);
+
+  CRecordingAssetInformation wholeInfo(fields);
+  ASSERT_EQ(kcomSuccess, readFile(whole, &wholeInfo));
+  EXPECT_EQ("", wholeInfo.text(g_fidReadProblems));
+
+  const std::string reserved = tag(3, text(3, "TIT2", "Harbour")) + audio(1000, std::string("\xFF\xFB\xF0\x00", 4));
+  CRecordingAssetInformation damaged(fields);
+  ASSERT_EQ(kcomSuccess, read(reserved, &damaged));
+  EXPECT_EQ("Harbour", damaged.text(g_fidTitle));
+  EXPECT_EQ("MP3: the header of the first audio frame is damaged.", damaged.text(g_fidReadProblems));
+  EXPECT_FALSE(damaged.has(g_fidBitRate));
+  EXPECT_FALSE(damaged.has(g_fidDuration));
 }
 
 TEST_F(Mp3ImportTest, ALargeJPEGPictureIsDecodedAtAScaleThatStillReaches1024) {
@@ -558,7 +658,7 @@ TEST_F(Mp3ImportTest, TheFiltersAnswers) {
   CInterfacePtr<IFieldSupport> fields;
   ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFieldSupport, reinterpret_cast<void**>(&fields)));
   ASSERT_EQ(kcomSuccess, fields->countFields(&count));
-  EXPECT_EQ(28u, count);
+  EXPECT_EQ(31u, count);
 }
 
 }  // namespace

@@ -47,6 +47,29 @@ int CCataloger::setXRefContainerAsset(CItemCollection* collection, CItem* item, 
   return 1;
 }
 
+bool CCataloger::linksAwaitBatch(const CQueuedItem& queued) {
+  CuerSilentScope silent;
+  CInterfacePtr<CAssetXRefFieldValue> links;
+  CStdSet<int> linked;
+  CStdSet<int>::CIterator it;
+  // Unread links are resolved after the batch, as they always were.
+  if (!queued.item->getAssetXRefValue(g_fidContainerAssets, &links) ||
+      !links->getReferences(queued.relation, &linked) || !linked.iterator(&it)) {
+    return true;
+  }
+  int id = 0;
+  while (it.next(&id)) {
+    int mapped = 0, recordID = -1;
+    // Below -1: a virtual item ID, which maps to itself until its record
+    // is stored.
+    if (id < -1 && (!m_axrManager.hasMapping(id, &mapped) || !mapped ||
+                    !m_axrManager.getMappedItemInfo(id, &recordID, nullptr, nullptr) || recordID < 0)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Replaces the virtual IDs among the record's links under its relation by
 // what they stand for now: the stored container (unless the asset was
 // copied out of it), nothing for a container never stored, and for one

@@ -193,8 +193,8 @@ int CCataloger::storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAcce
   queued.hasReadInfo = takeReadBaseInfo(queued.virtualItemID, &queued.readInfo);
   container->getAssetAccess(&queued.access);
   if (!failed && queued.hasLinks) {
-    // The links may name records that wait in the batch.
-    if (m_saveBatch) m_saveBatch->end();
+    // A container whose record waits in the batch has no record ID yet.
+    if (m_saveBatch && linksAwaitBatch(queued)) m_saveBatch->end();
     failed = !resolveContainerLinks(&queued);
   }
   if (!failed) findAddBatch(&queued);
@@ -221,7 +221,7 @@ int CCataloger::storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAcce
 
 void CCataloger::findAddBatch(CQueuedItem* queued) {
   queued->batchTable = nullptr;
-  if (!m_saveBatch || queued->method != kAssetProcessingAdded || queued->hasLinks) return;
+  if (!m_saveBatch || queued->method != kAssetProcessingAdded) return;
   CuerSilentScope silent;
   CInterfacePtr<CItemCollection> collection;
   if (queued->item->checkConsistency(nullptr, &collection)) collection->getAddBatch(&queued->batchTable);
@@ -338,8 +338,6 @@ int CCataloger::keepBatchedAdd(const std::shared_ptr<CQueuedItem>& kept, CStdPtr
                                int* inBatch) {
   CQueuedItem* const queued = kept.get();
   *inBatch = 0;
-  // Records with links save as they always do (findAddBatch): their links
-  // reach other records, which the batch has not stored yet.
   CInterfacePtr<CItemCollection> collection;
   if (!queued->batchTable || !queued->item->checkConsistency(nullptr, &collection)) return 1;
   tTableAdd add;

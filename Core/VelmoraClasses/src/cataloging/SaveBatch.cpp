@@ -14,6 +14,7 @@
 #include "CStdVector.h"
 #include "IDatabaseClient.h"
 #include "IGetBaseObject.h"
+#include "items/ReverseLinkBatch.h"
 #include "session/ClassLibraryErrors.h"
 #include "session/ComponentResult.h"
 #include "uerErrors.h"
@@ -165,6 +166,9 @@ void CSaveBatch::storeAll(std::vector<tKept>* kept) {
 
 int CSaveBatch::finishKept(std::vector<tKept>* kept) {
   int all = 1;
+  // The records added inside one container add themselves to its list of
+  // contained records with one save of it for the whole batch.
+  CReverseLinkBatch links;
   for (const tKept& one : *kept) {
     if (one.table) {
       if (!one.finish(one.add, one.listed)) all = 0;
@@ -173,7 +177,7 @@ int CSaveBatch::finishKept(std::vector<tKept>* kept) {
     CuerSilentScope silent;
     if (!one.report()) all = 0;
   }
-  return all;
+  return links.flush() && all;
 }
 
 int CSaveBatch::commitJoined() {

@@ -102,27 +102,38 @@ int CItem::getAssetXRefValues_locked(const _GUID& field, CAssetXRefFieldValue** 
   return handOut(storedList, stored) && handOut(currentList, current);
 }
 
+int CItem::relinkReverse(const CXString& setName, CItemCollection* collection, int other, const _GUID& reverse,
+                         const CStdVector<tReverseLinkChange>& changes) {
+  int valid = 0;
+  CInterfacePtr<CItem> item;
+  CInterfacePtr<CAssetXRefFieldValue> list;
+  if (!collection->addItemByID(other, nullptr, &valid)) return 0;
+  if (!valid) return 1;
+  if (!collection->getItemByID(other, &item) || !item->getAssetXRefValue(reverse, &list)) return 0;
+  CStdVector<tReverseLinkChange>::CIterator it;
+  tReverseLinkChange change;
+  if (!changes.iterator(&it)) return 0;
+  while (it.next(&change)) {
+    if (!(change.add ? list->addReference(change.relation, change.itemID, change.name)
+                     : list->removeReference(change.relation, change.itemID)))
+      return 0;
+  }
+  return item->setAssetXRefValue(reverse, list) && item->save(setName, true, collection);
+}
+
+int CItem::eachReverseLinkChange(int itemID, const CXString& name, CAssetXRefFieldValue* old,
+                                 CAssetXRefFieldValue* current,
+                                 const std::function<int(int other, const tReverseLinkChange&)>& visit) {
+  const auto change = [&](bool add) {
+    return [&, add](const _GUID& relation, int other) { return visit(other, {relation, itemID, name, add}); };
+  };
+  return eachReferenceMissingFrom(old, current, change(false)) && eachReferenceMissingFrom(current, old, change(true));
+}
+
 int CItem::updateAssetXRefs(const CXString& setName, CItemCollection* collection, int itemID, const CXString& name,
                             CAssetXRefFieldValue* old, CAssetXRefFieldValue* current, const _GUID& reverse) {
-  // Changes the reverse list of item `other` with `change` and saves it;
-  // a record gone meanwhile is skipped.
-  const auto relink = [&](int other, auto change) -> int {
-    int valid = 0;
-    CInterfacePtr<CItem> item;
-    CInterfacePtr<CAssetXRefFieldValue> list;
-    if (!collection->addItemByID(other, nullptr, &valid)) return 0;
-    if (!valid) return 1;
-    return collection->getItemByID(other, &item) && item->getAssetXRefValue(reverse, &list) && change(list) &&
-           item->setAssetXRefValue(reverse, list) && item->save(setName, true, collection);
-  };
-  return eachReferenceMissingFrom(old, current,
-                                  [&](const _GUID& relation, int other) {
-                                    return relink(other, [&](CAssetXRefFieldValue* list) {
-                                      return list->removeReference(relation, itemID);
-                                    });
-                                  }) &&
-         eachReferenceMissingFrom(current, old, [&](const _GUID& relation, int other) {
-           return relink(other,
-                         [&](CAssetXRefFieldValue* list) { return list->addReference(relation, itemID, name); });
-         });
+  return eachReverseLinkChange(itemID, name, old, current, [&](int other, const tReverseLinkChange& change) {
+    CStdVector<tReverseLinkChange> one;
+    return one.add(change) && relinkReverse(setName, collection, other, reverse, one);
+  });
 }

@@ -7,7 +7,6 @@
 #include "CAssetXRefFieldValue.h"
 #include "CCatalog.h"
 #include "CCategoriesFieldValue.h"
-#include "CCthLocalStorage.h"
 #include "CCthLockGuard.h"
 #include "CFieldDefinition.h"
 #include "CItemCollection.h"
@@ -18,6 +17,8 @@
 #include "FieldIdentifiers.h"
 #include "IRecord.h"
 #include "comsComponentsFactory.h"
+#include "items/LinkRecursionScope.h"
+#include "items/ReverseLinkBatch.h"
 #include "oiuTime.h"
 #include "uerErrors.h"
 
@@ -26,25 +27,6 @@ namespace {
 typedef CCthLockGuard<CCthRecursiveLock> Guard;
 
 constexpr int32 kUnsavedItemID = -1;
-
-// The cross-reference field whose reverse update this thread carries out:
-// the nested saves of the linked items must not send it back.
-CCthLocalStorage<const _GUID*>& linkRecursion() {
-  static CCthLocalStorage<const _GUID*> field(nullptr);
-  return field;
-}
-
-// Sets the thread's link guard for a scope.
-class CLinkRecursionScope {
- public:
-  explicit CLinkRecursionScope(const _GUID* field) : m_previous(linkRecursion()) { linkRecursion() = field; }
-  ~CLinkRecursionScope() { linkRecursion() = m_previous; }
-  CLinkRecursionScope(const CLinkRecursionScope&) = delete;
-  CLinkRecursionScope& operator=(const CLinkRecursionScope&) = delete;
-
- private:
-  const _GUID* const m_previous;
-};
 
 // Compares the entry `id` of both records read with `get`; a NaN is never
 // equal to anything.
@@ -182,7 +164,8 @@ int CItem::linkName(CXString* name) {
   return 1;
 }
 
-// A collection made here starts empty and is reused for the other side.
+// A collection made here starts empty and is reused for the other side;
+// a batch open on the thread takes the changes for later instead.
 int CItem::updateLinks(const CXString& setName, CCatalog* catalog, CInterfacePtr<CItemCollection>& links,
                        const _GUID& field, const _GUID& reverse, CAssetXRefFieldValue* stored,
                        CAssetXRefFieldValue* current, const CXString& name) {
@@ -191,6 +174,15 @@ int CItem::updateLinks(const CXString& setName, CCatalog* catalog, CInterfacePtr
   int equal = 0;
   if (!stored->isEqualCoreValue(current, &equal)) return 0;
   if (equal) return 1;
+  if (CReverseLinkBatch* later = CReverseLinkBatch::current()) {
+    CInterfacePtr<CItemCollection> own;
+    CXString table;
+    if (!checkConsistency(nullptr, &own) || !own->getTableName(&table)) return 0;
+    return eachReverseLinkChange(m_itemID, name, stored, current, [&](int other, const tReverseLinkChange& change) {
+      later->keep(catalog, table, setName, reverse, other, change);
+      return 1;
+    });
+  }
   if (!links) {
     CInterfacePtr<CItemCollection> collection;
     CXString table;

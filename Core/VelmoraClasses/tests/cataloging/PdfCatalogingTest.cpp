@@ -7,9 +7,8 @@
 // beside them is a file without pages. The images a page places get
 // records of their own from the image store, filed under their page.
 // The run over the pages goes through the filters, so that the picture
-// member is read by the JPEG filter; no filter of the system reads PDF
-// files or the images inside them, which are cataloged by their stores
-// alone.
+// member is read by the JPEG filter and the files and pages by the PDF
+// filter; the images inside them are cataloged by their stores alone.
 
 #include <gtest/gtest.h>
 

@@ -19,6 +19,7 @@
 #include "IRecord.h"
 #include "ITable.h"
 #include "items/ItemSaveTestSupport.h"
+#include "items/ReverseLinkBatch.h"
 #include "TestErrors.h"
 
 namespace {
@@ -180,6 +181,44 @@ TEST(ItemSave, AFailingLinkedSaveStopsTheUpkeepThere) {
     EXPECT_EQ(kcomSuccess, storedD->hasFieldEntry(scope.shortID(g_fidContainerAssets), &has));
     EXPECT_EQ(0, has);
     EXPECT_EQ(3, scope.tableClient->calls("updateRecord"));
+  });
+}
+
+// Under a reverse link batch the members' saves leave their container
+// alone until the flush, which gives it all of them, in order; a container
+// deleted meanwhile is skipped.
+TEST(ItemSave, ABatchLinksTheContainerToAllItsMembersAtTheFlush) {
+  inChildProcess([] {
+    SaveScope scope(4);
+    CInterfacePtr<CItemCollection> collection = scope.newCollection();
+    ASSERT_TRUE(collection);
+    const int container = scope.ids[0];
+    const std::vector<int> members(scope.ids.begin() + 1, scope.ids.end());
+    const auto containerListed = [&] {
+      int has = 0;
+      engineRecord(scope, container)->hasFieldEntry(scope.shortID(g_fidContainedAssets), &has);
+      return has;
+    };
+    {
+      CReverseLinkBatch batch;
+      for (int member : members) {
+        CInterfacePtr<CItem> item = storedItem(collection, member);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(1, link(item, g_fidContainerAssets, {container}) && item->save(CXString(), true, collection))
+            << takeError();
+      }
+      EXPECT_EQ(0, containerListed());
+      EXPECT_EQ(1, batch.flush()) << takeError();
+    }
+    EXPECT_EQ(1, containerListed());
+    EXPECT_EQ(members, idsUnder(storedItem(scope.newCollection(), container), g_fidContainedAssets));
+
+    CReverseLinkBatch batch;
+    CInterfacePtr<CItem> last = storedItem(collection, members.back());
+    EXPECT_EQ(1, link(last, g_fidContainerAssets, {}) && last->save(CXString(), true, collection)) << takeError();
+    EXPECT_EQ(kcomSuccess, engineTable(scope.client)->deleteRecord(container)) << takeError();
+    EXPECT_EQ(1, batch.flush()) << takeError();
+    EXPECT_EQ(std::vector<int>{}, idsUnder(storedItem(scope.newCollection(), members.back()), g_fidContainerAssets));
   });
 }
 

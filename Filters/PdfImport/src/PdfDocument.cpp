@@ -1,0 +1,208 @@
+// A PDF file through poppler (PdfDocument.h).
+
+#include "PdfDocument.h"
+
+#include <fontconfig/fontconfig.h>
+#include <poppler-document.h>
+#include <poppler-image.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "IDataStream.h"
+#include "IPixmap.h"
+#include "MemoryPixmaps.h"
+#include "osFileSpec.h"
+#include "uerErrors.h"
+
+namespace {
+
+constexpr unsigned kRGBBits = 24;
+
+// Poppler finds the fonts that a document names without embedding them
+// through fontconfig's default configuration, which then stays loaded for
+// the process; fontconfig holds that memory through offsets into its
+// mapped caches, which a leak checker cannot follow. It is given back
+// when the plug-in goes, once no document is open any more.
+std::atomic<unsigned> g_openDocuments{0};
+std::atomic<bool> g_documentsOpened{false};
+struct CFontconfigRelease {
+  ~CFontconfigRelease() {
+    if (g_documentsOpened && g_openDocuments == 0) FcFini();
+  }
+} g_fontconfigRelease;
+constexpr int kErrNoMemory = 1000;
+constexpr double kPointsPerInch = 72.0;
+
+// With `compose` set the text is composed (NFC) and its line ends become
+// CR, the catalog's own.
+CXString textOf(const poppler::ustring& units, int compose) {
+  CXString text;
+  if (!units.empty()) text.setUChars(units.data(), u32(std::min<size_t>(units.size(), 0x7FFFFFFF)), compose);
+  return text;
+}
+
+bool turnedSideways(const poppler::page& page) {
+  const poppler::page::orientation_enum orientation = page.orientation();
+  return orientation == poppler::page::landscape || orientation == poppler::page::seascape;
+}
+
+// The side of `size` pixels or points fitted with the other side: at least
+// one pixel.
+unsigned fitted(double side) { return unsigned(std::clamp(std::lround(side), 1L, long(kPdfMaxPictureSide))); }
+
+// Poppler's RGB rows (three bytes a pixel, each row padded to four-byte
+// words) as packed rows.
+bool rgbOf(const poppler::image& image, std::vector<u8>* rgb) {
+  const size_t width = size_t(image.width()), height = size_t(image.height());
+  const size_t rowBytes = width * 3;
+  if (size_t(image.bytes_per_row()) < rowBytes) return false;
+  try {
+    rgb->resize(rowBytes * height);
+  } catch (const std::bad_alloc&) {
+    uerNoError(kErrNoMemory);
+    return false;
+  }
+  const char* const data = image.const_data();
+  for (size_t y = 0; y < height; ++y) {
+    std::copy_n(data + y * size_t(image.bytes_per_row()), rowBytes,
+                reinterpret_cast<char*>(rgb->data()) + y * rowBytes);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<CPdfDocument> CPdfDocument::made(poppler::document* document, std::vector<char> data) {
+  std::unique_ptr<poppler::document> owned(document);
+  if (!owned) return nullptr;
+  try {
+    return std::shared_ptr<CPdfDocument>(new CPdfDocument(std::move(owned), std::move(data)));
+  } catch (const std::bad_alloc&) {
+    uerNoError(kErrNoMemory);
+    return nullptr;
+  }
+}
+
+std::shared_ptr<CPdfDocument> CPdfDocument::open(const osFileSpec& path) {
+  return made(poppler::document::load_from_file(path.getUTF8String()), {});
+}
+
+std::shared_ptr<CPdfDocument> CPdfDocument::open(IDataStream* stream) {
+  u64 size = 0;
+  if (!stream || stream->getSize(&size) != kcomSuccess || size == 0 || size > kPdfMaxDataInMemory ||
+      stream->setPos(0) != kcomSuccess) {
+    return nullptr;
+  }
+  std::vector<char> data;
+  try {
+    data.resize(size_t(size));
+  } catch (const std::bad_alloc&) {
+    uerNoError(kErrNoMemory);
+    return nullptr;
+  }
+  if (stream->read(data.data(), size) != kcomSuccess) return nullptr;
+  poppler::document* const document = poppler::document::load_from_raw_data(data.data(), int(data.size()));
+  return made(document, std::move(data));
+}
+
+CPdfDocument::CPdfDocument(std::unique_ptr<poppler::document> document, std::vector<char> data)
+    : m_data(std::move(data)), m_document(std::move(document)) {
+  ++g_openDocuments;
+  g_documentsOpened = true;
+}
+
+CPdfDocument::~CPdfDocument() { --g_openDocuments; }
+
+bool CPdfDocument::locked() const { return m_document->is_locked(); }
+
+bool CPdfDocument::encrypted() const { return !locked() && m_document->is_encrypted(); }
+
+CXString CPdfDocument::info(const char* key) const {
+  if (locked()) return CXString();
+  return textOf(m_document->info_key(key), 0);
+}
+
+bool CPdfDocument::infoDate(const char* key, u32* seconds) const {
+  if (locked()) return false;
+  const time_t date = m_document->info_date_t(key);
+  if (date < 0 || u64(date) > 0xFFFFFFFFu) return false;
+  *seconds = u32(date);
+  return true;
+}
+
+CXString CPdfDocument::version() const {
+  if (locked()) return CXString();
+  int major = 0, minor = 0;
+  m_document->get_pdf_version(&major, &minor);
+  return CXString((std::to_string(major) + "." + std::to_string(minor)).c_str());
+}
+
+unsigned CPdfDocument::pageCount() const {
+  if (locked()) return 0;
+  const int pages = m_document->pages();
+  return pages > 0 ? unsigned(pages) : 0;
+}
+
+bool CPdfDocument::pageSize(unsigned index, double* width, double* height) const {
+  if (index >= pageCount()) return false;
+  const std::unique_ptr<poppler::page> page(m_document->create_page(int(index)));
+  if (!page) return false;
+  const poppler::rectf box = page->page_rect(poppler::crop_box);
+  *width = std::abs(box.width());
+  *height = std::abs(box.height());
+  if (turnedSideways(*page)) std::swap(*width, *height);
+  return std::isfinite(*width) && std::isfinite(*height);
+}
+
+CXString CPdfDocument::pageText(unsigned index) const {
+  if (index >= pageCount()) return CXString();
+  const std::unique_ptr<poppler::page> page(m_document->create_page(int(index)));
+  if (!page) return CXString();
+  return textOf(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout), 1);
+}
+
+tResultCode CPdfDocument::drawPage(unsigned index, unsigned width, unsigned height, IPixmap** out) const {
+  *out = nullptr;
+  double pageWidth = 0, pageHeight = 0;
+  if (!pageSize(index, &pageWidth, &pageHeight) || pageWidth <= 0 || pageHeight <= 0) return kcomFailure;
+  const std::unique_ptr<poppler::page> page(m_document->create_page(int(index)));
+  if (!page) return kcomFailure;
+  const double boxWidth = std::clamp(width, 1u, kPdfMaxPictureSide);
+  const double boxHeight = std::clamp(height, 1u, kPdfMaxPictureSide);
+  const double scale = std::min(boxWidth / pageWidth, boxHeight / pageHeight);
+  const unsigned pixelsWide = fitted(pageWidth * scale), pixelsHigh = fitted(pageHeight * scale);
+  // The page drawn at the resolution of the fit, cut to the fitted size
+  // (poppler rounds the sides up), so that nothing beyond it is drawn.
+  poppler::page_renderer renderer;
+  renderer.set_render_hint(poppler::page_renderer::antialiasing);
+  renderer.set_render_hint(poppler::page_renderer::text_antialiasing);
+  renderer.set_image_format(poppler::image::format_rgb24);
+  const double resolution = scale * kPointsPerInch;
+  const poppler::image image =
+      renderer.render_page(page.get(), resolution, resolution, 0, 0, int(pixelsWide), int(pixelsHigh));
+  if (!image.is_valid() || image.width() <= 0 || image.height() <= 0 ||
+      image.format() != poppler::image::format_rgb24) {
+    return kcomFailure;
+  }
+  std::vector<u8> rgb;
+  if (!rgbOf(image, &rgb)) return kcomFailure;
+  return newMemoryPixmap(kRGBBits, unsigned(image.width()), unsigned(image.height()), rgb, out);
+}
+
+u64 countWords(const CXString& text) {
+  u64 words = 0;
+  bool inWord = false;
+  for (u32 i = 0; i < text.length(); ++i) {
+    const unsigned short unit = text.charAt(i);
+    const bool space = unit == ' ' || (unit >= '\t' && unit <= '\r');
+    if (!space && !inWord) ++words;
+    inWord = !space;
+  }
+  return words;
+}

@@ -1,0 +1,90 @@
+// CPdfImport: the filter of PDF documents (the PdfImport plug-in, class
+// CLSID_PDFFilter of PdfFilterClassID.h). Poppler reads the file
+// (PdfDocument.h): the document information as pdfinfo gives it (title,
+// author, subject, keywords, creator as the creating software, producer,
+// creation and modification dates, page count, the first page's size,
+// the version), the text of the first pages as the settings bound it
+// (PdfImportSettings.h) with the word count of every page, and a
+// thumbnail of the first page. Its previews show the pages one at a time
+// (PdfPagesPixmap.h). The pages the PDF store hands out as assets are
+// one-page documents and are read the same way.
+//
+// A file of the format that cannot be read whole keeps its record and gets
+// a read problem (AssetInformationText.h): a file cut short or with a
+// damaged cross-reference table or page tree (told by the PDF store's
+// strict reader, PdfStructure.h, where poppler rebuilds them without a
+// word), one poppler cannot open, pages poppler finds damaged, an
+// encrypted document (whose text is not read) and one that needs a
+// password (of which only the page count, page size and version are
+// read). What poppler says goes to the filter's log, never to standard
+// error (PopplerMessages.h).
+//
+// The filter keeps no state beyond its base's: every operation opens its
+// own document, so several cataloging threads may share it.
+
+#ifndef PDF_IMPORT_H
+#define PDF_IMPORT_H
+
+#include <memory>
+
+#include "COrvanObjectFactory.h"
+#include "CXString.h"
+#include "FilterModule.h"
+#include "PdfFilterClassID.h"
+
+class CPdfDocument;
+class CPdfImportSettings;
+class CPopplerMessages;
+struct tPdfStructure;
+
+class CPdfImport : public CFilterModule {
+  ORVAN_DECLARE_CREATABLE(CPdfImport)
+  ORVAN_DECLARE_INTERFACE_MAP()
+ public:
+  static constexpr _GUID guid = CLSID_PDFFilter;
+
+  CPdfImport();
+
+  // Module string 100.
+  tResultCode getUIName(unsigned language, unsigned short** name) override;
+  // 0: there is nothing to show.
+  tResultCode showAboutDialog() override;
+
+  // The fields, text and thumbnail; a read problem for a file that is
+  // damaged, encrypted or locked. 0, or 0x80000008 when the asset is not a
+  // PDF document ("%PDF-" within its first 1024 bytes).
+  tResultCode readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) override;
+  // IID_IPixmap only (else 0x80000001): the first page fitted into `width`
+  // x `height` (with either 0, at 72 dots per inch, at most
+  // kPdfMaxPictureSide a side), answering IMultiPage for the others; one
+  // reference in *preview. 0x80000008 for an asset that is no PDF, or
+  // whose first page cannot be drawn.
+  tResultCode getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned width, unsigned height,
+                         void** preview) override;
+
+  // Whether the asset's data begin with a PDF header within their first
+  // 1024 bytes. Asks with the thread's errors silenced.
+  static bool isPdfData(IAssetAccess* asset);
+
+ protected:
+  ~CPdfImport() override = default;
+
+ private:
+  // Poppler's document of the asset: of its file, else of its data in
+  // memory (kPdfMaxDataInMemory bytes at most), else of a temporary copy.
+  // Null when poppler cannot open it.
+  std::shared_ptr<CPdfDocument> openDocument(IAssetAccess* asset);
+  // The fields of a document poppler opened.
+  void readDocument(const CPdfDocument& document, const CPdfImportSettings& settings, const CXString& subject,
+                    CPopplerMessages* messages, IAssetInformation* info);
+  // The text within the settings' budget and the words of every page;
+  // a read problem for the first page poppler finds damaged.
+  // What poppler says goes to the log, naming `subject`.
+  void readText(const CPdfDocument& document, const CPdfImportSettings& settings, const CXString& subject,
+                CPopplerMessages* messages, IAssetInformation* info);
+  void readThumbnail(const CPdfDocument& document, IAssetInformation* info);
+  // The page count, size and version of a file poppler did not read.
+  void readStructure(const tPdfStructure& structure, IAssetInformation* info);
+};
+
+#endif  // PDF_IMPORT_H
