@@ -8,7 +8,8 @@
 // most once a period, so a server under steady work pays for the look
 // rarely and for the give-back only after real growth.
 //
-// Called from one thread (the root's idle pass).
+// Not locked: called by one thread at a time (the transport runs the idle
+// handlers one round at a time).
 
 #ifndef HEAP_GIVE_BACK_H
 #define HEAP_GIVE_BACK_H
