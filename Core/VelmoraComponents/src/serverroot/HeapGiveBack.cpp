@@ -20,9 +20,9 @@ CHeapGiveBack::CHeapGiveBack(const tHeapCalls* calls) : m_calls(calls ? *calls :
 bool CHeapGiveBack::atIdle(double now) {
   if (now < m_nextLook && now > m_nextLook - 2 * kPeriodSeconds) return false;
   m_nextLook = now + kPeriodSeconds;
-  const size_t free = m_calls.freeBytes();
-  if (free < m_freeAfterGiveBack) m_freeAfterGiveBack = free;
-  if (free - m_freeAfterGiveBack < kWorthGivingBack) return false;
+  const size_t freeNow = m_calls.freeBytes();
+  if (freeNow < m_freeAfterGiveBack) m_freeAfterGiveBack = freeNow;
+  if (freeNow - m_freeAfterGiveBack < kWorthGivingBack) return false;
   m_calls.giveBack();
   m_freeAfterGiveBack = m_calls.freeBytes();
   return true;
