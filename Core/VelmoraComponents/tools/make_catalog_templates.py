@@ -110,6 +110,12 @@ PHOTO_FIELDS = [
     ("ProvinceState", TEXT, "State", SORT_AND_CONTENT, LINKED | EDITABLE, []),
     ("Country", TEXT, "Country", SORT_AND_CONTENT, LINKED | EDITABLE, []),
     ("Credits", TEXT, "Credit", SORT_AND_CONTENT, LINKED | EDITABLE, []),
+    ("SerialNumber", TEXT, "Serial number", SORT_AND_CONTENT, LINKED, []),
+    ("RawWidth", INTEGER, "Raw width", SORT, LINKED, []),
+    ("RawHeight", INTEGER, "Raw height", SORT, LINKED, []),
+    ("BitsPerChannel", INTEGER, "Bits per channel", SORT, LINKED, []),
+    ("CFAPattern", TEXT, "CFA pattern", SORT, LINKED, []),
+    ("WhiteBalanceAsShot", TEXT, "White balance as shot", SORT, LINKED, []),
 ]
 
 # The fields of the other kinds: identifier, type, indexing. They are named

@@ -549,7 +549,7 @@ TEST_F(ServedPhotos, ATemplateCatalogKeepsEveryFieldOfTheDefaultLayout) {
         const auto plain = recordFieldsOf(root() + "/catalogs/Plain.vkf");
         const auto photos = recordFieldsOf(root() + "/catalogs/Photos.vkf");
         ASSERT_FALSE(plain.empty());
-        EXPECT_EQ(plain.size() + 21, photos.size()) << "the photo fields besides the default ones";
+        EXPECT_EQ(plain.size() + 27, photos.size()) << "the photo fields besides the default ones";
         for (const auto& [uid, field] : plain) {
           SCOPED_TRACE(uid);
           ASSERT_EQ(1u, photos.count(uid));
