@@ -19,7 +19,18 @@
 // the sanitizers gives figures to hold to that bound: their shadow memory
 // alone takes the idle server past it.
 //
-//   build/test/bench/served_memory [connections]
+// Then clients that do log in, through the class library as a client
+// program does: `logins` logins (100 unless given) each hold `collections`
+// collections of every record (500 unless given; the catalog holds 20
+// sample photos), twice, letting go of
+// everything in between. For each round the program prints the server's
+// resident memory and open files idle, while they hold (and the peak), and
+// once all have closed; the exit status is 1 when a round leaves the
+// server with more open files or 10 MB or more of resident memory than it
+// had idle before it, or the second round than the first (the server gives
+// what the logins freed back to the system at its idle time).
+//
+//   build/test/bench/served_memory [connections [logins collections]]
 //
 // `connections` (200 unless given) is the count of the cases of many
 // connections each holding part of a frame.
@@ -30,12 +41,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +60,12 @@
 #include <thread>
 #include <vector>
 
+#include "CCatalog.h"
+#include "CInterfacePtr.h"
+#include "CItemCollection.h"
+#include "CServer.h"
+#include "CXString.h"
+#include "ClientLibraries.h"
 #include "ServedInstallation.h"
 #include "TestPaths.h"
 
@@ -63,6 +82,8 @@ constexpr size_t kSentEach = size_t(250) << 20;
 constexpr unsigned kPerAddress = 64;
 constexpr unsigned kInAll = 256;
 constexpr unsigned kAcceptsPerRound = 64;
+// The records that the logins' collections find.
+constexpr unsigned kSampleRecords = 20;
 
 // ---- The server's memory through /proc
 
@@ -360,12 +381,149 @@ std::vector<tCase> cases(unsigned holders) {
   };
 }
 
+// ---- Clients that log in and hold collections
+
+// The open descriptors of `pid` once they have not changed for a second
+// (closed connections are swept at the server's idle time), at most 60 s.
+int settledOpenFiles(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int count = int(openDescriptors(pid));
+  for (int same = 0; same < 10 && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int now = int(openDescriptors(pid));
+    same = now == count ? same + 1 : 0;
+    count = now;
+  }
+  return count;
+}
+
+// One login of the administrator with the served catalog open, and the
+// collections it holds.
+struct tHoldingLogin {
+  CInterfacePtr<CServer> server;
+  CInterfacePtr<CCatalog> catalog;
+  std::vector<CInterfacePtr<CItemCollection>> held;
+};
+
+bool logIn(const CServedInstallation& installation, tHoldingLogin* login) {
+  int catalogID = -1;
+  return CServer::openConnection(CXString(installation.address().c_str()),
+                                 CXString(CServedInstallation::kAdministrator),
+                                 CXString(CServedInstallation::kPassword), nullptr, &login->server) &&
+         login->server->findCatalogID(CXString(CServedInstallation::kCatalog), &catalogID) &&
+         login->server->openCatalog(catalogID, &login->catalog);
+}
+
+// The clients' side, in a process of its own (the class library starts
+// once per process): every login made, each filled with its collections by
+// a few threads, then 'H' on `toParent`; at the byte from `fromParent`
+// everything closed and logged out, then 'C'. Its exit status.
+int holdingClients(const CServedInstallation& installation, unsigned logins, unsigned each, int fromParent,
+                   int toParent) {
+  if (!startClientLibraries(installation.root())) return 1;
+  std::vector<tHoldingLogin> all(logins);
+  for (tHoldingLogin& login : all) {
+    if (!logIn(installation, &login)) return 1;
+  }
+  constexpr unsigned kThreads = 8;
+  std::atomic<bool> allMade{true};
+  std::vector<std::thread> threads;
+  for (unsigned thread = 0; thread < kThreads; ++thread) {
+    threads.emplace_back([&, thread] {
+      for (size_t index = thread; index < all.size(); index += kThreads) {
+        for (unsigned made = 0; made < each; ++made) {
+          CInterfacePtr<CItemCollection> collection;
+          if (!all[index].catalog->newItemCollection(CXString("AssetRecords"), 1, &collection)) allMade = false;
+          all[index].held.push_back(collection);
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  char signal = allMade ? 'H' : 'F';
+  if (write(toParent, &signal, 1) != 1 || read(fromParent, &signal, 1) != 1) return 1;
+  for (tHoldingLogin& login : all) {
+    for (const CInterfacePtr<CItemCollection>& collection : login.held) {
+      if (collection) collection->close();
+    }
+    login.held.clear();
+    login.catalog = nullptr;
+    login.server->reset();
+  }
+  all.clear();
+  signal = 'C';
+  return write(toParent, &signal, 1) == 1 ? 0 : 1;
+}
+
+// The resident memory of `pid` in MB once it has not moved by 1 MB for
+// three seconds (the server gives freed memory back at its idle time, once
+// every two seconds at most), at most 30 s.
+double settledResidentMB(pid_t pid) {
+  const auto start = std::chrono::steady_clock::now();
+  double resident = megabytes(statusKilobytes(pid, "VmRSS"));
+  for (auto still = start; std::chrono::steady_clock::now() - still < std::chrono::seconds(3) &&
+                           std::chrono::steady_clock::now() - start < std::chrono::seconds(30);) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const double now = megabytes(statusKilobytes(pid, "VmRSS"));
+    if (std::abs(now - resident) >= 1.0) {
+      still = std::chrono::steady_clock::now();
+      resident = now;
+    }
+  }
+  return megabytes(statusKilobytes(pid, "VmRSS"));
+}
+
+struct tHoldingFigures {
+  double idleMB, heldMB, peakMB, closedMB;
+  int idleFiles, heldFiles, closedFiles;
+  bool allHeld;
+};
+
+// One round of the clients: the server's figures idle, while they hold and
+// once they have closed, each once its open files (idle and closed, also
+// its resident memory) have settled.
+tHoldingFigures holdingRound(const CServedInstallation& installation, unsigned logins, unsigned each) {
+  const pid_t server = installation.serverProcess();
+  tHoldingFigures figures = {};
+  figures.idleFiles = settledOpenFiles(server);
+  figures.idleMB = settledResidentMB(server);
+  int down[2], up[2];
+  if (pipe(down) != 0 || pipe(up) != 0) return figures;
+  std::fflush(nullptr);
+  const pid_t clients = fork();
+  if (clients == 0) {
+    close(down[1]);
+    close(up[0]);
+    _exit(holdingClients(installation, logins, each, down[0], up[1]));
+  }
+  close(down[0]);
+  close(up[1]);
+  CMemoryWatch watch(server);
+  char signal = 0;
+  figures.allHeld = read(up[0], &signal, 1) == 1 && signal == 'H';
+  figures.heldMB = megabytes(statusKilobytes(server, "VmRSS"));
+  figures.heldFiles = int(openDescriptors(server));
+  signal = 'C';
+  if (write(down[1], &signal, 1) == 1) static_cast<void>(read(up[0], &signal, 1));
+  close(down[1]);
+  close(up[0]);
+  int status = 0;
+  waitpid(clients, &status, 0);
+  figures.closedFiles = settledOpenFiles(server);
+  figures.peakMB = watch.stop();
+  figures.closedMB = settledResidentMB(server);
+  figures.allHeld = figures.allHeld && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const unsigned holders = argc > 1 ? unsigned(std::strtoul(argv[1], nullptr, 10)) : 200;
-  if (holders == 0) {
-    std::fprintf(stderr, "usage: served_memory [connections]\n");
+  const unsigned logins = argc > 3 ? unsigned(std::strtoul(argv[2], nullptr, 10)) : 100;
+  const unsigned collections = argc > 3 ? unsigned(std::strtoul(argv[3], nullptr, 10)) : 500;
+  if (holders == 0 || logins == 0 || collections == 0 || argc == 3 || argc > 4) {
+    std::fprintf(stderr, "usage: served_memory [connections [logins collections]]\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
@@ -409,5 +567,29 @@ int main(int argc, char** argv) {
     within = within && answers && peak < bound;
   }
   std::printf("%s\n", within ? "every case stayed within its bound" : "a case broke its bound");
-  return within ? 0 : 1;
+
+  // Records for the collections to find, as the tool catalogs them.
+  const std::string samples = installation.writeSamples("samples", kSampleRecords);
+  if (samples.empty() || installation.runProgram("VelmoraTool", installation.toolArguments("-catalog", {samples}))
+                                 .out.find("A\t") == std::string::npos) {
+    std::fprintf(stderr, "served_memory: the sample records could not be cataloged\n");
+    return 1;
+  }
+  bool flat = true;
+  tHoldingFigures first = {};
+  for (int round = 1; round <= 2; ++round) {
+    const tHoldingFigures figures = holdingRound(installation, logins, collections);
+    std::printf(
+        "round %d: %u logins holding %u collections each%s\n  server resident %.1f MB idle, %.1f MB holding (peak "
+        "%.1f), %.1f MB once all closed; open files %d idle, %d holding, %d once all closed\n",
+        round, logins, collections, figures.allHeld ? "" : " (NOT ALL MADE)", figures.idleMB, figures.heldMB,
+        figures.peakMB, figures.closedMB, figures.idleFiles, figures.heldFiles, figures.closedFiles);
+    if (round == 1) first = figures;
+    flat = flat && figures.allHeld && figures.closedFiles <= figures.idleFiles &&
+           figures.closedMB < figures.idleMB + 10.0 &&
+           (round == 1 || (figures.closedFiles <= first.closedFiles && figures.closedMB < first.closedMB + 10.0));
+  }
+  std::printf("%s\n", flat ? "the server is back where it was once every login has closed"
+                              : "the server kept what closed logins held");
+  return within && flat ? 0 : 1;
 }

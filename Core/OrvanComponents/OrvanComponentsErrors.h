@@ -106,6 +106,12 @@ constexpr int kcomsErrServerIdentity = 91;
 constexpr int kcomsErrIncomingBudgetSpent = 92;
 // The peer does not speak TLS where it must.
 constexpr int kcomsErrNotEncrypted = 93;
+// A login holds as many objects on the server as the server's
+// configuration allows (parameter: the bound).
+constexpr int kcomsErrLoginHoldsTooManyItems = 120;
+// A connection has as many requests waiting to be served as the server's
+// configuration allows (parameter: the bound).
+constexpr int kcomsErrTooManyPendingRequests = 121;
 
 // The base library's number for exhausted memory, raised here when an object
 // made on the way (a query read from a pack, a part) cannot be allocated.

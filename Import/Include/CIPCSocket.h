@@ -17,6 +17,7 @@
 #define C_IPC_SOCKET_H
 
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <sys/un.h>
 
 #include "OrvanTypes.h"
@@ -73,7 +74,8 @@ class CIPCSocket {
   // Stores a new random key (never 0).
   int createKey();
   // Sets the address to the key's path and binds the socket to it, the file
-  // readable and writable by its owner only.
+  // readable and writable by its owner only; the file is then the socket's
+  // own. A failed bind (the path exists) leaves the socket owning nothing.
   int bind();
   // Switches O_NONBLOCK off (1) or on (0) and records the mode; 0 without a
   // descriptor or when the flags cannot be read or written.
@@ -96,8 +98,9 @@ class CIPCSocket {
   int write(const void* buffer, unsigned length, unsigned* written);
   int read(void* buffer, unsigned length, unsigned* done);
 
-  // Closes the descriptor and, when the key is not 0, removes the socket's
-  // own bound path (a connecting socket has none) and sets the key to 0.
+  // Closes the descriptor, removes the socket file that this socket's own
+  // bind made (when that file is still the one at its path: never a file
+  // another socket made there) and sets the key to 0.
   int destroy();
   int close();
 
@@ -108,13 +111,23 @@ class CIPCSocket {
   int isBlocking() const { return m_blocking; }
 
  private:
+  // The file that bind made, known by device and inode.
+  struct tBoundFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool made = false;
+  };
+
   int connectOnce(const CIPCSocketUnixAddress& address, bool* retryAtOnce);
   int acceptOnce(CIPCSocket* connection, bool* retryAtOnce);
+  // Unlinks the bound file when the path still names it; forgets it.
+  void removeBoundFile();
 
   int m_descriptor = -1;
   u32 m_key = 0;
   CIPCSocketUnixAddress m_address;
   int m_blocking = 1;
+  tBoundFile m_boundFile;
 };
 
 #endif  // C_IPC_SOCKET_H

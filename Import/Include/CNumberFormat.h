@@ -27,6 +27,9 @@ class CNumberFormat : public virtual CObjectHeap {
   // out, 2 when ICU has no number format for the locale. A null descriptor
   // means ICU's default locale.
   static int newObject(CLocaleDescriptor* locale, CNumberFormat** out);
+  // `value` with the grouping of ICU's default locale ("1,024"), for the
+  // numbers of messages; its plain digits when ICU has no number format.
+  static CXString groupedText(long long value);
 
   // Each replaces *out by the formatted number. Return 1.
   int format(int value, CXString* out);

@@ -114,6 +114,9 @@ class CPrefs {
   static int getConfigInfo(const char* name, const char** key, const char** textDefault, u32* integerDefault);
   // The first row of g_predefined named exactly `name`, or null.
   static const tPredefinedPref* findPredefined(const char* name);
+  // The stored value of the integer row `name`, or the row's default when
+  // none is stored (which records no error); 0 when no row has the name.
+  static u32 getPredefinedInteger(const char* name);
   // The names of the recently used catalogs (at most eleven), from the
   // common value kprefLastCatalogsKey; the list is emptied first. Whether the
   // stored list could be walked.

@@ -183,6 +183,13 @@ int ofiGetBaseName(const CXString& path, CXString* base);
 // `base`, then "/" unless it ends with one, then `name`; just `base` for an
 // empty name.
 int ofiAppendFileOrFolder(const CXString& base, const CXString& name, CXString* out);
+// The path of a source file as the compiler named it (__FILE__) relative to
+// the source tree: "<name>/.." steps folded away, the "../" steps that a
+// path relative to the build folder begins with and the folder of the tree
+// of an absolute path left out
+// ("Core/VlDBEngine/src/storage/CPhysicalFile.cpp"). Messages and logs
+// name sources so, whole and the same in every build. Returns 1.
+int ofiGetSourceTreePath(const char* compiledPath, CXString* out);
 // Cuts at the last "." when it comes after the last "/" and the last "\".
 int ofiStripFileNameExtension(CXString* path);
 // The path unchanged.

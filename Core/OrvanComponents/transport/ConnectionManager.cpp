@@ -9,6 +9,7 @@
 
 #include "CCommonPreferences.h"
 #include "CCthLockGuard.h"
+#include "CPrefs.h"
 #include "COrvanCOM.h"
 #include "IServerDatabases.h"
 #include "IUserInfo.h"
@@ -200,6 +201,7 @@ int CConnectionManager::init(const _GUID& protocolClassID, int useIOThread, int 
         createListeningServer();
       }
       m_targetManager.reset(new (std::nothrow) CTargetManager(m_serverProcess));
+      if (m_serverProcess) boundClients();
       {
         // Each new thread looks up its creator's language, a lookup that
         // may record the absence of optional language files; that is no
@@ -213,6 +215,12 @@ int CConnectionManager::init(const _GUID& protocolClassID, int useIOThread, int 
   }
   if (!m_hookInstalled) m_hookInstalled = umsInstall(this, handleUpdateMessage);
   return done;
+}
+
+void CConnectionManager::boundClients() {
+  if (m_targetManager) m_targetManager->setLoginItemLimit(CPrefs::getPredefinedInteger("MaxOpenItemsPerLogin"));
+  m_pendingRequests.reset(
+      new (std::nothrow) CPendingRequests(CPrefs::getPredefinedInteger("MaxPendingRequestsPerConnection")));
 }
 
 int CConnectionManager::createProtocol(const _GUID& protocolClassID) {
@@ -465,11 +473,16 @@ int CConnectionManager::findTarget(int id, IMessageSink** sink, ISessionContext*
   return m_targetManager->findTarget(id, sink, context);
 }
 
-int CConnectionManager::freeTarget(int id, int* channelUnused) {
+int CConnectionManager::freeTarget(int id, int* channelUnused, IChannel* onlyChannel) {
   if (!requireInit()) return 0;
-  CCthLockGuard<CCthRecursiveLock> guard(m_serverObjectLock);
-  if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
-  return m_targetManager->freeTarget(id, channelUnused);
+  CTargetManager::tForgotten forgotten;
+  {
+    CCthLockGuard<CCthRecursiveLock> guard(m_serverObjectLock);
+    if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
+    if (!m_targetManager->forgetTarget(id, channelUnused, onlyChannel, &forgotten)) return 0;
+  }
+  CTargetManager::finishForgetting(forgotten);
+  return 1;
 }
 
 // ---- Services

@@ -42,6 +42,11 @@
 // request leaves the thread's language, locale and session context as it
 // found them.
 //
+// A server bounds what one client holds (the settings of its
+// configuration): the objects of one login (MaxOpenItemsPerLogin, the
+// target manager's item limit) and the requests of one connection read
+// and not yet served (MaxPendingRequestsPerConnection, PendingRequests.h).
+//
 // Connecting, discovery and HTTP on the server port have sources of their
 // own (ConnectionManagerConnecting.cpp, ConnectionManagerDiscovery.cpp,
 // ConnectionManagerHTTP.cpp); a datagram that cannot be read or answered
@@ -85,6 +90,7 @@
 #include "transport/IChannelSelectorWakeUp.h"
 #include "transport/LoginThrottle.h"
 #include "transport/LoginTickets.h"
+#include "transport/PendingRequests.h"
 #include "transport/PreLoginConnections.h"
 #include "transport/RequestQueue.h"
 #include "transport/SerialPackList.h"
@@ -216,10 +222,11 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // largest datagram. Success flag.
   int sendDatagram(IChannel* channel, IPack* pack, IAddress* destination);
 
-  // ---- Targets, under the server-object lock (TargetManager.h).
+  // ---- Targets, under the server-object lock (TargetManager.h); a freed
+  // target's sink hears that its peer has gone after the lock is released.
   int addTarget(IChannel* channel, IMessageSink* sink, ISessionContext* context, int peerTargetID, int* newID);
   int findTarget(int id, IMessageSink** sink, ISessionContext** context);
-  int freeTarget(int id, int* channelUnused);
+  int freeTarget(int id, int* channelUnused, IChannel* onlyChannel = nullptr);
 
   // ---- Channels.
   // Appends `channel` to the channel list, with a reference, and wakes
@@ -351,6 +358,8 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
 
   // The parts of init; each a success flag.
   int createProtocol(const _GUID& protocolClassID);
+  // A server's bounds of what one client holds, from its configuration.
+  void boundClients();
   int createListeningServer();
   int createSelectors();
   int startThreads(int useIOThread);
@@ -437,8 +446,12 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // The client's broadcast channel, opened on first use; with a reference.
   int openBroadcastChannel(IChannel** channel);
   int handleChannelEvent(IChannel* channel, int* gotPack);
-  // A reply to its waiter, a request to the queue.
+  // A reply to its waiter, a request to the queue; in a server, a request
+  // past its connection's bound of pending ones that wants an answer gets
+  // error 121 instead.
   int routePack(IChannel* channel, IPack* pack);
+  // Answers the request `serial` of `channel` with error 121. 1.
+  int refusePending(IChannel* channel, u32 serial);
   tRequestQueueing queueingOf(IPack* request) const;
   // Whether the pumping thread serves each request as it reads it (no
   // dispatch threads, and no I/O thread that leaves them to the
@@ -558,6 +571,8 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   u32 m_protocolVersion = 3;
   int m_serverProcess = 0;
   std::unique_ptr<CRequestQueue> m_requestQueue;
+  // A server's; null elsewhere.
+  std::unique_ptr<CPendingRequests> m_pendingRequests;
   std::unique_ptr<CTransportServiceThread> m_ioThread;
   pthread_t m_ioThreadID = {};
   std::unique_ptr<CTransportServiceThread> m_writeThread;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "CCthLockGuard.h"
+#include "CNumberFormat.h"
 #include "IAddress.h"
 #include "OrvanComponentsErrors.h"
 #include "transport/ConnectionManager.h"
@@ -279,7 +280,29 @@ int CConnectionManager::routePack(IChannel* channel, IPack* pack) {
     if (comFailed(pack->getLong(kmsgSerialKey, &serial))) return 0;
     return m_replies.putPack(channel, u32(serial), pack);
   }
-  return !comFailed(m_requestQueue->pushToEnd(queueingOf(pack), u32(kind), pack, channel));
+  tRequest request;
+  request.kind = queueingOf(pack);
+  request.messageID = u32(kind);
+  request.pack = pack;
+  request.channel = channel;
+  if (m_pendingRequests) {
+    bool withinBound = true;
+    request.pendingSlot = m_pendingRequests->admit(channel, &withinBound);
+    int serial = 0;
+    if (!withinBound && !comFailed(pack->getLong(kmsgSerialKey, &serial))) return refusePending(channel, u32(serial));
+  }
+  return !comFailed(m_requestQueue->push(request));
+}
+
+int CConnectionManager::refusePending(IChannel* channel, u32 serial) {
+  CXString bound = CNumberFormat::groupedText(m_pendingRequests->bound());
+  // What the reading left on the thread (an optional key that the request
+  // lacks) is no part of the answer.
+  uerResetError();
+  uerNoErrorParam(kcomsErrTooManyPendingRequests, &bound);
+  // The connection stays: its client hears why and waits for its answers.
+  sendReply(channel, serial, nullptr, 0, 0);
+  return 1;
 }
 
 tRequestQueueing CConnectionManager::queueingOf(IPack* request) const {

@@ -176,9 +176,7 @@ int CConnectionManager::sendReply(IChannel* channel, u32 serial, IPack* reply, i
 int CConnectionManager::handleMessageFreeTarget(IPack* pack, IChannel* channel, int* closeChannel) {
   int targetID = 0;
   if (comFailed(pack->getLong(kmsgTargetIDKey, &targetID))) return 0;
-  CCthLockGuard<CCthRecursiveLock> guard(m_serverObjectLock);
-  if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
-  return m_targetManager->freeTarget(targetID, closeChannel, channel);
+  return freeTarget(targetID, closeChannel, channel);
 }
 
 int CConnectionManager::enterTarget(int id, IChannel* channel, int quiet, IMessageSink** sink,

@@ -89,6 +89,7 @@ void CRequestQueueCore::shutDown() {
 
 void CRequestQueueCore::serve(tRequest* request) const {
   m_handler(request, m_context);
+  request->pendingSlot.reset();
   request->pack = nullptr;
   request->channel = nullptr;
 }
@@ -115,6 +116,7 @@ CLongTaskThread::~CLongTaskThread() {
 
 void CLongTaskThread::run() {
   m_handler(&m_request, m_context);
+  m_request.pendingSlot.reset();
   m_request.pack = nullptr;
   m_request.channel = nullptr;
 }

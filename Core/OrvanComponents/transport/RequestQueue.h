@@ -41,6 +41,10 @@ struct tRequest {
   // The transport clock's time before which the request was not to be
   // served (a login the throttle made wait); 0 when it was not held.
   double notBefore = 0;
+  // The request's count among its channel's pending ones (PendingRequests.h),
+  // given back with its last copy. Declared after the channel, so that it
+  // goes first: the count names the channel.
+  std::shared_ptr<void> pendingSlot;
 };
 
 // Serves one request; reports its own errors.

@@ -6,6 +6,7 @@
 
 #include "CCthLockGuard.h"
 #include "CInterfacePtr.h"
+#include "CNumberFormat.h"
 #include "IUserInfo.h"
 #include "OrvanComponentsErrors.h"
 #include "uerErrors.h"
@@ -20,6 +21,18 @@ CTargetManager::~CTargetManager() {
     releaseEntry(entry);
   }
   m_targets.clear();
+  m_itemsByLogin.clear();
+}
+
+void CTargetManager::setLoginItemLimit(unsigned most) {
+  CCthLockGuard<CCthRecursiveLock> guard(*this);
+  m_loginItemLimit = most;
+}
+
+unsigned CTargetManager::countItemsOf(ISessionContext* context) {
+  CCthLockGuard<CCthRecursiveLock> guard(*this);
+  const auto found = m_itemsByLogin.find(context);
+  return found == m_itemsByLogin.end() ? 0 : found->second;
 }
 
 int CTargetManager::addTarget(IChannel* channel, IMessageSink* sink, ISessionContext* context, int peerTargetID,
@@ -28,8 +41,10 @@ int CTargetManager::addTarget(IChannel* channel, IMessageSink* sink, ISessionCon
   *newID = -1;
   CCthLockGuard<CCthRecursiveLock> guard(*this);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
+  if (context && m_loginItemLimit && countItemsOf(context) >= m_loginItemLimit) return refuseItem(sink, context);
   const tTargetMapEntry entry{peerTargetID, context, sink, channel};
   if (!m_targets.put(m_nextID, entry)) return 0;
+  countItem_locked(entry);
   *newID = m_nextID;
   m_nextID += m_countUp ? 1 : -1;
   channel->increaseUsage();
@@ -59,23 +74,32 @@ int CTargetManager::findTarget(int id, IMessageSink** sink, ISessionContext** co
 int CTargetManager::findTargetBeside(int ownID, int id, IMessageSink** sink) {
   CCthLockGuard<CCthRecursiveLock> guard(*this);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
-  tTargetMapEntry own;
+  tTargetMapEntry own, lent;
   if (!m_targets.get(ownID, &own) || !own.channel) return unknownTarget();
-  return findTarget(id, sink, nullptr, own.channel);
+  if (!findTarget(id, sink, nullptr, own.channel)) return 0;
+  if (m_targets.get(id, &lent) && !lent.lent) {
+    lent.lent = true;
+    m_targets.put(id, lent);
+  }
+  return 1;
 }
 
 int CTargetManager::freeTarget(int id, int* channelUnused, IChannel* onlyChannel) {
-  CCthLockGuard<CCthRecursiveLock> guard(*this);
-  if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
-  return freeTarget_unlocked(id, channelUnused, onlyChannel);
+  tForgotten forgotten;
+  if (!forgetTarget(id, channelUnused, onlyChannel, &forgotten)) return 0;
+  finishForgetting(forgotten);
+  return 1;
 }
 
-int CTargetManager::freeTarget_unlocked(int id, int* channelUnused, IChannel* onlyChannel) {
+int CTargetManager::forgetTarget(int id, int* channelUnused, IChannel* onlyChannel, tForgotten* forgotten) {
   if (channelUnused) *channelUnused = 0;
   if (id == 0) return uerNoError(kcomsErrInvalidArgument);
+  CCthLockGuard<CCthRecursiveLock> guard(*this);
+  if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
   tTargetMapEntry entry;
   if (onlyChannel && (!m_targets.get(id, &entry) || entry.channel != onlyChannel)) return unknownTarget();
   if (!m_targets.remove(id, &entry)) return 0;
+  uncountItem_locked(entry);
   CuerSilentScope silent;
   int unused = 0;
   if (entry.channel) {
@@ -83,9 +107,15 @@ int CTargetManager::freeTarget_unlocked(int id, int* channelUnused, IChannel* on
     unused = entry.channel->isUsed() != kcomSuccess;
   }
   if (channelUnused) *channelUnused = unused;
-  if (entry.sink && unused) tellPeerGone(entry);
-  releaseEntry(entry);
+  forgotten->entry = entry;
+  forgotten->tell = entry.sink && (unused || (m_countUp && !entry.lent));
   return 1;
+}
+
+void CTargetManager::finishForgetting(const tForgotten& forgotten) {
+  CuerSilentScope silent;
+  if (forgotten.tell) tellPeerGone(forgotten.entry);
+  releaseEntry(forgotten.entry);
 }
 
 int CTargetManager::freeTargetsByChannel(IChannel* channel) {
@@ -105,6 +135,7 @@ int CTargetManager::freeTargetsByChannel(IChannel* channel) {
       if (!ids.add(id)) return 0;
     }
     if (!m_targets.removeAll(ids)) return 0;
+    for (const tTargetMapEntry& gone : removed) uncountItem_locked(gone);
   }
   CuerSilentScope silent;
   for (const tTargetMapEntry& entry : removed) {
@@ -172,6 +203,26 @@ void CTargetManager::tellPeerGone(const tTargetMapEntry& entry) {
   CInterfacePtr<IUserInfo> user;
   if (entry.context && comFailed(entry.context->getUserInfo(&user))) return;
   entry.sink->handleMessage(user, kmsgPeerGone, nullptr, nullptr, nullptr, nullptr);
+}
+
+int CTargetManager::refuseItem(IMessageSink* sink, ISessionContext* context) {
+  // Unregistered, it would never hear of its peer: told now, it lets go of
+  // what it holds.
+  {
+    CuerSilentScope silent;
+    tellPeerGone(tTargetMapEntry{0, context, sink, nullptr});
+  }
+  CXString bound = CNumberFormat::groupedText(m_loginItemLimit);
+  return uerNoErrorParam(kcomsErrLoginHoldsTooManyItems, &bound);
+}
+
+void CTargetManager::countItem_locked(const tTargetMapEntry& entry) {
+  if (entry.context) ++m_itemsByLogin[entry.context];
+}
+
+void CTargetManager::uncountItem_locked(const tTargetMapEntry& entry) {
+  const auto found = entry.context ? m_itemsByLogin.find(entry.context) : m_itemsByLogin.end();
+  if (found != m_itemsByLogin.end() && --found->second == 0) m_itemsByLogin.erase(found);
 }
 
 void CTargetManager::releaseEntry(const tTargetMapEntry& entry) {

@@ -5,6 +5,7 @@
 #include <unicode/numfmt.h>
 
 #include <new>
+#include <string>
 
 #include "icuSupport.h"
 #include "runtime/ObjectHeapOwner.h"
@@ -35,6 +36,18 @@ int CNumberFormat::newObject(CLocaleDescriptor* locale, CNumberFormat** out) {
   const int initialised = icuCreationResult(object->m_format, status);
   if (initialised) object->m_format->setMaximumFractionDigits(kMaximumFractionDigits);
   return handOutNewObject(object, initialised, out);
+}
+
+CXString CNumberFormat::groupedText(long long value) {
+  CNumberFormat* made = nullptr;
+  CXString text;
+  {
+    const CuerSilentScope plainDigitsWithoutICU;
+    if (!newObject(nullptr, &made)) return CXString(std::to_string(value).c_str());
+  }
+  made->format(value, &text);
+  made->Release();
+  return text;
 }
 
 int CNumberFormat::format(int value, CXString* out) {

@@ -9,6 +9,7 @@
 #include "CRegistry.h"
 #include "ospAppFolders.h"
 #include "prfPrefsKeys.h"
+#include "uerErrors.h"
 #include "upkPack.h"
 
 const tPredefinedPref g_predefined[] = {
@@ -131,6 +132,21 @@ const tPredefinedPref g_predefined[] = {
     {"WebSessions", "{F1D5FD23-F311-44C0-A06A-A78E59AD04E1}", nullptr, 512u, 1, 1048576},
     {"WebServiceThreads", "{DDBA6E2A-A5D6-4E26-A5DF-6077313FC793}", nullptr, 8u, 2, 256},
     {"WebLoginsPerAddress", "{22DE8DF1-4E9C-446E-8BE9-7A048350C58A}", nullptr, 8u, 1, 1024},
+    // What one login may hold on the server: collections, the files of
+    // the catalog engine's temporary files (which allows 4,090 at most),
+    // server objects and, per connection, requests not yet served. No real
+    // client comes near; past one a request is refused with an error that
+    // names the bound.
+    {"MaxCollectionsPerLogin", "{AFB35F3A-B67D-4A18-9DA5-5F98AEFBF27D}", nullptr, 1024u, 1, 2147483647},
+    {"MaxTemporaryFilesPerLogin", "{D3CEE891-1F26-4864-8EB6-3B92ACBCF55A}", nullptr, 4000u, 1, 4090},
+    {"MaxOpenItemsPerLogin", "{1F271F97-4D08-424D-8FE9-FD1819C497A3}", nullptr, 8192u, 1, 2147483647},
+    {"MaxPendingRequestsPerConnection", "{2CF0E0FF-43AD-4CF4-99FA-CE4FAF7BC3DD}", nullptr, 1024u, 1, 2147483647},
+    // The server's log of events: the size at which it is rotated (MB), the
+    // rotated files kept, and the writes of one message a second beyond
+    // which its repeats are written as a count (0: every one).
+    {"LogFileSizeMB", "{7AB0FA04-1275-47CD-A8E1-30705D8DBEA1}", nullptr, 64u, 1, 65535},
+    {"LogFilesKept", "{FCE24B1F-C604-4AA3-8586-D5A062A1D877}", nullptr, 4u, 0, 100},
+    {"LogRepeatsPerSecond", "{0107F402-94F1-4FCA-988A-DFFE09B07671}", nullptr, 10u, 0, 1000000},
 };
 
 const unsigned g_predefinedCount = sizeof g_predefined / sizeof g_predefined[0];
@@ -178,6 +194,14 @@ int CPrefs::getConfigInfo(const char* name, const char** key, const char** textD
   if (textDefault) *textDefault = row->textDefault;
   if (integerDefault) *integerDefault = row->integerDefault;
   return 1;
+}
+
+u32 CPrefs::getPredefinedInteger(const char* name) {
+  const char* key = nullptr;
+  u32 byDefault = 0;
+  if (!getConfigInfo(name, &key, nullptr, &byDefault) || !key) return 0;
+  const CuerSilentScope notStoredIsNoError;
+  return CPrefs().getPrefInteger(key, byDefault);
 }
 
 int CPrefs::setDefault(CPrefs* prefs) {

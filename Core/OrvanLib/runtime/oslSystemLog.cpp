@@ -1,15 +1,21 @@
 // The system log: the severity and event tables and the one destination,
-// the system log or a log file, behind a simple lock.
+// the system log or a log file (oslLogFile.h), behind a simple lock, with
+// the repeats of a flood folded into counts (oslRepeatFolding.h).
 
 #include "oslSystemLog.h"
 
 #include <syslog.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "CCthSimpleLock.h"
 #include "CXString.h"
+#include "oslLogFile.h"
+#include "oslRepeatFolding.h"
 #include "oslSystemLogCalls.h"
 
 namespace {
@@ -66,14 +72,18 @@ constexpr tEvent gEventList[] = {
 };
 
 constexpr const char* kIdentity = "velmora";
-constexpr size_t kParamSize = 256;
-constexpr size_t kMessageSize = 1024;
 
-const tOslSystemLogCalls kSystemCalls = {openlog, syslog, closelog};
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+const tOslSystemLogCalls kSystemCalls = {openlog, syslog, closelog, steadySeconds};
 tOslSystemLogCalls gCalls = kSystemCalls;
 
-FILE* gLogFile = nullptr;  // null: the system log
+COslLogFile gLogFile;  // no stream: the system log
 tOslNotificationSender g_pNotificationMessageSenderProc = nullptr;
+COslRepeatFolding gRepeats;
+std::string gPathBase;  // "<folder>/", or empty
 
 CCthSimpleLock& logLock() {
   static CCthSimpleLock lock;
@@ -94,9 +104,61 @@ const char* formatOf(int event) {
   return nullptr;
 }
 
-void copyParam(const CXString* param, char (&out)[kParamSize]) {
-  out[0] = '\0';
-  if (param) param->getChars(out, kParamSize);
+// The parameter's whole UTF-8 text; empty when missing.
+std::string paramText(CXString* param) {
+  const char* const text = param ? param->getCharBuf() : nullptr;
+  return text ? text : "";
+}
+
+// The row's format with its "%s" filled by the parameters in order.
+std::string formatEvent(const char* format, const std::string& first, const std::string& second) {
+  std::string message;
+  int filled = 0;
+  for (const char* at = format; *at; ++at) {
+    if (at[0] == '%' && at[1] == 's') {
+      message += filled++ == 0 ? first : second;
+      ++at;
+    } else {
+      message += *at;
+    }
+  }
+  return message;
+}
+
+// Paths inside the folder of gPathBase written relative to it.
+void relativeToPathBase(std::string* message) {
+  if (gPathBase.empty()) return;
+  for (size_t at = message->find(gPathBase); at != std::string::npos; at = message->find(gPathBase, at)) {
+    message->erase(at, gPathBase.size());
+  }
+}
+
+double now() { return gCalls.now ? gCalls.now() : steadySeconds(); }
+
+// One line to the notification procedure and the destination.
+void deliver(unsigned severity, const std::string& message) {
+  const tSeverity& level = severityOf(severity);
+  if (g_pNotificationMessageSenderProc) {
+    const CXString text(message.c_str());
+    g_pNotificationMessageSenderProc(level.notificationClass, &text);
+  }
+  if (gLogFile.stream()) {
+    gLogFile.writeLine(std::string(level.text) + ": " + message);
+  } else {
+    const std::string line = std::string("Velmora ") + level.text + ": " + message;
+    gCalls.log(level.level, "%s", line.c_str());
+  }
+}
+
+void deliverAll(const std::vector<COslRepeatFolding::tLine>& lines) {
+  for (const COslRepeatFolding::tLine& line : lines) deliver(line.severity, line.text);
+}
+
+// The counts of repeats not yet written, to the current destination.
+void flushRepeats() {
+  std::vector<COslRepeatFolding::tLine> due;
+  gRepeats.flush(&due);
+  deliverAll(due);
 }
 
 }  // namespace
@@ -106,54 +168,67 @@ void oslSetSystemLogCalls(const tOslSystemLogCalls* calls) { gCalls = calls ? *c
 int oslInit(tOslNotificationSender sender) {
   if (!logLock().lock()) return 0;
   g_pNotificationMessageSenderProc = sender;
-  if (!gLogFile) openSystemLog();
+  if (!gLogFile.stream()) openSystemLog();
   logLock().unlock();
   return 1;
 }
 
 int oslExit() {
   if (!logLock().lock()) return 0;
-  if (!gLogFile) gCalls.closeLog();
+  flushRepeats();
+  if (!gLogFile.stream()) gCalls.closeLog();
   logLock().unlock();
   return 1;
 }
 
 int oslLogToFileDes(unsigned fd) {
   if (!logLock().lock()) return 0;
+  // The counts held back belong to the lines of the old destination.
+  flushRepeats();
   FILE* stream = fdopen(int(fd & 0xFFFF), "a");
   if (stream) {
-    if (!gLogFile) gCalls.closeLog();
-    gLogFile = stream;  // an earlier stream stays open: its descriptor may be this one
-  } else if (gLogFile) {
-    gLogFile = nullptr;
+    if (!gLogFile.stream()) gCalls.closeLog();
+    gLogFile.adopt(stream);
+  } else if (gLogFile.stream()) {
+    gLogFile.adopt(nullptr);
     openSystemLog();
   }
   logLock().unlock();
   return stream ? 1 : 0;
 }
 
+int oslSetLogFileRotation(const char* path, unsigned long long maxBytes, unsigned keptFiles) {
+  if (!path || !logLock().lock()) return 0;
+  const int set = gLogFile.stream() != nullptr;
+  if (set) gLogFile.setRotation(path, maxBytes, keptFiles);
+  logLock().unlock();
+  return set;
+}
+
+int oslSetRepeatLimit(unsigned perSecond) {
+  if (!logLock().lock()) return 0;
+  flushRepeats();
+  gRepeats.setLimit(perSecond);
+  logLock().unlock();
+  return 1;
+}
+
+int oslSetLogPathBase(const char* folder) {
+  if (!logLock().lock()) return 0;
+  gPathBase = folder && *folder ? std::string(folder) + "/" : std::string();
+  logLock().unlock();
+  return 1;
+}
+
 int oslReportEvent(unsigned severity, int event, CXString* param1, CXString* param2) {
   if (!logLock().lock()) return 0;
-  char first[kParamSize], second[kParamSize];
-  copyParam(param1, first);
-  copyParam(param2, second);
-  const tSeverity& level = severityOf(severity);
-
-  char message[kMessageSize] = "Unknown Event";
-  if (const char* format = formatOf(event)) snprintf(message, sizeof message, format, first, second);
-
-  if (g_pNotificationMessageSenderProc) {
-    const CXString text(message);
-    g_pNotificationMessageSenderProc(level.notificationClass, &text);
-  }
-  if (gLogFile) {
-    fprintf(gLogFile, "%s: %s\n", level.text, message);
-    fflush(gLogFile);
-  } else {
-    char line[kMessageSize + 64];
-    snprintf(line, sizeof line, "Velmora %s: %s", level.text, message);
-    gCalls.log(level.level, "%s", line);
-  }
+  const char* const format = formatOf(event);
+  std::string message = format ? formatEvent(format, paramText(param1), paramText(param2)) : "Unknown Event";
+  relativeToPathBase(&message);
+  std::vector<COslRepeatFolding::tLine> due;
+  const bool write = gRepeats.admit({severity & 0xFF, message}, now(), &due);
+  deliverAll(due);
+  if (write) deliver(severity, message);
   logLock().unlock();
   return 1;
 }

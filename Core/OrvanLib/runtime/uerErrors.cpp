@@ -13,6 +13,7 @@
 #include "COrvanCOM.h"
 #include "CXString.h"
 #include "IOrvanErrorInfo.h"
+#include "ofiFiles.h"
 #include "uisString.h"
 #include "updProductInfo.h"
 
@@ -85,7 +86,8 @@ void fillError(IOrvanErrorInfo* error, unsigned number, const tRsrcFileRec* rsrc
   }
   if (hasNative) error->setNativeNumber(unsigned(nativeNumber));
   if (moduleName) error->setModuleName(CXString(moduleName));
-  if (file) error->setFileName(CXString(file));
+  CXString source;
+  if (file && ofiGetSourceTreePath(file, &source)) error->setFileName(source);
   error->setLineNumber(line);
 }
 

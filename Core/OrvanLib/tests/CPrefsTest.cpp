@@ -35,7 +35,7 @@ class Prefs : public ::testing::Test {
 };
 
 TEST(PredefinedPrefs, TheTableHoldsItsRowsInOrder) {
-  ASSERT_EQ(107u, g_predefinedCount);
+  ASSERT_EQ(114u, g_predefinedCount);
   std::set<std::string> names, keys;
   for (unsigned i = 0; i < g_predefinedCount; ++i) {
     const tPredefinedPref& row = g_predefined[i];
@@ -46,8 +46,8 @@ TEST(PredefinedPrefs, TheTableHoldsItsRowsInOrder) {
       EXPECT_GE(row.maximum, int64(row.integerDefault)) << row.name;
     }
   }
-  EXPECT_EQ(107u, names.size());
-  EXPECT_EQ(107u, keys.size());
+  EXPECT_EQ(114u, names.size());
+  EXPECT_EQ(114u, keys.size());
   struct {
     unsigned index;
     const char* name;
@@ -64,6 +64,8 @@ TEST(PredefinedPrefs, TheTableHoldsItsRowsInOrder) {
       {101, "LoginTimeout", "{02C5DE7C-B7FE-4ED9-9C10-1A1364CEA0A6}"},
       {102, "WebSessionIdleTimeout", "{270AFCEF-0074-4317-99EC-D95445D18037}"},
       {106, "WebLoginsPerAddress", "{22DE8DF1-4E9C-446E-8BE9-7A048350C58A}"},
+      {107, "MaxCollectionsPerLogin", "{AFB35F3A-B67D-4A18-9DA5-5F98AEFBF27D}"},
+      {113, "LogRepeatsPerSecond", "{0107F402-94F1-4FCA-988A-DFFE09B07671}"},
   };
   for (const auto& row : rows) {
     EXPECT_STREQ(row.name, g_predefined[row.index].name);
@@ -131,6 +133,18 @@ TEST_F(Prefs, EachKindReadsOnlyWhatItStored) {
   EXPECT_EQ(3u, prefs.getPrefBinary("bin", bytes, 3));
   EXPECT_EQ("d", utf8Of(prefs.getPrefString("bin", CXString("d"))));  // a binary value is no text
   EXPECT_EQ(9u, prefs.getPrefInteger("bin", 9));
+}
+
+// A predefined integer read by its name: the stored value, else the row's
+// default without an error left behind.
+TEST_F(Prefs, PredefinedIntegersAreReadByName) {
+  EXPECT_EQ(1024u, CPrefs::getPredefinedInteger("MaxCollectionsPerLogin"));
+  EXPECT_EQ(0u, takeError());
+  const char* key = nullptr;
+  ASSERT_EQ(1, CPrefs::getConfigInfo("MaxCollectionsPerLogin", &key, nullptr, nullptr));
+  ASSERT_EQ(1, prefs.setPrefInteger(key, 64));
+  EXPECT_EQ(64u, CPrefs::getPredefinedInteger("MaxCollectionsPerLogin"));
+  EXPECT_EQ(0u, CPrefs::getPredefinedInteger("NoSuchSetting"));
 }
 
 TEST_F(Prefs, TextsUpTo1024BytesReadBack) {

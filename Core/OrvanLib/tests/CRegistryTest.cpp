@@ -124,7 +124,7 @@ void ignoreClose() {}
 class CaughtSystemLog {
  public:
   CaughtSystemLog() {
-    static const tOslSystemLogCalls calls = {ignoreOpen, logLine, ignoreClose};
+    static const tOslSystemLogCalls calls = {ignoreOpen, logLine, ignoreClose, nullptr};
     gLogLines.clear();
     oslSetSystemLogCalls(&calls);
   }

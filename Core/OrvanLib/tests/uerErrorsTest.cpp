@@ -133,9 +133,12 @@ TEST_F(uerErrorsTest, AnErrorCarriesWhereItWasRaised) {
   EXPECT_EQ("OrvanLibTests", textOf(error, &IOrvanErrorInfo::getModuleName));
   EXPECT_EQ("Place.cpp", textOf(error, &IOrvanErrorInfo::getFileName));
 
-  // Without the has-native flag no native number is kept.
+  // Without the has-native flag no native number is kept. The macro names
+  // this source by its place in the tree, not by the path the build gave.
   uerNoError(2008);
-  EXPECT_EQ(kcomFailure, takeErrorObject()->getNativeNumber(&value));
+  const tErrorRef raised = takeErrorObject();
+  EXPECT_EQ(kcomFailure, raised->getNativeNumber(&value));
+  EXPECT_EQ("Core/OrvanLib/tests/uerErrorsTest.cpp", textOf(raised, &IOrvanErrorInfo::getFileName));
 }
 
 TEST_F(uerErrorsTest, AnErrorRaisedInTheBaseLibraryNamesIt) {

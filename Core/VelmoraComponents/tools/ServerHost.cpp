@@ -14,6 +14,7 @@
 #include "CAppEnv.h"
 #include "CCommonPreferences.h"
 #include "CInterfacePtr.h"
+#include "CPrefs.h"
 #include "COrvanCOM.h"
 #include "CVelmora.h"
 #include "CVelmoraSession.h"
@@ -106,6 +107,19 @@ void logEventsToFile() {
   if (fd >= 0 && !oslLogToFileDes(unsigned(fd))) close(fd);
 }
 
+// The bounds of the log of events, from the configuration: a flood of one
+// event is written as its count, the file is rotated at its size with the
+// last ones kept, and paths in the installation are written relative to
+// it. Each new file of a rotation is opened as logEventsToFile opens the
+// first (ofiOpenLogDescriptor).
+void boundEventLog() {
+  const std::string path = std::string(ospGetLogsDir()) + "/" + kServerHostEventLog;
+  oslSetRepeatLimit(CPrefs::getPredefinedInteger("LogRepeatsPerSecond"));
+  oslSetLogFileRotation(path.c_str(), (unsigned long long)CPrefs::getPredefinedInteger("LogFileSizeMB") << 20,
+                        CPrefs::getPredefinedInteger("LogFilesKept"));
+  oslSetLogPathBase(installationRoot().c_str());
+}
+
 // The limit of open descriptors bounds the connections the server can
 // hold: the base library raised the soft limit to the hard one at start,
 // and both are logged, with the soft limit found at start.
@@ -188,6 +202,7 @@ int runServerHost() {
 
   // The configuration file gives the port, which the transport reads.
   CCommonPreferences::load();
+  boundEventLog();
   CInterfacePtr<IConnectionManager> transport = startTransport();
   if (!transport) return failed("start its network transport");
   int status = 0;

@@ -22,6 +22,7 @@
 #include "CVelmoraSession.h"
 #include "CatalogingListener.h"
 #include "ChildProcess.h"
+#include "ClientLibraries.h"
 #include "OrvanLib.h"
 #include "ServedInstance.h"
 #include "TestErrors.h"
@@ -29,27 +30,14 @@
 #include "comRegistry.h"
 #include "updProductInfo.h"
 
-// Runs `body` in a child process while the libraries are up, started from
-// the application folder `appFolder` (its modules and plug-ins): the served
-// instance's copy, never the build's folder, since a client pins the
-// certificate of each server it reaches in its folder's known servers, and
-// another test's server may have had the same port under another
-// certificate.
+// Runs `body` in a child process while the libraries are up
+// (startClientLibraries).
 template <class Body>
 void asClient(Body body, const std::string& appFolder) {
   inChildProcess([&] {
-    tProductInfo info{};
-    info.productKind = kupdKindDesktopClient;
-    info.isAnyClient = 1;
-    updSetInfo(&info);
-    ASSERT_EQ(1, OrvanLib_init((appFolder + "/bin/VelmoraToolWorkerTests").c_str()));
-    ASSERT_LT(0, comInit());
-    comregRegisterModules();
-    ASSERT_EQ(1, CVelmora::initModule()) << takeError();
+    ASSERT_TRUE(startClientLibraries(appFolder)) << takeError();
     body();
-    CVelmora::exitModule();
-    comExit();
-    OrvanLib_exit();
+    stopClientLibraries();
   });
 }
 

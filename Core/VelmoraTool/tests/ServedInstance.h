@@ -30,6 +30,8 @@ class ServedInstance {
   ServedInstance& operator=(const ServedInstance&) = delete;
 
   bool serving() const { return m_installation.serving(); }
+  // The running server's process, -1 when none runs.
+  pid_t serverProcess() const { return m_installation.serverProcess(); }
   const std::string& root() const { return m_installation.root(); }
   // "localhost:<port>".
   std::string address() const { return m_installation.address(); }

@@ -15,12 +15,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 #include "COrvanCOM.h"
+#include "CPrefs.h"
 #include "IUserInfo.h"
 #include "ModuleIdentity.h"
 #include "OrvanComponentsErrors.h"
@@ -802,6 +804,76 @@ TEST_F(RemoteRequests, MalformedRequestsAndRepliesHarmNothingAndWaitersStillWake
   // A reply without a number costs the sender its connection.
   writePackNow(raw->peer, packWith({{kmsgKindKey, int(kmsgObjectReply)}}));
   EXPECT_TRUE(eventually([&] { return !server->hasChannel(raw->channel); }));
+}
+
+// A server with a bound of two pending requests a connection.
+class PendingRequestsBound : public RemoteRequests {
+ protected:
+  void SetUp() override {
+    const char* key = nullptr;
+    ASSERT_EQ(1, CPrefs::getConfigInfo("MaxPendingRequestsPerConnection", &key, nullptr, nullptr));
+    TransportTest::SetUp();
+    setPreference(key, 2);
+    server = serverManager(true);
+    raw = rawClient();
+    serverChannel = raw->channel;
+  }
+};
+
+// A connection that sends without waiting has at most its bound of requests
+// waiting: one more that wants an answer is answered at once with the error
+// that names the bound, while the others wait for their turn; once they are
+// served it sends again. Another connection's requests count on their own.
+TEST_F(PendingRequestsBound, ARequestPastTheConnectionsBoundIsAnsweredWithTheBound) {
+  std::mutex lock;
+  std::condition_variable released;
+  bool go = false;
+  sink.script([&](IPack*, ITarget*, IPack**, IUnknown**) {
+    std::unique_lock<std::mutex> guard(lock);
+    released.wait(guard, [&] { return go; });
+    return kcomSuccess;
+  });
+  const int id = serve(&sink);
+  const auto request = [&](int serial) {
+    return packWith({{kmsgKindKey, int(kmsgObjectMessage)},
+                     {kmsgSerialKey, serial},
+                     {kmsgTargetIDKey, id},
+                     {kmsgMessageCodeKey, 1}});
+  };
+  ASSERT_TRUE(writePackNow(raw->peer, request(1)));
+  ASSERT_TRUE(writePackNow(raw->peer, request(2)));
+  const tPackRef refused = ask(request(3));
+  EXPECT_EQ(kmsgErrorReply, kindOf(refused));
+  EXPECT_EQ(3, longOf(refused, kmsgSerialKey));
+  EXPECT_EQ(kcomsErrTooManyPendingRequests, longOf(refused, "erNu"_4cc));
+  CXString bound;
+  EXPECT_EQ(0, refused->getString("erMP"_4cc, &bound));
+  EXPECT_EQ("2", utf8Of(bound));
+
+  std::unique_ptr<tRawClient> otherClient = rawClient();
+  other.script([](IPack*, ITarget*, IPack**, IUnknown**) { return kcomSuccess; });
+  const int others = serve(&other, user("bob"), otherClient->channel);
+  ASSERT_TRUE(writePackNow(otherClient->peer, packWith({{kmsgKindKey, int(kmsgObjectMessage)},
+                                                         {kmsgSerialKey, 1},
+                                                         {kmsgTargetIDKey, others},
+                                                         {kmsgMessageCodeKey, 1}})));
+
+  {
+    const std::lock_guard<std::mutex> guard(lock);
+    go = true;
+  }
+  released.notify_all();
+  // Its own bound: admitted, and served once a thread is free.
+  EXPECT_EQ(kmsgObjectReply, kindOf(nextPack(otherClient->peer)));
+  std::vector<int> answered;
+  for (int reply = 0; reply < 2; ++reply) {
+    const tPackRef answer = nextPack(raw->peer);
+    EXPECT_EQ(kmsgObjectReply, kindOf(answer));
+    answered.push_back(longOf(answer, kmsgSerialKey));
+  }
+  std::sort(answered.begin(), answered.end());
+  EXPECT_EQ((std::vector<int>{1, 2}), answered);
+  EXPECT_EQ(kmsgObjectReply, kindOf(ask(request(4))));
 }
 
 TEST_F(RemoteCalls, AWaiterWakesWhenItsChannelGoesWhateverArrivedBefore) {

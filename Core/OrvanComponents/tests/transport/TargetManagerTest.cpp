@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "COrvanCOM.h"
+#include "OrvanComponentsTestSupport.h"
 #include "OrvanComponentsErrors.h"
 #include "scSessionContext.h"
 #include "transport/ConnectionManagerTestSupport.h"
@@ -111,8 +112,27 @@ TEST_F(TargetManager, AnObjectReachesOnlyTheTargetsOfItsOwnConnection) {
   }
 }
 
-TEST_F(TargetManager, FreeingTheLastTargetOfAChannelTellsItsSink) {
-  CTargetManager targets(1);
+// In a server, freeing a target tells its sink that its peer has gone (its
+// client let go of it) unless another object of the connection was lent
+// it; in a client, only freeing the last target of a channel does.
+TEST_F(TargetManager, FreeingATargetTellsItsSinkInAServerAndTheLastOneInAClient) {
+  {
+    CTargetManager server(1);
+    tRecordingSink held, letGo, lent;
+    const int kept = add(server, first.channel, &held);
+    const int borrowed = add(server, first.channel, &lent);
+    IMessageSink* found = nullptr;
+    ASSERT_EQ(1, server.findTargetBeside(kept, borrowed, &found));
+    found->Release();
+    EXPECT_EQ(1, server.freeTarget(add(server, first.channel, &letGo), nullptr));
+    ASSERT_EQ(1u, letGo.calls().size());
+    EXPECT_EQ(kmsgPeerGone, letGo.calls()[0].code);
+    EXPECT_EQ(1, server.freeTarget(borrowed, nullptr));
+    EXPECT_TRUE(lent.calls().empty());
+    EXPECT_TRUE(held.calls().empty());
+    EXPECT_EQ(1, server.freeTarget(kept, nullptr));
+  }
+  CTargetManager targets(0);
   tContextRef context = sessionOf("{A}", 0);
   const int one = add(targets, first.channel, &sink, context);
   const int two = add(targets, first.channel, &other, context);
@@ -148,6 +168,37 @@ TEST_F(TargetManager, FreeingAChannelsTargetsLeavesOthers) {
   EXPECT_TRUE(other.calls().empty());
   EXPECT_EQ(0, targets.freeTargetsByChannel(nullptr));
   takeErrorDetails();
+}
+
+// A login (one session context) holds as many objects as the item limit;
+// the next is refused, naming the bound, and told its peer has gone so that
+// it lets go of what it holds. Freeing gives one back; another login and
+// the entries without a session are not bounded by it.
+TEST_F(TargetManager, ALoginHoldsObjectsUpToTheItemLimit) {
+  CTargetManager targets(1);
+  targets.setLoginItemLimit(2);
+  tContextRef login = sessionOf("{A}", 0), otherLogin = sessionOf("{B}", 0);
+  const int one = add(targets, first.channel, &sink, login);
+  add(targets, second.channel, &sink, login);
+  tRecordingSink refused;
+  int id = 5;
+  EXPECT_EQ(0, targets.addTarget(first.channel, &refused, login, 0, nullptr, &id));
+  const tTakenError error = takeErrorDetails();
+  EXPECT_EQ(unsigned(kcomsErrLoginHoldsTooManyItems), error.number);
+  EXPECT_EQ("2", error.param);
+  EXPECT_EQ(-1, id);
+  ASSERT_EQ(1u, refused.calls().size());
+  EXPECT_EQ(kmsgPeerGone, refused.calls()[0].code);
+  EXPECT_EQ(0u, refused.references());
+  EXPECT_EQ(2u, targets.countItemsOf(login));
+
+  add(targets, first.channel, &other, otherLogin);
+  for (int unbounded = 0; unbounded < 3; ++unbounded) add(targets, first.channel, &other);
+  EXPECT_EQ(1, targets.freeTarget(one, nullptr));
+  add(targets, first.channel, &sink, login);
+  EXPECT_EQ(1, targets.freeTargetsByChannel(first.channel));
+  EXPECT_EQ(1u, targets.countItemsOf(login));
+  EXPECT_EQ(0u, targets.countItemsOf(otherLogin));
 }
 
 TEST_F(TargetManager, ASinkMovesToTheChannelOfAnotherTarget) {

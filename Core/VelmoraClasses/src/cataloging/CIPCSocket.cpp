@@ -1,7 +1,9 @@
 // Local stream sockets named by key (CIPCSocket.h) over the POSIX socket
 // calls: owner-only socket files through the file-mode mask at bind time,
 // the peer's user checked with SO_PEERCRED at accept time, writes with
-// MSG_NOSIGNAL.
+// MSG_NOSIGNAL. A socket removes only the file its own bind made: the
+// file's device and inode, taken right after the bind, must still be what
+// the path names when it goes.
 
 #include "CIPCSocket.h"
 
@@ -142,13 +144,30 @@ int CIPCSocket::createKey() {
 
 int CIPCSocket::bind() {
   if (!m_address.initialize(int(m_key))) return 0;
-  // The file is created owner-only, so there is no moment in which another
-  // user could connect.
-  std::lock_guard<std::mutex> guard(g_bindMaskLock);
-  const mode_t previousMask = umask(0177);
-  const int result = ::bind(m_descriptor, m_address.getAddress(), m_address.getSize());
-  umask(previousMask);
-  return result == 0 ? 1 : 0;
+  int result = 0;
+  {
+    // The file is created owner-only, so there is no moment in which
+    // another user could connect.
+    std::lock_guard<std::mutex> guard(g_bindMaskLock);
+    const mode_t previousMask = umask(0177);
+    result = ::bind(m_descriptor, m_address.getAddress(), m_address.getSize());
+    umask(previousMask);
+  }
+  if (result != 0) return 0;
+  struct stat bound = {};
+  if (lstat(m_address.getPath(), &bound) == 0) m_boundFile = tBoundFile{bound.st_dev, bound.st_ino, true};
+  return 1;
+}
+
+void CIPCSocket::removeBoundFile() {
+  if (!m_boundFile.made) return;
+  m_boundFile.made = false;
+  // Someone may have replaced the file since: only the one bound here goes.
+  struct stat now = {};
+  if (lstat(m_address.getPath(), &now) == 0 && S_ISSOCK(now.st_mode) && now.st_dev == m_boundFile.device &&
+      now.st_ino == m_boundFile.inode) {
+    unlink(m_address.getPath());
+  }
 }
 
 int CIPCSocket::setBlockingMode(int blocking) {
@@ -221,10 +240,8 @@ int CIPCSocket::destroy() {
     ::close(m_descriptor);
     m_descriptor = -1;
   }
-  if (m_key != 0) {
-    if (m_address.getPath()[0] != '\0') unlink(m_address.getPath());
-    m_key = 0;
-  }
+  removeBoundFile();
+  m_key = 0;
   return 1;
 }
 

@@ -111,6 +111,38 @@ TEST(IPCSocket, ListeningSocketsOwnDistinctOwnerOnlyFilesUntilClosed) {
   EXPECT_EQ(-1, first.getDescriptor());
 }
 
+// A second socket of a listener's key cannot bind its path; destroying it
+// leaves the listener's file, which still takes connections. Nor does a
+// listener remove a file that replaced its own at its path.
+TEST(IPCSocket, ASocketRemovesOnlyTheFileItsOwnBindMade) {
+  CIPCSocket listening;
+  ASSERT_EQ(1, listening.initialize());
+  ASSERT_EQ(0, ::listen(listening.getDescriptor(), 1));
+  const u32 key = listening.getKey();
+  {
+    CIPCSocket second;
+    ASSERT_EQ(1, second.initialize(int(key)));
+    EXPECT_EQ(0, second.bind());
+    EXPECT_EQ(1, second.destroy());
+  }
+  ASSERT_TRUE(fileExists(socketFile(key)));
+  CIPCSocket connecting;
+  ASSERT_EQ(1, connecting.initialize(int(key)));
+  EXPECT_EQ(1, connecting.connect(int(key), 1000));
+  CIPCSocket accepted;
+  EXPECT_EQ(1, listening.accept(&accepted, 1000));
+
+  // Another listener's file in its place since: it stays.
+  ASSERT_EQ(0, unlink(socketFile(key).c_str()));
+  CIPCSocket replacing;
+  ASSERT_EQ(1, replacing.initialize(int(key)));
+  ASSERT_EQ(1, replacing.bind());
+  listening.destroy();
+  EXPECT_TRUE(fileExists(socketFile(key)));
+  replacing.destroy();
+  EXPECT_FALSE(fileExists(socketFile(key)));
+}
+
 TEST(IPCSocket, TakenPathsAreLeftAndOtherKeysTriedUpToAHundred) {
   const unsigned seed = unsigned(time(nullptr));
   const std::vector<u32> keys = keysAfterSeed(seed, 100);

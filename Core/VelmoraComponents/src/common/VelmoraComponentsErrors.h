@@ -147,4 +147,8 @@ constexpr int kgdbErrNothingResolved = 2008;
 constexpr int kgdbErrStreamNotConnected = 95;
 constexpr int kgdbErrRemoteFailure = 2000;
 
+// A login holds as many collections as the server's configuration allows
+// (the parameter: the bound).
+constexpr int kgdbErrLoginHoldsTooManyCollections = 520;
+
 #endif  // VELMORA_COMPONENTS_ERRORS_H

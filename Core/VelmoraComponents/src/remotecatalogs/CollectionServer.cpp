@@ -97,12 +97,14 @@ tResultCode CCollectionServer::XIMessageSink::setConnectionMgrServices(IConnecti
 
 // ---- Life
 
-int CCollectionServer::newObject(CDatabaseServer* catalogServer, const CXString& tableName, ICollection* collection,
+int CCollectionServer::newObject(CDatabaseServer* catalogServer, const CXString& tableName, const tMakeCollection& make,
                                  IMessageSink** sink) {
   *sink = nullptr;
   CCollectionServer* const server = new (std::nothrow) CCollectionServer;
   if (!server) return uerNoError(kgdbErrOutOfMemory);
-  const int made = server->initialize(catalogServer, tableName) && server->setSingleObject(collection) &&
+  CInterfacePtr<ICollection> collection;
+  const int made = server->m_loginHold.take(kgdbLoginCollections) && make(&collection) &&
+                   server->initialize(catalogServer, tableName) && server->setSingleObject(collection) &&
                    succeeded(server->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(sink)));
   server->ExternalRelease();
   return made;
@@ -155,6 +157,7 @@ void CCollectionServer::releaseMembers() {
   m_firstQuery = nullptr;
   m_secondQuery = nullptr;
   m_queriesFetched = 0;
+  m_loginHold.release();
 }
 
 // ---- Requests

@@ -11,6 +11,10 @@
 // the peer-gone code close it; so does the engine collection closing on
 // its own, which the targets then hear as '!Clo'.
 //
+// Each open collection server counts as one collection of the login that
+// made it (LoginHold.h): past the login's bound no collection is made, and
+// closing gives the count back.
+//
 // The requests run under the read side of the lock, side by side; closing
 // takes the write side, so it waits for the running requests. Listener-list
 // commands run outside the lock, and the engine's events take no lock: they
@@ -23,6 +27,7 @@
 #define COLLECTION_SERVER_H
 
 #include <atomic>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -44,6 +49,7 @@
 #include "ITable.h"
 #include "common/ComponentCalls.h"
 #include "common/GdbReadWriteLock.h"
+#include "common/LoginHold.h"
 #include "intf_ICategoriesListener.h"
 #include "intf_IClosingListener.h"
 #include "intf_ICollectionListener.h"
@@ -57,10 +63,13 @@ class CCollectionServer : public COrvanTarget, public CServerTargetList {
   ORVAN_DECLARE_INTERFACE_MAP()
 
  public:
-  // A collection server of a catalog's table over an engine collection,
-  // handed out as its message sink with one reference. 1, or 0 with the
-  // error recorded.
-  static int newObject(CDatabaseServer* catalogServer, const CXString& tableName, ICollection* collection,
+  // Makes the engine collection (`make`, 1 or 0 with the error recorded)
+  // once the calling login may hold one more collection, and a collection
+  // server of a catalog's table over it, handed out as its message sink
+  // with one reference. 1, or 0 with the error recorded (520 past the
+  // login's bound).
+  typedef std::function<int(ICollection** collection)> tMakeCollection;
+  static int newObject(CDatabaseServer* catalogServer, const CXString& tableName, const tMakeCollection& make,
                        IMessageSink** sink);
 
   CCollectionServer();
@@ -202,7 +211,8 @@ class CCollectionServer : public COrvanTarget, public CServerTargetList {
   // when given) to every target.
   int notifyCategory(unsigned code, std::initializer_list<std::pair<u32, int>> items, const CXString* name);
   int registerWithCollection(int registering);
-  // Lets go of the engine collection, the categories and the catalog.
+  // Lets go of the engine collection, the categories and the catalog, and
+  // gives the login its collection back.
   void releaseMembers();
 
   CInterfacePtr<CDatabaseServer> m_catalogServer;
@@ -219,6 +229,7 @@ class CCollectionServer : public COrvanTarget, public CServerTargetList {
   CInterfacePtr<IQuery> m_firstQuery;
   CInterfacePtr<IQuery> m_secondQuery;
   int m_queriesFetched = 0;
+  CLoginHold m_loginHold;
 };
 
 #endif  // COLLECTION_SERVER_H

@@ -364,8 +364,11 @@ int CCollectionServer::logUsage(IPack* request) {
 }
 
 int CCollectionServer::clone(IUnknown** created) {
-  CInterfacePtr<ICollection> copy;
   CInterfacePtr<IMessageSink> sink;
-  return present(created, kgdbErrInvalidArgument) && succeeded(m_collection->clone(&copy)) &&
-         newObject(m_catalogServer, m_tableName, copy, &sink) && gdbHandOut(sink, created);
+  const CInterfacePtr<ICollection> original = m_collection;
+  return present(created, kgdbErrInvalidArgument) &&
+         newObject(
+             m_catalogServer, m_tableName,
+             [&](ICollection** copy) { return succeeded(original->clone(copy)); }, &sink) &&
+         gdbHandOut(sink, created);
 }

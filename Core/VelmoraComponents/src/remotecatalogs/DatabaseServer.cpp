@@ -274,7 +274,7 @@ int CDatabaseServer::doIdle(int* busy) {
   if (passed) {
     if (!m_closed && m_database) {
       if (!m_closingPending) passed = succeeded(m_database->doIdle(busy));
-      passed = passed && checkAndCloseTargets(0);
+      passed = passed && checkAndCloseTargets(0) && removeDisconnectedTargetsAtIdle();
     }
     passed = readUnlocked(m_messageLock) && passed;
   }

@@ -11,6 +11,10 @@
 // has its own lock; engine events use it without the message lock. Lock
 // order: message lock, then the listener list's lock.
 //
+// Its idle pass also drops, at most once a second, the listeners whose
+// connection has gone (ServerTargetList.h), so that a client that left
+// without unregistering does not keep its login's session alive.
+//
 // States: created (handlers that need the database fail with error 14),
 // bound (setSingleObject), closing pending (a 'CLOS' with a delay: the
 // clients were warned, and the idle pass closes their targets when their

@@ -270,14 +270,18 @@ int CDatabaseServer::assureAllAccessibleCategoriesCollection() {
 
 int CDatabaseServer::handOutCollection(IPack* request, IUnknown** newObject) {
   CInterfacePtr<IQuery> query, first, second;
-  CInterfacePtr<ICollection> collection;
   CXString table;
   if (!needsSlot(newObject) || !queryOf(request, &query) || comFailed(query->getTable(&table))) return 0;
   if (table == CXString(kgdbRecordTable) && !assureAllAccessibleCategoriesCollection()) return 0;
   CInterfacePtr<IMessageSink> sink;
   return getUserQueries(table, &first, &second) &&
-         succeeded(m_database->createCollection(query, first, second, &collection)) &&
-         CCollectionServer::newObject(this, table, collection, &sink) && gdbHandOut(sink, newObject);
+         CCollectionServer::newObject(
+             this, table,
+             [&](ICollection** collection) {
+               return succeeded(m_database->createCollection(query, first, second, collection));
+             },
+             &sink) &&
+         gdbHandOut(sink, newObject);
 }
 
 int CDatabaseServer::handOutRecordBrowser(IPack* request, IUnknown** newObject) {

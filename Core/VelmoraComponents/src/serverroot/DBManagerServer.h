@@ -52,6 +52,7 @@
 #include "intf_IOptions.h"
 #include "plugins/ServerPlugIns.h"
 #include "serverroot/DBNotifyItem.h"
+#include "serverroot/HeapGiveBack.h"
 #include "serverroot/InstalledSelectors.h"
 #include "tables/GDBObject.h"
 #include "tables/ServerTargetList.h"
@@ -391,6 +392,8 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
   int m_shutDown = 0;
   CInstalledSelectors m_selectors;
   double m_nextActivityUpdate = 0;
+  // What departed clients freed, given back to the system at idle.
+  CHeapGiveBack m_heapGiveBack;
   std::mutex m_membersLock;  // guards the next two
   CInterfacePtr<IConnectionMgrServices> m_services;
   CInterfacePtr<CServerPlugIns> m_plugIns;

@@ -1,5 +1,6 @@
 // The server root's idle work and shut-down (DBManagerServer.h): the
-// activity broadcast, the idle calls of the plug-ins and the options store,
+// activity broadcast, the sweep of departed listeners, the give-back of
+// freed memory, the idle calls of the plug-ins and the options store,
 // closing every catalog, and the completion the host polls for.
 
 #include <climits>
@@ -42,6 +43,8 @@ int CDBManagerServer::doIdle(int* busy) {
       m_nextActivityUpdate = time + kActivityIntervalSeconds;
     }
   }
+  m_listeners.removeDisconnectedTargetsAtIdle();
+  m_heapGiveBack.atIdle(now());
   if (CInterfacePtr<CServerPlugIns> host = plugIns()) {
     int hostBusy = 0;
     host->doIdle(&hostBusy);

@@ -19,6 +19,9 @@ typedef CInterfacePtr<IPack> tPackRef;
 
 std::atomic<double (*)()> g_listClock{nullptr};
 
+// How often the idle pass looks for entries whose connection has gone.
+constexpr double kIdleSweepSeconds = 1.0;
+
 constexpr u32 kClientLoginKey = "USNM"_4cc;
 constexpr u32 kClientSinceKey = "ToLg"_4cc;
 constexpr u32 kClientHostKey = "HosN"_4cc;
@@ -242,6 +245,14 @@ int CServerTargetList::removeDisconnectedTargets() {
   }
   announceDropped(dropped);
   return 1;
+}
+
+int CServerTargetList::removeDisconnectedTargetsAtIdle() {
+  const double now = gdbListClockNow();
+  double last = m_lastIdleSweep;
+  if (now >= last && now - last < kIdleSweepSeconds) return 1;
+  if (!m_lastIdleSweep.compare_exchange_strong(last, now)) return 1;  // another thread sweeps
+  return removeDisconnectedTargets();
 }
 
 int CServerTargetList::checkAndCloseTargets(int force) {

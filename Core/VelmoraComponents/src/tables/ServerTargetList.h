@@ -19,6 +19,7 @@
 #ifndef SERVER_TARGET_LIST_H
 #define SERVER_TARGET_LIST_H
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -83,6 +84,13 @@ class CServerTargetList : public virtual CGDBObject {
                                   void* selectionArg);
   // Drops the entries whose target says it is not connected.
   int removeDisconnectedTargets();
+  // The same at most once a second, for the owner's idle pass. A client
+  // that let its object go without leaving the list (its target freed
+  // while its connection still served others, then the connection closed)
+  // tells the object nothing; its entry would keep the connection open,
+  // and with it the login's session and temporary files, until another
+  // client's leaving swept the list.
+  int removeDisconnectedTargetsAtIdle();
   // Drops the entries whose closing time has passed, or all with `force`.
   int checkAndCloseTargets(int force);
 
@@ -124,6 +132,7 @@ class CServerTargetList : public virtual CGDBObject {
   std::map<int, tEntry> m_entries;  // registration IDs only grow: the map's order is registration order
   u32 m_lastRegistrationID = 0;
   const int m_sendPeerGoneOnClose;
+  std::atomic<double> m_lastIdleSweep{0};
 };
 
 // The clock of the closing times, seconds since 1970: the base library's

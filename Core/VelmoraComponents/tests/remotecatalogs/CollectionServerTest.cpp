@@ -17,6 +17,7 @@
 
 #include "CInterfacePtr.h"
 #include "CPermissions.h"
+#include "CPrefs.h"
 #include "FieldIdentifiers.h"
 #include "ICollectionRecordBatch.h"
 #include "ICollectionServer.h"
@@ -31,6 +32,7 @@
 #include "TestUnknown.h"
 #include "TestStrings.h"
 #include "common/MessageItems.h"
+#include "common/VelmoraComponentsErrors.h"
 #include "comsComponentsFactory.h"
 #include "remotecatalogs/CollectionClient.h"
 #include "remotecatalogs/CollectionPacks.h"
@@ -47,6 +49,7 @@ typedef CInterfacePtr<IPack> tPack;
 struct tAnswer {
   tResultCode result = kcomFailure;
   unsigned error = 0;
+  std::string errorParam;
   tPack reply;
   CInterfacePtr<IMessageSink> object;
 };
@@ -158,6 +161,7 @@ class CollectionServerTest : public ServerProcessTest {
     answer.result = (sink ? sink : static_cast<IMessageSink*>(collection))
                         ->handleMessage(nullptr, code, request, nullptr, withSlots ? &answer.reply : nullptr,
                                         withSlots ? &made : nullptr);
+    answer.errorParam = pendingErrorParam();
     answer.error = takeError();
     interfaceOf(made, IID_IMessageSink, &answer.object);
     return answer;
@@ -411,6 +415,53 @@ TEST_F(CollectionServerTest, ACloneIsIndependentAndAClosedServerAnswersFinished)
     EXPECT_EQ(kmsgFinished, ask(kgdbCltnCount).result);
     EXPECT_EQ(kmsgFinished, ask(kgdbCltnClose).result);
     EXPECT_EQ(kmsgFinished, ask(kmsgPeerGone).result);
+  });
+}
+
+// A login holds as many collections as its bound allows, clones counted:
+// then it is refused, naming the bound, until it closes one (or its peer
+// goes); another login is not affected. The bound is lowered to 3 here,
+// where the default (1,024) behaves the same.
+TEST_F(CollectionServerTest, ALoginHoldsCollectionsUpToItsBoundAndClosingGivesThemBack) {
+  withCollection([&] {
+    const char* key = nullptr;
+    ASSERT_EQ(1, CPrefs::getConfigInfo("MaxCollectionsPerLogin", &key, nullptr, nullptr));
+    ASSERT_EQ(1, CPrefs().setPrefInteger(key, 3));
+    const auto newCollection = [&] {
+      tPack request = newPack();
+      request->putPack("MURY"_4cc, everything());
+      return ask("NCOL"_4cc, request, catalog);
+    };
+    const tAnswer second = newCollection();
+    ASSERT_TRUE(second.object) << second.error;
+    const tAnswer third = ask(kgdbCltnClone);
+    ASSERT_TRUE(third.object) << third.error;
+    for (const tAnswer& refused : {newCollection(), ask(kgdbCltnClone)}) {
+      EXPECT_EQ(kcomFailure, refused.result);
+      EXPECT_EQ(unsigned(kgdbErrLoginHoldsTooManyCollections), refused.error);
+      EXPECT_EQ("3", refused.errorParam);
+      EXPECT_FALSE(refused.object);
+    }
+    // Still served: everything but a new collection.
+    EXPECT_EQ(3, count(third.object));
+
+    EXPECT_EQ(kcomSuccess, ask(kgdbCltnClose, nullptr, second.object).result);
+    const tAnswer again = newCollection();
+    ASSERT_TRUE(again.object) << again.error;
+    EXPECT_EQ(kcomFailure, newCollection().result);
+    EXPECT_EQ(kcomSuccess, ask(kmsgPeerGone, nullptr, again.object).result);
+    const tAnswer afterPeerGone = newCollection();
+    EXPECT_TRUE(afterPeerGone.object) << afterPeerGone.error;
+
+    FakeUserInfo other;
+    FakeUserContext otherContext{"U:bob"};
+    other.context = &otherContext;
+    other.loggedIn = 1;
+    const SessionScope otherLogin(&other);
+    const tAnswer others = newCollection();
+    ASSERT_TRUE(others.object) << others.error;
+    // Its count holds the login, and so its user, until it closes.
+    EXPECT_EQ(kcomSuccess, ask(kgdbCltnClose, nullptr, others.object).result);
   });
 }
 

@@ -1,4 +1,4 @@
-// The error numbers of the catalog engine (8000 to 8071), raised with
+// The error numbers of the catalog engine (8000 to 8072), raised with
 // uerNoError (uerErrors.h) under this module's name; their texts are the
 // module's string resources. The base library's numbers (1000 and up) that
 // the engine raises itself are named here as well.
@@ -115,6 +115,9 @@ constexpr int kdbeErrTempFileDamaged = 8067;
 constexpr int kdbeErrInterrupted = 8068;
 // The temporary file of a collection's sort index is gone.
 constexpr int kdbeErrTempFileGone = 8071;
+// A login's temporary file holds as many structures as the server's
+// configuration allows; the parameter is the bound.
+constexpr int kdbeErrLoginHoldsTooManyTempFiles = 8072;
 // A full backup started while one of the same catalog runs; the parameter
 // is the catalog's name.
 constexpr int kdbeErrBackupRunning = 8061;

@@ -51,14 +51,14 @@ const tFormatVersion& formatVersion(unsigned version) {
   return kUnknownFormatVersion;
 }
 
-// The calling session's temporary file, made on its first use; 0 (no
-// error) without a session context.
+// The calling session's temporary file, made on its first use and bounded
+// as a login's; 0 (no error) without a session context.
 int sessionTempFile(ITempFile** tempFile, int* failed) {
   CInterfacePtr<ISessionContext> context;
   CInterfacePtr<IUnknown> shared;
   *failed = 0;
   if (!scGetCurrentSessionContext(&context) || !context) return 0;
-  *failed = !ok(context->getTempFile(createTempFile, &shared)) || !shared ||
+  *failed = !ok(context->getTempFile(createSessionTempFile, &shared)) || !shared ||
             !ok(shared->QueryInterface(IID_ITempFile, reinterpret_cast<void**>(tempFile))) || !*tempFile;
   return !*failed || uerNoError(kdbeErrNoInterface);
 }

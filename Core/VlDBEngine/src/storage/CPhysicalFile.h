@@ -313,6 +313,8 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   void recycleFileIDList(COrvanTarget* list);
   // Takes `list` out of the pool, if it is there (its final release).
   void unlinkFileIDList(COrvanTarget* list);
+  // The lists in the pool now, each in a logical file of its own.
+  unsigned countPooledIDLists();
 
   // ---- Maintenance (CPhysicalFileBackup.cpp)
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdio>
+#include <string>
 
 #include "CCthThread.h"
 #include "CInterfacePtr.h"
@@ -13,6 +13,7 @@
 #include "CXString.h"
 #include "IOrvanErrorInfo.h"
 #include "common/VlDBEngineErrors.h"
+#include "ofiFiles.h"
 #include "storage/CFileCache.h"
 #include "storage/CPhysicalFile.h"
 #include "uerErrors.h"
@@ -25,10 +26,13 @@ constexpr double kIdleCommitDelay = 5.0;
 
 // The text of event 286 for a write operation that failed at `sourceFile`
 // (`line`), naming the calling thread's error when it has one; the error
-// stays pending.
+// stays pending. Sources are named relative to the tree, as errors name
+// them, so that the line stays short and whole.
 CXString failedWriteText(const char* sourceFile, int line) {
-  char text[1024];
-  const char* where = sourceFile ? sourceFile : "";
+  CXString where;
+  ofiGetSourceTreePath(sourceFile, &where);
+  std::string text = std::string("Error during write operation at ") + where.getUTF8String() + " (" +
+                     std::to_string(line) + ")";
   CInterfacePtr<IOrvanErrorInfo> error;
   COrvanCOM* const framework = comGetFramework();
   if (framework && !comFailed(framework->GetErrorInfo(&error)) && error) {
@@ -42,12 +46,10 @@ CXString failedWriteText(const char* sourceFile, int line) {
     CXString errorFile;
     if (!comFailed(error->getFileName(&file, sizeof file))) errorFile = &file;
     if (errorFile.isEmpty()) errorFile = "Unknown Source File";
-    snprintf(text, sizeof text, "Error during write operation at %s (%d), original error %d at %s (%d)", where, line,
-             int(number), errorFile.getCharBuf(), int(errorLine));
-  } else {
-    snprintf(text, sizeof text, "Error during write operation at %s (%d)", where, line);
+    text += ", original error " + std::to_string(int(number)) + " at " + errorFile.getUTF8String() + " (" +
+            std::to_string(int(errorLine)) + ")";
   }
-  return CXString(text);
+  return CXString(text.c_str());
 }
 
 }  // namespace

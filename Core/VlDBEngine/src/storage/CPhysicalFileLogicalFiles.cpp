@@ -323,6 +323,13 @@ void CPhysicalFile::unlinkFileIDList(COrvanTarget* list) {
   m_poolLock.unlock();
 }
 
+unsigned CPhysicalFile::countPooledIDLists() {
+  if (!m_poolLock.lock()) return 0;
+  const unsigned pooled = unsigned(m_idListPool.size());
+  m_poolLock.unlock();
+  return pooled;
+}
+
 void CPhysicalFile::emptyIDListPool() {
   for (;;) {
     if (!m_poolLock.lock()) return;

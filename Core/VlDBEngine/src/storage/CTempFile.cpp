@@ -13,6 +13,8 @@
 #include "indexes/BTreeLongIntegerIndex.h"
 #include "storage/CFileInt32Array.h"
 #include "storage/CPhysicalFile.h"
+#include "CNumberFormat.h"
+#include "CPrefs.h"
 #include "IFileRef.h"
 #include "ModuleIdentity.h"
 #include "indexes/RealIndex.h"
@@ -68,7 +70,20 @@ int CTempFile::initialize() {
   if (!result) return 0;
   m_physical = physical;
   m_manager = manager;
-  return 1;
+  m_file = file;
+  // What the empty file has of its own counts toward no bound.
+  return !comFailed(m_manager->countLogicalFiles(&m_ownLogicalFiles));
+}
+
+int CTempFile::mayAddStructure() {
+  if (!isReady()) return 0;
+  if (m_structureLimit == 0) return 1;
+  int files = 0;
+  if (comFailed(m_manager->countLogicalFiles(&files))) return 0;
+  const long long held = (long long)files - m_ownLogicalFiles - m_file->countPooledIDLists();
+  if (held < (long long)m_structureLimit) return 1;
+  CXString bound = CNumberFormat::groupedText(m_structureLimit);
+  return uerNoErrorParam(kdbeErrLoginHoldsTooManyTempFiles, &bound);
 }
 
 // ---- Structures
@@ -76,7 +91,7 @@ int CTempFile::initialize() {
 template <class Object, class Interface>
 int CTempFile::createStructure(const _GUID& iid, Interface** out) {
   *out = nullptr;
-  if (!isReady()) return 0;
+  if (!mayAddStructure()) return 0;
   Object* object = new (std::nothrow) Object;
   if (!object) return uerNoError(kdbeErrOutOfMemory);
   int result = !comFailed(object->ExternalQueryInterface(iid, reinterpret_cast<void**>(out)));
@@ -93,7 +108,7 @@ int CTempFile::createStructure(const _GUID& iid, Interface** out) {
 
 int CTempFile::createIDListFile(IIDList** list) {
   *list = nullptr;
-  return isReady() && !comFailed(m_manager->getTempFileIDList(list));
+  return mayAddStructure() && !comFailed(m_manager->getTempFileIDList(list));
 }
 
 int CTempFile::createUnsortedIDListFile(IUnsortedIDList** list) {
@@ -116,7 +131,7 @@ int CTempFile::createRealIndexFile(IRealIndex** index) { return createStructure<
 
 int CTempFile::createInt32ArrayFile(CFileInt32Array** array) {
   *array = nullptr;
-  if (!isReady()) return 0;
+  if (!mayAddStructure()) return 0;
   int lf = 0;
   CFileInt32Array* made = nullptr;
   if (!CFileInt32Array::newObject(m_manager, &lf, &made)) return 0;
@@ -167,14 +182,26 @@ int CTempFile::writeUnlock(int success, const char* sourceFile, int line) {
 
 // ---- Creation
 
-int createTempFile(IUnknown** tempFile) {
+namespace {
+
+// A new temporary file with `limit` structures at most (0: no bound).
+int createBoundedTempFile(unsigned limit, IUnknown** tempFile) {
   *tempFile = nullptr;
   CTempFile* file = new (std::nothrow) CTempFile;
   if (!file) return uerNoError(kdbeErrOutOfMemory);
+  file->setStructureLimit(limit);
   int result = file->initialize();
   if (result && comFailed(file->ExternalQueryInterface(IID_ITempFile, reinterpret_cast<void**>(tempFile)))) {
     result = uerNoError(kdbeErrNoInterface);
   }
   file->ExternalRelease();
   return result;
+}
+
+}  // namespace
+
+int createTempFile(IUnknown** tempFile) { return createBoundedTempFile(0, tempFile); }
+
+int createSessionTempFile(IUnknown** tempFile) {
+  return createBoundedTempFile(CPrefs::getPredefinedInteger("MaxTemporaryFilesPerLogin"), tempFile);
 }

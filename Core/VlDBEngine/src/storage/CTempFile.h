@@ -6,6 +6,12 @@
 // logical file of its own and removes it at its last release, also after
 // the temporary file itself is gone.
 //
+// The temporary file of a login (createSessionTempFile) holds at most the
+// number of structures that the setting "MaxTemporaryFilesPerLogin" allows,
+// so that one client cannot fill it up to the physical file's own limit of
+// logical files, whose error tells nothing of what to do; past its bound a
+// new structure is refused with error 8072, which names it.
+//
 // Class operations return 1 on success and 0 with the error raised; a file
 // that was never initialised fails every operation without an error. The
 // lock operations are those of the physical file. The free-space cache of
@@ -21,6 +27,7 @@
 #include "IPhysicalFile.h"
 #include "ITempFile.h"
 
+class CPhysicalFile;
 class IFileRef;
 
 // What the temporary file takes from outside: the clock and the free space
@@ -55,6 +62,9 @@ class CTempFile : public COrvanTarget {
   // Makes the temporary physical file: a new unique file of the temporary
   // kind. 1000 without memory, 8016 when it does not answer its interfaces.
   int initialize();
+  // Bounds the structures held at once (those made and not yet released;
+  // lists kept for reuse do not count). 0: no bound (the default).
+  void setStructureLimit(unsigned most) { m_structureLimit = most; }
 
   int createIDListFile(IIDList** list);
   int createUnsortedIDListFile(IUnsortedIDList** list);
@@ -85,6 +95,9 @@ class CTempFile : public COrvanTarget {
  private:
   // Both interfaces of the physical file are there (silently 0 otherwise).
   int isReady() const { return m_physical && m_manager; }
+  // Ready, and room under the bound for one more structure (error 8072
+  // otherwise).
+  int mayAddStructure();
   // The growth the file may still need: its logical files × the page size,
   // at least 2 MiB when that is below 1 MiB. 0 when the count is not known.
   int getWorstCaseGrowth(unsigned* bytes);
@@ -96,6 +109,10 @@ class CTempFile : public COrvanTarget {
   const tTempFileEnvironment m_environment;
   CInterfacePtr<IPhysicalFile> m_physical;
   CInterfacePtr<ILogicalFileMgr> m_manager;
+  // The object behind m_physical, for the count of its pooled lists.
+  CPhysicalFile* m_file = nullptr;
+  unsigned m_structureLimit = 0;
+  int m_ownLogicalFiles = 0;  // those of the empty file
   unsigned m_freeDiskSpace = 0;
   double m_lastSpaceCheck = 0;
 };
@@ -104,5 +121,8 @@ class CTempFile : public COrvanTarget {
 // the session context's creator of temporary files expects). 1, or 0 with
 // the error raised and nothing handed out.
 int createTempFile(IUnknown** tempFile);
+// The same for the temporary file of a login, bounded by the setting
+// "MaxTemporaryFilesPerLogin".
+int createSessionTempFile(IUnknown** tempFile);
 
 #endif  // CTEMP_FILE_H

@@ -341,7 +341,10 @@ TEST_F(PhysicalFileTest, AFailedWriteIsLoggedWithTheOriginalErrorAndNotFlushed) 
   ASSERT_EQ(1, file->writeUnlock(0, "Writer.cpp", 42));
   EXPECT_EQ(before, file->countFullFlushes());
   ASSERT_EQ(1u, events().size());
-  EXPECT_EQ("Error during write operation at Writer.cpp (42), original error 8010 at " + std::string(__FILE__) + " (" +
+  // The test's own source as the tree names it, whatever path the build gave
+  // the compiler.
+  EXPECT_EQ("Error during write operation at Writer.cpp (42), original error 8010 at "
+            "Core/VlDBEngine/tests/storage/CPhysicalFileTest.cpp (" +
                 std::to_string(line) + ")",
             events()[0]);
   // The failure's error stays with the thread for the caller to report.

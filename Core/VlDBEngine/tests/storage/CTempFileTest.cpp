@@ -285,6 +285,43 @@ TEST_F(TempFile, AFileNeverInitialisedFailsEveryOperationWithoutAnError) {
   EXPECT_EQ(0, volume->questions);
 }
 
+// A bounded file (a login's) holds as many structures as its bound: the next
+// of any kind is refused, naming the bound, until one is released. Lists
+// kept for reuse after their release do not count.
+TEST_F(TempFile, ABoundedFileRefusesStructuresPastItsBoundUntilOneIsReleased) {
+  file->setStructureLimit(3);
+  CInterfacePtr<IIDList> list;
+  CInterfacePtr<IUnsortedIDList> unsorted;
+  CInterfacePtr<IIntegerIndex> index;
+  ASSERT_EQ(1, file->createIDListFile(&list)) << takeError();
+  ASSERT_EQ(1, file->createUnsortedIDListFile(&unsorted)) << takeError();
+  ASSERT_EQ(1, file->createIntegerIndexFile(&index)) << takeError();
+  const int held = logicalFiles();
+
+  CInterfacePtr<IIDList> noList;
+  CInterfacePtr<IStringIndex> noIndex;
+  CFileInt32Array* noArray = nullptr;
+  const std::function<int()> refused[] = {
+      [&] { return file->createIDListFile(&noList); },
+      [&] { return file->createStringIndexFile(&noIndex); },
+      [&] { return file->createInt32ArrayFile(&noArray); },
+  };
+  for (const auto& create : refused) {
+    EXPECT_EQ(0, create());
+    EXPECT_EQ("3", pendingErrorParam());
+    EXPECT_EQ(unsigned(kdbeErrLoginHoldsTooManyTempFiles), takeError());
+  }
+  EXPECT_EQ(held, logicalFiles()) << "nothing was made for the refused";
+
+  list = nullptr;  // kept for reuse: no longer held
+  CInterfacePtr<IRealIndex> real;
+  ASSERT_EQ(1, file->createRealIndexFile(&real)) << takeError();
+  EXPECT_EQ(0, file->createIDListFile(&noList));
+  EXPECT_EQ(unsigned(kdbeErrLoginHoldsTooManyTempFiles), takeError());
+  unsorted = nullptr;
+  EXPECT_EQ(1, file->createIDListFile(&list)) << takeError();
+}
+
 TEST_F(TempFile, TheSessionContextMakesOneWorkingTemporaryFileWithTheCreator) {
   void* made = nullptr;
   ASSERT_EQ(1, scCreateSessionContext(nullptr, &made));
