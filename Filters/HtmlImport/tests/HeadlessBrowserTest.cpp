@@ -74,12 +74,13 @@ bool groupOutlives(pid_t group, int seconds) {
   return kill(-group, 0) == 0;
 }
 
-// A private folder with a red page in it, the temporary folder too.
+// A private folder with a red page in it.
 class HeadlessBrowserPages : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder.ok());
-    }
+    folder.writeFile("red.html", kRed);
+  }
   std::string url(const std::string& file) const { return "file://" + folder.path(file); }
 
   TestFolder folder;
