@@ -251,10 +251,16 @@ void CHeadlessBrowser::readMessages(CDevToolsPipe* pipe, unsigned generation) {
   std::string text;
   for (;;) {
     // The pipe ends when the browser does; the deadline only bounds one
-    // wait, as a browser that says nothing while it is idle is well.
-    const CDevToolsPipe::tReceived received = pipe->receive(tClock::now() + std::chrono::minutes(1), &text);
+    // wait (a browser that says nothing while it is idle is well), after
+    // which a reader whose browser was replaced ends even if some helper
+    // still holds the pipe open.
+    const CDevToolsPipe::tReceived received = pipe->receive(tClock::now() + std::chrono::seconds(1), &text);
     if (received == CDevToolsPipe::tReceived::kClosed) break;
-    if (received == CDevToolsPipe::tReceived::kTimedOut) continue;
+    if (received == CDevToolsPipe::tReceived::kTimedOut) {
+      std::lock_guard<std::mutex> state(m_state);
+      if (m_generation != generation) break;
+      continue;
+    }
     const json message = json::parse(text, nullptr, false);
     if (message.is_object()) record(message, generation);
   }
