@@ -35,8 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "AssetAccessStub.h"
-#include "BenchComponents.h"
+#include "BenchFilterPlugIn.h"
 #include "BenchFolder.h"
 #include "BenchMain.h"
 #include "BenchMedian.h"
@@ -44,14 +43,9 @@
 #include "CInterfacePtr.h"
 #include "CStdSet.h"
 #include "FieldIdentifiers.h"
-#include "IDataStream.h"
-#include "IPlugInModule.h"
 #include "RecordingAssetInformation.h"
 #include "SubFilterClassIDs.h"
 #include "TestPaths.h"
-#include "comRegistry.h"
-#include "comsComponentsFactory.h"
-#include "osFileSpec.h"
 
 namespace {
 
@@ -141,38 +135,9 @@ const tFiles& files() {
   return made;
 }
 
-// An asset over a file on disk.
-class CFileAsset final : public CAssetAccessStub {
- public:
-  explicit CFileAsset(const std::string& path) : m_path(path) {}
-  tResultCode QueryInterface(const _GUID&, void** out) override {
-    *out = nullptr;
-    return kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  int hasDataStream() override { return 1; }
-  tResultCode getDataStream(int mode, IDataStream** out) override {
-    osFileSpec file(m_path.c_str());
-    return createFileStreamInstance(&file, 0, mode, out);
-  }
-
- private:
-  const std::string m_path;
-};
-
 IFilter1* filter() {
-  static IFilter1* const made = []() -> IFilter1* {
-    if (!benchComponentsStarted(TIFF_FILTER_BENCH_COMPONENTS_MODULE)) return nullptr;
-    const osFileSpec plugIn(TIFF_FILTER_BENCH_MODULE);
-    IFilter1* filter = nullptr;
-    if (comregRegisterModule(&plugIn) != 1 ||
-        comGetFramework()->CoCreateInstance(CLSID_TiffImport, IID_IFilter1, reinterpret_cast<void**>(&filter)) !=
-            kcomSuccess) {
-      return nullptr;
-    }
-    return filter;
-  }();
+  static IFilter1* const made =
+      benchFilterPlugIn(TIFF_FILTER_BENCH_COMPONENTS_MODULE, TIFF_FILTER_BENCH_MODULE, CLSID_TiffImport);
   return made;
 }
 
@@ -187,7 +152,7 @@ bool readFile(const std::string& path, bool thumbnail) {
   }
   if (thumbnail) fields.add(g_fidThumbnail);
   CRecordingAssetInformation info(fields);
-  CFileAsset asset(path);
+  CBenchFileAsset asset(path);
   return filter()->readAssetInformation(&asset, 0, &info) == kcomSuccess && (!thumbnail || info.pixmap(g_fidThumbnail));
 }
 

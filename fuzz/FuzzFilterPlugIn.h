@@ -73,10 +73,12 @@ inline CInterfacePtr<IDataStream> fuzzStreamOf(const void* data, size_t size) {
 }
 
 // What a preview must be. kRgbPixels: 24 bits deep, its pixels readable.
-// kAnyPixmap, for filters that hand out the pixmaps of embedded images:
-// any depth, and pixmaps over data that end early (bitmaps over the file)
-// may refuse their pixels, with an error, but must not read past them.
-enum class tFuzzPixels { kRgbPixels, kAnyPixmap };
+// kDrawnPixels, for filters that draw their previews on a drawing surface
+// (CCGContextPixmap.h): 32 bits deep, its pixels readable. kAnyPixmap, for
+// filters that hand out the pixmaps of embedded images: any depth, and
+// pixmaps over data that end early (bitmaps over the file) may refuse
+// their pixels, with an error, but must not read past them.
+enum class tFuzzPixels { kRgbPixels, kDrawnPixels, kAnyPixmap };
 
 // The preview of `format`, when the filter gives one, and its pixels read
 // when it holds at most 2^20 of them.
@@ -86,12 +88,13 @@ inline void readFuzzPreview(IFilter1* filter, IAssetAccess* asset, unsigned form
   if (filter->getPreview(asset, format, IID_IPixmap, 0, 0, &out) != kcomSuccess) return;
   IPixmap* const preview = static_cast<IPixmap*>(out);
   unsigned depth = 0, width = 0, height = 0;
-  const bool rgb = pixelsCheck == tFuzzPixels::kRgbPixels;
-  fuzzCheck(preview->getInfo(&depth, &width, &height) == kcomSuccess && (depth == 24 || !rgb));
+  const bool strict = pixelsCheck != tFuzzPixels::kAnyPixmap;
+  const unsigned strictDepth = pixelsCheck == tFuzzPixels::kDrawnPixels ? 32 : 24;
+  fuzzCheck(preview->getInfo(&depth, &width, &height) == kcomSuccess && (depth == strictDepth || !strict));
   if (width && height && u64(width) * height <= kLargestReadPreview) {
     std::vector<u8> pixels(size_t(pixmapRowBytes(width, depth)) * height);
     const tResultCode read = preview->getPixelsInRect(0, 0, width, height, unsigned(pixels.size()), pixels.data());
-    fuzzCheck(read == kcomSuccess || !rgb);
+    fuzzCheck(read == kcomSuccess || !strict);
   }
   preview->Release();
 }

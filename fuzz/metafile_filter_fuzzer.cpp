@@ -2,7 +2,8 @@
 // from the built module as the filter manager creates it: every format
 // (plain, enhanced, placeable) tests the input, gzip-compressed inputs
 // through the gzip stream and the zlib codec of the core components, reads
-// its size fields into a recording information and asks for its preview.
+// its size fields and thumbnail into a recording information and asks for
+// its preview, both drawn by the renderer (32-bit drawing-surface pixmaps).
 // The host's asset-store manager hands out nothing, so a compressed
 // metafile is decoded and tested but not read further. Nothing may crash,
 // hang, throw, or read or write outside its buffers.
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                   METAFILE_FILTER_FUZZER_MODULE);
   if (!filter) return 0;
   static const CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
-  readFuzzAsset(filter, fields, kFormats, fuzzStreamOf(data, size), nullptr, tFuzzPixels::kRgbPixels);
+  readFuzzAsset(filter, fields, kFormats, fuzzStreamOf(data, size), nullptr, tFuzzPixels::kDrawnPixels);
   uerResetError();
   return 0;
 }

@@ -7,7 +7,11 @@
 #ifndef C_RASTER_FILTER_MODULE_H
 #define C_RASTER_FILTER_MODULE_H
 
+#include <string>
+
+#include "CInterfacePtr.h"
 #include "FilterModule.h"
+#include "IAssetAccess.h"
 
 class CRasterFilterModule : public CFilterModule {
  public:
@@ -23,6 +27,19 @@ class CRasterFilterModule : public CFilterModule {
   tResultCode getIndSupportedFormatPriority(unsigned, int* priority) override {
     *priority = m_priority;
     return kcomSuccess;
+  }
+
+ protected:
+  // Hands `bytes` (a metadata block the picture embeds: EXIF, XMP) to the
+  // sub-filter of `subFilter` to read into `info`, over a temporary
+  // asset; nothing when the block is empty or no asset can be made.
+  void readBlockWithSubFilter(const _GUID& subFilter, const std::string& bytes, IAssetInformation* info) {
+    CInterfacePtr<IAssetAccess> block;
+    const u64 size = bytes.size();
+    if (!bytes.empty() &&
+        createAssetAccessFromPtr(const_cast<char*>(bytes.data()), size, nullptr, &block) == kcomSuccess && block) {
+      callSubFilter(subFilter, block, 0, info);
+    }
   }
 
  private:

@@ -207,6 +207,7 @@ extern const _GUID g_fidCategoryType;
 extern const _GUID g_fidCategoryURLFolderPath;
 extern const _GUID g_fidCategoryWinFolderPath;
 extern const _GUID g_fidCertificate;
+extern const _GUID g_fidCFAPattern;
 extern const _GUID g_fidChannelMode;
 extern const _GUID g_fidCharset;
 extern const _GUID g_fidClass;
@@ -483,6 +484,8 @@ extern const _GUID g_fidProgramVersion;
 extern const _GUID g_fidProgressChoice;
 extern const _GUID g_fidPublishingYear;
 extern const _GUID g_fidRating;
+extern const _GUID g_fidRawHeight;
+extern const _GUID g_fidRawWidth;
 extern const _GUID g_fidReadProblems;
 extern const _GUID g_fidRecordID;
 extern const _GUID g_fidReferenceDate;
@@ -610,6 +613,7 @@ extern const _GUID g_fidVideoQuality;
 extern const _GUID g_fidWatermarkAttr;
 extern const _GUID g_fidWatermarkType;
 extern const _GUID g_fidWatermarkURL;
+extern const _GUID g_fidWhiteBalanceAsShot;
 extern const _GUID g_fidWhiteBalanceMode;
 extern const _GUID g_fidWindingMode;
 extern const _GUID g_fidWMVRating;
@@ -627,7 +631,7 @@ struct tFieldIdentifierName {
   const _GUID* field;
 };
 
-constexpr unsigned kFieldIdentifierCount = 607;
+constexpr unsigned kFieldIdentifierCount = 611;
 // Every field identifier above, in the order above.
 extern const tFieldIdentifierName g_fieldIdentifierNames[kFieldIdentifierCount];
 

@@ -22,6 +22,8 @@
 #ifndef FILTER_MODULE_H
 #define FILTER_MODULE_H
 
+#include <string>
+
 #include "CFieldSupport.h"
 #include "COrvanTarget.h"
 #include "CXString.h"
@@ -73,6 +75,9 @@ int isXMPPacket(const u8* data, u32 length);
 class CFilterModule : public COrvanTarget {
   ORVAN_DECLARE_INTERFACE_MAP()
  public:
+  // The side of the square pixmaps getSystemIcon draws.
+  static constexpr unsigned kSystemIconSize = 128;
+
   // Version 0, no fields and no formats; a filter built so gives its
   // formats with setSupportedFormats.
   CFilterModule();
@@ -173,8 +178,7 @@ class CFilterModule : public COrvanTarget {
 
   // ---- Services for derived filters (FilterModuleHelpers.cpp), in slot
   // order. They reach the filter manager through the host given to
-  // initialize. getSystemIcon answers kcomNotImplemented: this platform
-  // has no icon service behind it.
+  // initialize.
 
   virtual tResultCode getAssetAsFile(IAssetAccess* asset, int allowCopy, int* isTemporary, osFileSpec* path,
                                      IAssetAccess** fileAsset);
@@ -214,6 +218,13 @@ class CFilterModule : public COrvanTarget {
   // 0: no user interface can be shown. A filter that offers a setup dialog
   // only where one can be shown asks it.
   virtual int canShowUI();
+  // The desktop's icon of the file type, drawn into a new kSystemIconSize
+  // square pixmap over white (SystemFileIcons.h): the type is the asset's
+  // name extension, else `extension`, and the format identifier (MIME
+  // type) of the format-table row with that extension, else with
+  // `macType`; a type the icon theme has no icon of gets the generic icon
+  // of its media type. The creator is not used, nor is a file made.
+  // kcomFailure when no icon is found or drawn.
   virtual tResultCode getSystemIcon(IAssetAccess* asset, const char* extension, const char* macType,
                                     const char* macCreator, IPixmap** icon);
   virtual tResultCode getFileAssetFromInfo(IAssetAccess* asset, const char* extension, const char* macType,
@@ -318,6 +329,11 @@ class CFilterModule : public COrvanTarget {
   IUnknown* m_host = nullptr;
   CMemberFieldSupport m_fieldSupport;
   CMemberFieldSupport m_categoryFieldSupport;
+  // The format identifier of the first row of the format table with the
+  // extension (compared without case), else of the first with the Mac
+  // type; empty when none has.
+  std::string formatIdentifierOf(const std::string& extension, const std::string& macType) const;
+
   u64 m_formatCount;
   const tFilterFormatEntry* m_formats;
   u32 m_version;

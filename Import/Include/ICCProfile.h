@@ -107,4 +107,8 @@ class CICCProfile : public CBaseDL {
   bool m_open = false;
 };
 
+// The description of the profile of `size` bytes at `data` (a profile a
+// picture embeds); empty when it has none or cannot be read.
+CXString iccProfileNameOf(const void* data, u32 size);
+
 #endif  // ICC_PROFILE_H

@@ -490,11 +490,10 @@ TEST(FilterModuleBase, WhatOnlyDerivedFiltersSee) {
   EXPECT_EQ(1, filter->is76orLaterVersion());
   EXPECT_EQ(0, filter->canShowUI());
   // Without a host the helpers fail (FilterModuleHelpersTest.cpp tests
-  // them with one); a file icon has no icon service on this platform.
+  // them with one); file icons need none (SystemFileIconsTest.cpp).
   EXPECT_EQ(kcomFailure, filter->getAssetAsFile(nullptr, 0, nullptr, nullptr, nullptr));
   EXPECT_EQ(kcomFailure, filter->callSubFilter(NULL_GUID, nullptr, 0, nullptr));
   EXPECT_EQ(kcomFailure, filter->callSubFilterIPTC(nullptr, 0, nullptr));
-  EXPECT_EQ(kcomNotImplemented, filter->getSystemIcon(nullptr, "txt", "", "", nullptr));
   EXPECT_EQ(0u, filter->ExternalRelease());
 }
 

@@ -15,7 +15,7 @@ struct GUIDBytesLess {
 };
 
 TEST(FieldIdentifiers, AllAreDistinctAndNoneIsTheNullGUID) {
-  EXPECT_EQ(607u, kFieldIdentifierCount);
+  EXPECT_EQ(611u, kFieldIdentifierCount);
   std::set<_GUID, GUIDBytesLess> values;
   std::set<std::string> names;
   for (const tFieldIdentifierName& entry : g_fieldIdentifierNames) {
@@ -23,7 +23,7 @@ TEST(FieldIdentifiers, AllAreDistinctAndNoneIsTheNullGUID) {
     EXPECT_TRUE(names.insert(entry.name).second) << entry.name;
     EXPECT_FALSE(*entry.field == NULL_GUID) << entry.name;
   }
-  EXPECT_EQ(607u, values.size());
+  EXPECT_EQ(611u, values.size());
 }
 
 TEST(FieldIdentifiers, TheNullGUIDIsNotAllZero) {

@@ -97,7 +97,8 @@ OTHER_FIELDS = [
     "CategoryAsSyncPeriod", "CategoryAsUser", "CategoryFolderReference",
     "CategoryMacDirectoryID", "CategoryMacVolumeID", "CategoryName", "CategoryOriginalID",
     "CategoryParentID", "CategoryType", "CategoryURLFolderPath", "CategoryWinFolderPath",
-    "Certificate", "ChannelMode", "Charset", "Class", "Classification", "ClippingPath",
+    "Certificate", "CFAPattern", "ChannelMode", "Charset", "Class", "Classification",
+    "ClippingPath",
     "ColorChannels", "ColorLayout", "ColorSpace", "Comment", "Company", "CompanyLogo",
     "CompanyName", "CompatibleBank", "Composer", "Compression", "CondensorAperture",
     "CondensorContrast", "CondensorFrontLens", "ContactInfoAddress", "ContactInfoCity",
@@ -153,7 +154,8 @@ OTHER_FIELDS = [
     "Phoneme", "PhotographerBalanceMode", "PixelFormat", "PixelX", "PixelY", "Platform",
     "PlaybackSpeed", "PostScriptVersion", "PPSlideNotes", "PPSlideText", "PresentationFormat",
     "PreviewURLEnabled", "PrivateBit", "ProductVersion", "ProgramVersion", "ProgressChoice",
-    "PublishingYear", "Rating", "ReadProblems", "RecordID", "ReferenceDate", "ReferenceNumber",
+    "PublishingYear", "Rating", "RawHeight", "RawWidth", "ReadProblems", "RecordID",
+    "ReferenceDate", "ReferenceNumber",
     "ReferenceService", "Reflector", "ReleaseDate", "ReleaseTime", "RequiredFiles",
     "ResourceType", "ResultCount", "ResultCountBeforeLiveFilter", "RevisionInformation",
     "RGBProgress", "RTFVersion", "SampleID", "SamplingRate", "Saturation", "ScalableColor",
@@ -179,7 +181,8 @@ OTHER_FIELDS = [
     "UserID", "UserName", "UserUniqueID", "UserUniqueIdentifier", "VersionAudio",
     "VersionVideo", "VideoCodecDescription", "VideoCodecInformation", "VideoCodecName",
     "VideoFormat", "VideoIsVBR", "VideoMode", "VideoQuality", "WatermarkAttr", "WatermarkType",
-    "WatermarkURL", "WhiteBalanceMode", "WindingMode", "WMVRating", "XMPDerivedFromDocumentID",
+    "WatermarkURL", "WhiteBalanceAsShot", "WhiteBalanceMode", "WindingMode", "WMVRating",
+    "XMPDerivedFromDocumentID",
     "XMPDerivedFromInstanceID", "XMPDocumentID", "XMPInstanceID", "XMPMetaData",
     "XMPOriginalDocumentID", "ZIPCode",
 ]
@@ -231,7 +234,7 @@ RESERVED_VALUES = ["8118AC16-AB62-11D6-B68E-0050BAEBA6C7"]
 
 NULL_GUID = uuid.UUID("00000000-0000-0000-0000-0000C0000000")
 
-FIELD_COUNT = 607
+FIELD_COUNT = 611
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, os.pardir)
 HEADER = os.path.join(ROOT, "Import", "Include", "FieldIdentifiers.h")

@@ -110,6 +110,12 @@ PHOTO_FIELDS = [
     ("ProvinceState", TEXT, "State", SORT_AND_CONTENT, LINKED | EDITABLE, []),
     ("Country", TEXT, "Country", SORT_AND_CONTENT, LINKED | EDITABLE, []),
     ("Credits", TEXT, "Credit", SORT_AND_CONTENT, LINKED | EDITABLE, []),
+    ("SerialNumber", TEXT, "Serial number", SORT_AND_CONTENT, LINKED, []),
+    ("RawWidth", INTEGER, "Raw width", SORT, LINKED, []),
+    ("RawHeight", INTEGER, "Raw height", SORT, LINKED, []),
+    ("BitsPerChannel", INTEGER, "Bits per channel", SORT, LINKED, []),
+    ("CFAPattern", TEXT, "CFA pattern", SORT, LINKED, []),
+    ("WhiteBalanceAsShot", TEXT, "White balance as shot", SORT, LINKED, []),
 ]
 
 # The fields of the other kinds: identifier, type, indexing. They are named
@@ -140,7 +146,17 @@ ARCHIVE_FIELDS = [("NumberOfEntries", INTEGER, SORT), ("AssetSizeDecompressed", 
 # What went wrong reading a file of a known kind, a line a problem.
 PROBLEM_FIELDS = [("ReadProblems", TEXT, SORT_AND_CONTENT)]
 
-ASSET_FIELDS = DOCUMENT_FIELDS + MEDIA_FIELDS + FONT_FIELDS + ARCHIVE_FIELDS + PROBLEM_FIELDS
+# How a picture is stored and how a sound is sampled, as the raster filters
+# and the sound filter name them (added after the others, which keep their
+# places in the file).
+IMAGE_FIELDS = [
+    ("ColorChannels", INTEGER, SORT), ("BitsPerChannel", INTEGER, SORT), ("ColorSpace", TEXT, SORT),
+    ("ICCProfileName", TEXT, SORT_AND_CONTENT), ("Compression", TEXT, SORT),
+]
+SOUND_FIELDS = [("AudioSampleSize", INTEGER, SORT)]
+
+ASSET_FIELDS = (DOCUMENT_FIELDS + MEDIA_FIELDS + FONT_FIELDS + ARCHIVE_FIELDS + PROBLEM_FIELDS + IMAGE_FIELDS +
+                SOUND_FIELDS)
 
 # The templates in the file's order: name, whether it is the shared
 # default, description, and whether it adds the fields of the other kinds.

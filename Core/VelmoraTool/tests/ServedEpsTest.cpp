@@ -93,11 +93,8 @@ TEST(ServedEps, TheFilesOfASetAndTheirNeighboursBecomeFiveRecords) {
   };
   EXPECT_EQ(expected, std::vector<std::string>(rows.begin() + 1, rows.end())) << found.out;
 
-  const std::string thumbnails = instance.root() + "/thumbnails", sheet = instance.root() + "/sheet.html";
-  const tToolRun written =
-      instance.runProgram("VelmoraSearch", {"-server", instance.address(), "-user", ServedInstance::kAdministrator,
-                                            "-catname", ServedInstance::kCatalog, "-thumbnails", thumbnails, "-sheet",
-                                            sheet, "\"Asset data size\" >= 1"});
+  const std::string sheet = sheetOf(instance);
+  const tToolRun written = writeSheet(instance, "\"Asset data size\" >= 1");
   ASSERT_EQ(0, written.status) << written.err;
   // The files with an image of their own have a thumbnail, and it is not
   // blank; so has the plain EPS, drawn by Ghostscript; the Illustrator file,

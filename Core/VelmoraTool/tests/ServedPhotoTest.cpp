@@ -7,8 +7,6 @@
 // originals' reductions, and a contact sheet whose images load in Chromium.
 
 #include <gtest/gtest.h>
-#include <png.h>
-#include <turbojpeg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +25,7 @@
 #include "IPack.h"
 #include "ServedClient.h"
 #include "ServedInstance.h"
+#include "ServedSheet.h"
 #include "ToolFolder.h"
 #include "items/PixmapTestSupport.h"
 
@@ -164,45 +163,9 @@ std::string isoOf(std::string date) {
 
 // ---- Pictures
 
-struct tPicture {
-  unsigned width = 0, height = 0, channels = 0;
-  std::vector<u8> pixels;
-};
+typedef tDecodedImage tPicture;
 
-tPicture decodeJPEG(const std::string& path) {
-  const std::string bytes = fileText(path);
-  tPicture picture;
-  tjhandle decoder = tjInitDecompress();
-  int width = 0, height = 0, subsampling = 0, colours = 0;
-  if (tjDecompressHeader3(decoder, reinterpret_cast<const u8*>(bytes.data()), bytes.size(), &width, &height,
-                          &subsampling, &colours) == 0) {
-    picture.pixels.resize(size_t(width) * height * 3);
-    if (tjDecompress2(decoder, reinterpret_cast<const u8*>(bytes.data()), bytes.size(), picture.pixels.data(), width, 0,
-                      height, TJPF_RGB, 0) == 0) {
-      picture.width = unsigned(width), picture.height = unsigned(height), picture.channels = 3;
-    }
-  }
-  tjDestroy(decoder);
-  return picture;
-}
-
-tPicture decodePNG(const std::string& path) {
-  png_image image = {};
-  image.version = PNG_IMAGE_VERSION;
-  tPicture picture;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-  image.format = PNG_FORMAT_RGBA;
-  picture.pixels.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) {
-    picture.width = image.width, picture.height = image.height, picture.channels = 4;
-  }
-  png_image_free(&image);
-  return picture;
-}
-
-tPicture decode(const std::string& path) {
-  return path.size() > 4 && path.substr(path.size() - 4) == ".png" ? decodePNG(path) : decodeJPEG(path);
-}
+tPicture decode(const std::string& path) { return decodedImage(path); }
 
 // The area average of `picture` at `width` x `height`.
 tPicture reduced(const tPicture& picture, unsigned width, unsigned height) {
@@ -512,30 +475,10 @@ TEST_F(ServedPhotos, WritesTheThumbnailsAndAContactSheet) {
   EXPECT_EQ(kPhotos + 1, images);
   EXPECT_EQ(1u, pngs) << "the picture with transparency keeps it";
 
-  // The sheet in a browser: a copy beside it that reports, once loaded,
-  // whether every image decoded.
-  const std::string probe = root() + "/sheet-probe.html";
-  std::ofstream(probe) << page
-                       << "<script>window.addEventListener('load', () => { document.body.dataset.images = "
-                          "[...document.images].every(i => i.complete && i.naturalWidth > 0) ? 'loaded' : "
-                          "'broken'; });</script>\n";
-  std::vector<std::string> flags = {"--headless",
-                                    "--disable-gpu",
-                                    "--disable-quic",
-                                    "--no-first-run",
-                                    "--disable-background-networking",
-                                    "--disable-component-update",
-                                    "--disable-sync",
-                                    "--user-data-dir=" + root() + "/chromium-profile",
-                                    "--virtual-time-budget=10000",
-                                    "--dump-dom",
-                                    "file://" + probe};
-  if (geteuid() == 0) flags.insert(flags.begin(), "--no-sandbox");
-  if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed";
-  const tToolRun opened = runProgram("/usr/bin/chromium", flags);
-  if (opened.status != 0 || opened.out.find("<body") == std::string::npos)
-    GTEST_SKIP() << "chromium could not start: " << opened.err;
-  EXPECT_NE(std::string::npos, opened.out.find("data-images=\"loaded\"")) << opened.out;
+  // The sheet in a browser.
+  const tSheetInBrowser seen = openSheetInChromium(sheet, root());
+  if (!seen.opened) GTEST_SKIP() << seen.output;
+  EXPECT_TRUE(seen.loaded) << seen.output;
 }
 
 TEST_F(ServedPhotos, MakesCatalogsFromATemplateOrBare) {
@@ -606,7 +549,7 @@ TEST_F(ServedPhotos, ATemplateCatalogKeepsEveryFieldOfTheDefaultLayout) {
         const auto plain = recordFieldsOf(root() + "/catalogs/Plain.vkf");
         const auto photos = recordFieldsOf(root() + "/catalogs/Photos.vkf");
         ASSERT_FALSE(plain.empty());
-        EXPECT_EQ(plain.size() + 21, photos.size()) << "the photo fields besides the default ones";
+        EXPECT_EQ(plain.size() + 27, photos.size()) << "the photo fields besides the default ones";
         for (const auto& [uid, field] : plain) {
           SCOPED_TRACE(uid);
           ASSERT_EQ(1u, photos.count(uid));

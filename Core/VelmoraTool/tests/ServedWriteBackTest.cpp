@@ -33,6 +33,7 @@
 #include "IGetBaseObject.h"
 #include "IPack.h"
 #include "ITable.h"
+#include "RawTestFiles.h"
 #include "ServedClient.h"
 #include "ServedInstance.h"
 #include "ToolFolder.h"
@@ -214,6 +215,20 @@ int writeBack(CItem* item, tRoad road) {
   return 0;
 }
 
+// From a client process, writes `caption` into the record `id` and has
+// the record write its metadata back, with the set writing into the file.
+void writeCaptionBack(const ServedInstance& instance, int id, const std::string& caption) {
+  asClient(
+      [&] {
+        withRecord(instance, id, [&](CVelmoraSession* session, CItem*) { setWriteBack(session, 1, 0); });
+        withRecord(instance, id, [&](CVelmoraSession*, CItem* item) {
+          ASSERT_EQ(1, item->setStringValue(g_fidCaption, CXString(caption.c_str()))) << takeError();
+          EXPECT_EQ(1, writeBack(item, tRoad::kUpdate)) << takeError();
+        });
+      },
+      instance.root());
+}
+
 // An EPS page whose Photoshop block holds the IPTC caption "Old" and whose
 // packet lies under its header line, with the PostScript that passes over
 // the packet and draws the page behind it.
@@ -257,15 +272,7 @@ TEST(ServedWriteBack, AnEpsFileTakesTheCaptionInItsBlockAndPacket) {
   const int id = addedRecordID(cataloged);
   ASSERT_GT(id, 0) << cataloged.out << cataloged.err;
   const std::string caption = "Written into the EPS file";
-  asClient(
-      [&] {
-        withRecord(instance, id, [&](CVelmoraSession* session, CItem*) { setWriteBack(session, 1, 0); });
-        withRecord(instance, id, [&](CVelmoraSession*, CItem* item) {
-          ASSERT_EQ(1, item->setStringValue(g_fidCaption, CXString(caption.c_str()))) << takeError();
-          EXPECT_EQ(1, writeBack(item, tRoad::kUpdate)) << takeError();
-        });
-      },
-      instance.root());
+  writeCaptionBack(instance, id, caption);
   const std::string after = fileText(file);
   EXPECT_EQ(drawing, after.substr(after.size() - std::min(after.size(), drawing.size())));
   const std::string header = "%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 40 30\r\n%%EndComments\r\n%BeginPhotoshop: ";
@@ -370,4 +377,33 @@ TEST(ServedWriteBack, TheSetDecidesWhatAClientsWriteBackAndDeleteReach) {
       },
       served.instance.root());
   EXPECT_EQ(0, served.instance.countRecords());
+}
+
+// A camera raw file cataloged by the tool from the served folder: the
+// caption a client writes back goes into the raw's XMP side-car, which the
+// camera raw filter makes through the XMP side-car bridge on the first
+// write and replaces whole on the next, as exiftool reads it; the raw keeps
+// every byte it had.
+TEST(ServedWriteBack, ARawFileKeepsItsBytesAndItsSideCarTakesTheCaption) {
+  const ServedInstance instance{prepareCatalog};
+  ASSERT_TRUE(instance.serving());
+  const std::string folder = instance.root() + "/RawAssets";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const std::string raw = folder + "/IMG_0001.dng", sideCar = folder + "/IMG_0001.xmp";
+  ASSERT_TRUE(writeRawFile(raw, tRawFileSpec()));
+  const std::string original = md5sumOf(raw);
+  const tToolRun cataloged = instance.runTool({"-catalog", folder});
+  const int id = addedRecordID(cataloged);
+  ASSERT_GT(id, 0) << cataloged.out << cataloged.err;
+  for (const std::string caption : {"Written beside the raw", "Written again, in place of the first"}) {
+    SCOPED_TRACE(caption);
+    writeCaptionBack(instance, id, caption);
+    EXPECT_EQ(original, md5sumOf(raw));
+    const tToolRun read = runProgram("/usr/bin/exiftool", {"-s3", "-XMP:Description", sideCar});
+    EXPECT_EQ(caption + "\n", read.out) << read.err;
+  }
+  // No half-written side-car is left beside it.
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.is_regular_file();
+  EXPECT_EQ(2u, files);
 }

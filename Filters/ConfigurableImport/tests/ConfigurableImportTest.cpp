@@ -18,6 +18,7 @@
 #include "COrvanCOM.h"
 #include "CPackOwner.h"
 #include "FieldIdentifiers.h"
+#include "FilterModule.h"
 #include "FilterTestHost.h"
 #include "FourCharCode.h"
 #include "GenericFormat.h"
@@ -202,7 +203,12 @@ TEST_F(ConfigurableImportTest, AssetsMatchByExtensionOrExactMacType) {
     CRecordingAssetInformation info(CRecordingAssetInformation::fieldsOf(filter));
     EXPECT_EQ(c.result, filter->readAssetInformation(&asset, c.format, &info));
     if (c.result == kcomSuccess) {
-      EXPECT_TRUE(info.pixmap(g_fidThumbnail)) << "a thumbnail whatever the sources";
+      // Without a picture of its own, the desktop's icon of its file type.
+      CInterfacePtr<IPixmap> icon = info.pixmap(g_fidThumbnail);
+      unsigned bits = 0, width = 0, height = 0;
+      ASSERT_TRUE(icon && icon->getInfo(&bits, &width, &height) == kcomSuccess) << "a thumbnail whatever the sources";
+      EXPECT_EQ(CFilterModule::kSystemIconSize, width);
+      EXPECT_EQ(CFilterModule::kSystemIconSize, height);
       EXPECT_EQ(c.format != 0xFFFFFFFFu, info.has(g_fidFileFormat));
     }
     takeError();

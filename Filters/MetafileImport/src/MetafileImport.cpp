@@ -2,10 +2,16 @@
 // enhanced (.emf) and Aldus placeable (.apm) metafiles, the first two also
 // gzip-compressed as a whole (.wmz, .emz), which are read through the gzip
 // stream (CGZipStream.h) wrapped in a temporary asset of the asset-store
-// manager. It recognises each form by its header and reports the
-// picture's physical size, resolution and colour mode. It renders no
-// metafile records: there is no thumbnail, and previews fail.
+// manager. It recognises each form by its header, reports the picture's
+// physical size, resolution and colour mode, and draws its thumbnail and
+// previews through the metafile renderer (render/MetafileRenderer.h). A
+// metafile whose records the renderer refuses keeps its size fields, gets
+// no thumbnail and reports why as a read problem.
 
+#include <algorithm>
+#include <string>
+
+#include "AssetInformationText.h"
 #include "CGZipStream.h"
 #include "CInterfacePtr.h"
 #include "COrvanObjectFactory.h"
@@ -18,7 +24,12 @@
 #include "IDataStream.h"
 #include "IPixmap.h"
 #include "MetafileHeaders.h"
+#include "ModuleIdentity.h"
 #include "OrvanModule.h"
+#include "RasterFilterOptions.h"
+#include "StreamBytes.h"
+#include "intf_IOptions.h"
+#include "render/MetafileRenderer.h"
 #include "uStringUtils.h"
 
 namespace {
@@ -38,6 +49,24 @@ constexpr double kFrameUnitsPerInch = 2540;
 constexpr int kColorModeColor = 2;
 
 const u32 kColorModes[] = {0, 1, 2};
+
+// {4A8C51E2-7D3B-4C59-9E0A-6F1B2D8C3E47}: the most records a metafile may
+// have to be drawn.
+constexpr _GUID kMostRecordsOption = {0x4A8C51E2, 0x7D3B, 0x4C59, {0x9E, 0x0A, 0x6F, 0x1B, 0x2D, 0x8C, 0x3E, 0x47}};
+constexpr int kDefaultMostRecords = 1000000;
+constexpr int kDefaultThumbnailSize = 256;
+// A preview asked at size 0 is drawn at the picture's size, within this.
+constexpr u32 kLargestPreviewSide = 4096;
+
+// The read problems' texts by what the renderer answered.
+const struct {
+  int problem;
+  unsigned text;
+} kProblemTexts[] = {
+    {kMetafileRecordSizeLies, 300}, {kMetafileNestedHeader, 301}, {kMetafileTooManyRecords, 302},
+    {kMetafileBadExtent, 303},      {kMetafileBadHeader, 304},    {kMetafileTooLargeToDraw, 305},
+    {kMetafileNotConverted, 306},   {kMetafileNotDrawn, 307},
+};
 
 const tFieldEntry3 kFields[] = {
     {g_fidFileFormat, 0, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
@@ -65,6 +94,19 @@ CInterfacePtr<IDataStream> dataOf(IAssetAccess* asset) {
 }
 
 bool isPlainMetafile(IDataStream* stream) { return isWMFStream(stream) != 0; }
+
+int integerSetting(IOptions* options, const _GUID& option, int fallback) {
+  int value = fallback;
+  return options && options->getOptionIntegerValue(option, &value) == kcomSuccess ? value : fallback;
+}
+
+CXString problemText(int problem) {
+  CXString text;
+  for (const auto& entry : kProblemTexts) {
+    if (entry.problem == problem) text.loadRsrc(getModuleRsrcFile(), entry.text, getModuleDefaultLanguage());
+  }
+  return text;
+}
 
 bool isEnhMetafile(IDataStream* stream) {
   tEnhMetaHeader header;
@@ -97,7 +139,9 @@ class CMetafileImport : public CFilterModule {
     return kcomSuccess;
   }
 
-  tResultCode getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned, unsigned,
+  // The picture drawn to fit width x height, or at its own size (within
+  // kLargestPreviewSide) when either is 0.
+  tResultCode getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned width, unsigned height,
                          void** preview) override {
     if (type != IID_IPixmap) return kcomNotImplemented;
     if (!preview) return kcomFailure;
@@ -105,8 +149,10 @@ class CMetafileImport : public CFilterModule {
     CInterfacePtr<IAssetAccess> metafile;
     tImageInfo size;
     IPixmap* pixmap = nullptr;
-    if (!quickTest(asset, formatIndex, &metafile) || !parseForInfo(metafile, formatIndex, &size) ||
-        !getPixmap(metafile, formatIndex, size.pixelWidth, size.pixelHeight, &pixmap) || !pixmap) {
+    if (!quickTest(asset, formatIndex, &metafile) || !parseForInfo(metafile, formatIndex, &size)) return kcomFailure;
+    const bool ownSize = width == 0 || height == 0;
+    if (getPixmap(metafile, formatIndex, size, ownSize ? std::min(size.pixelWidth, kLargestPreviewSide) : width,
+                  ownSize ? std::min(size.pixelHeight, kLargestPreviewSide) : height, &pixmap) != kMetafileDrawn) {
       return kcomFailure;
     }
     *preview = pixmap;
@@ -163,23 +209,42 @@ class CMetafileImport : public CFilterModule {
     }
   }
 
-  // 1 when the thumbnail was stored or none is wanted.
+  // 1 when the thumbnail was stored or none is wanted. A metafile the
+  // renderer refuses gets none, and the reason as a read problem.
   int getThumbnail(IAssetAccess* metafile, unsigned formatIndex, const tImageInfo& size, IAssetInformation* info) {
     int accepted = 0;
     if (info->canSetFieldValue(g_fidThumbnail, &accepted) != kcomSuccess) return 0;
     if (!accepted) return 1;
+    const int side = integerSetting(options(), thSizeOptionID, kDefaultThumbnailSize);
+    if (side <= 0) return 1;
     IPixmap* pixmap = nullptr;
-    if (!getPixmap(metafile, formatIndex, size.pixelWidth, size.pixelHeight, &pixmap) || !pixmap) return 0;
+    const int drawn = getPixmap(metafile, formatIndex, size, u32(side), u32(side), &pixmap);
+    if (drawn != kMetafileDrawn) {
+      reportReadProblem(info, problemText(drawn));
+      return 0;
+    }
     const tResultCode stored = info->setFieldPixmapValue(g_fidThumbnail, pixmap);
     pixmap->Release();
     return stored == kcomSuccess;
   }
 
-  // Where a renderer of metafile records would draw the picture into a
-  // pixmap of the size given; there is none, so there is no pixmap.
-  int getPixmap(IAssetAccess*, unsigned, u32, u32, IPixmap** out) {
+  // The metafile drawn into a pixmap that fits width x height at the
+  // picture's aspect ratio (the header's size, for the formats whose
+  // header gives one): kMetafileDrawn with *out, or why not.
+  int getPixmap(IAssetAccess* metafile, unsigned formatIndex, const tImageInfo& size, u32 width, u32 height,
+                IPixmap** out) {
     *out = nullptr;
-    return 0;
+    const CInterfacePtr<IDataStream> stream = dataOf(metafile);
+    const u64 length = stream ? streamSizeOf(stream) : 0;
+    if (length > kLargestDrawnMetafile) return kMetafileTooLargeToDraw;
+    std::string bytes;
+    if (!stream || !readStreamRange(stream, length, 0, length, &bytes)) return kMetafileNotConverted;
+    const double aspect = formatIndex != kWMF && size.physicalHeight > 0 ? size.physicalWidth / size.physicalHeight : 0;
+    // The host's options answer 0 for a setting never made: no count
+    // below 1 is one, so they all leave the default.
+    const int mostRecords = integerSetting(options(), kMostRecordsOption, kDefaultMostRecords);
+    return drawMetafile(bytes, formatIndex == kEMF ? kMetafileEnhanced : kMetafilePlain, aspect, width, height,
+                        u32(mostRecords > 0 ? mostRecords : kDefaultMostRecords), out);
   }
 
   // A temporary asset of the asset-store manager over `data`, bearing the

@@ -2,9 +2,11 @@
 // enhanced and placeable metafiles the tests write from the published
 // header layouts, and their gzip forms made by gzip: what it recognises
 // under which format, the sizes and resolutions it computes, the
-// temporary assets compressed files are read through, and previews it
-// cannot give. The header readers, compiled in, are tried on their own for
-// what the plug-in's fields do not show.
+// temporary assets compressed files are read through, the sizes of the
+// previews and thumbnails it draws, and the metafiles whose records it
+// refuses to draw. The header readers, compiled in, are tried on their own
+// for what the plug-in's fields do not show. MetafileRenderingTest.cpp
+// compares what it draws with the converters' own programs.
 
 #include <gtest/gtest.h>
 
@@ -12,14 +14,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CInterfacePtr.h"
 #include "FieldIdentifiers.h"
 #include "HandedOutText.h"
 #include "FilterPlugInTest.h"
 #include "IPixmap.h"
+#include "MetafileTestSupport.h"
 #include "MetafileHeaders.h"
+#include "RasterFilterOptions.h"
 #include "RecordingAssetInformation.h"
 #include "TestFileAsset.h"
 #include "TestPaths.h"
@@ -27,16 +34,11 @@
 
 namespace {
 
-// {2FEC8D6A-DE85-4ADB-BA3F-7BB57CFA1FC0}
-constexpr _GUID kMetafileImportClass = {0x2FEC8D6A, 0xDE85, 0x4ADB, {0xBA, 0x3F, 0x7B, 0xB5, 0x7C, 0xFA, 0x1F, 0xC0}};
 
-enum tFormat : unsigned { kWMF, kEMF, kAPM };
 
-void put16(std::string& s, u32 v) { s += {char(v & 0xFF), char(v >> 8 & 0xFF)}; }
-void put32(std::string& s, u32 v) {
-  put16(s, v & 0xFFFF);
-  put16(s, v >> 16);
-}
+// {4A8C51E2-7D3B-4C59-9E0A-6F1B2D8C3E47}: the most records drawn.
+constexpr _GUID kMostRecords = {0x4A8C51E2, 0x7D3B, 0x4C59, {0x9E, 0x0A, 0x6F, 0x1B, 0x2D, 0x8C, 0x3E, 0x47}};
+
 
 // A plain metafile of its header and an end record; `sizeDelta` words
 // added to the stated file size.
@@ -98,6 +100,11 @@ std::string enhancedMetafile(const tEnhanced& e) {
   put32(file, 1);  // OpenGL
   for (int32 v : e.micrometres) put32(file, u32(v));
   file.resize(e.fileSize ? e.fileSize : e.headerSize, '\0');
+  if (e.fileSize) return file;
+  // The end record: no palette, its size repeated last.
+  for (u32 v : {14u, 20u, 0u, 16u, 20u}) put32(file, v);
+  for (int i = 0; i < 4; ++i) file[48 + i] = char((file.size() >> (8 * i)) & 0xFF);
+  file[52] = 2;
   return file;
 }
 
@@ -119,9 +126,14 @@ class MetafileImport : public FilterPlugInTest {
     EXPECT_EQ(0, std::system(("gzip -f '" + path + "'").c_str()));
     return readWhole(path + ".gz");
   }
+  // The read into an information of the filter's fields and the read
+  // problems.
   CRecordingAssetInformation* read(const std::string& bytes, unsigned format, tResultCode expected,
                                    const std::string& name = "") {
-    CRecordingAssetInformation* info = fresh();
+    CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
+    fields.add(g_fidReadProblems);
+    m_infos.emplace_back(new CRecordingAssetInformation(fields));
+    CRecordingAssetInformation* info = m_infos.back().get();
     CTestFileAsset asset(file(bytes, name));
     EXPECT_EQ(expected, filter->readAssetInformation(&asset, format, info));
     EXPECT_EQ(0u, asset.held()) << "the filter gives the asset back";
@@ -139,6 +151,7 @@ class MetafileImport : public FilterPlugInTest {
 
  private:
   unsigned m_files = 0;
+  std::vector<std::unique_ptr<CRecordingAssetInformation>> m_infos;
 };
 
 TEST_F(MetafileImport, DeclaresItsThreeFormats) {
@@ -229,7 +242,8 @@ TEST_F(MetafileImport, ComputesSizeAndResolutionFromTheHeader) {
     EXPECT_DOUBLE_EQ(c.horizontal, info->real(g_fidHorizontalResolution)) << c.what;
     EXPECT_DOUBLE_EQ(c.vertical, info->real(g_fidVerticalResolution)) << c.what;
     EXPECT_EQ(2, info->integer(g_fidColorMode)) << c.what;
-    EXPECT_FALSE(info->has(g_fidThumbnail)) << c.what << ": nothing renders metafiles";
+    EXPECT_TRUE(info->has(g_fidThumbnail)) << c.what;
+    EXPECT_EQ("", info->text(g_fidReadProblems)) << c.what;
   }
 }
 
@@ -264,13 +278,123 @@ TEST_F(MetafileImport, ACompressedMetafileCutShortIsRefused) {
   }
 }
 
-TEST_F(MetafileImport, GivesNoPreviewOfAnyMetafile) {
-  EXPECT_EQ(kcomFailure, previewOf(plainMetafile(), kWMF));
-  EXPECT_EQ(kcomFailure, previewOf(enhancedMetafile({}), kEMF));
-  EXPECT_EQ(kcomFailure, previewOf(placeableMetafile(1440, 720, 1440), kAPM));
-  EXPECT_EQ(kcomFailure, previewOf(gzipped(enhancedMetafile({})), kEMF));
+// The pixmap's width and height, 0 x 0 for none.
+std::pair<unsigned, unsigned> sizeOf(IPixmap* pixmap) {
+  unsigned depth = 0, width = 0, height = 0;
+  if (pixmap) {
+    EXPECT_EQ(kcomSuccess, pixmap->getInfo(&depth, &width, &height));
+  }
+  return {width, height};
+}
+
+TEST_F(MetafileImport, DrawsPreviewsAtTheAspectOfTheHeaderWithinTheSizeAsked) {
+  struct tCase {
+    const char* what;
+    std::string bytes;
+    unsigned format, width, height;
+    std::pair<unsigned, unsigned> drawn;
+  };
+  tEnhanced wide;
+  wide.frame[2] = 5080;
+  const tCase cases[] = {
+      {"placeable 2:1 in 100 x 100", placeableMetafile(1440, 720, 1440), kAPM, 100, 100, {100, 50}},
+      {"placeable 2:1 in 40 x 100", placeableMetafile(1440, 720, 1440), kAPM, 40, 100, {40, 20}},
+      {"placeable at its own size", placeableMetafile(1440, 720, 1440), kAPM, 0, 0, {96, 48}},
+      {"enhanced 2:1 in 300 x 100", enhancedMetafile(wide), kEMF, 300, 100, {200, 100}},
+      {"enhanced 1:1 at its own size", enhancedMetafile({}), kEMF, 0, 0, {81, 81}},
+      {"gzip-compressed enhanced 1:1", gzipped(enhancedMetafile({})), kEMF, 64, 32, {32, 32}},
+      {"plain, of no stated size", plainMetafile(), kWMF, 50, 60, {50, 60}},
+  };
+  for (const tCase& c : cases) {
+    CTestFileAsset asset(file(c.bytes));
+    CInterfacePtr<IPixmap> preview;
+    ASSERT_EQ(kcomSuccess, filter->getPreview(&asset, c.format, IID_IPixmap, c.width, c.height,
+                                              reinterpret_cast<void**>(&preview)))
+        << c.what;
+    EXPECT_EQ(c.drawn, sizeOf(preview)) << c.what;
+  }
   EXPECT_EQ(kcomFailure, previewOf(plainMetafile(), kEMF));
+  EXPECT_EQ(kcomFailure, previewOf("not a metafile, though long enough to look like one", kWMF));
   EXPECT_EQ(kcomNotImplemented, previewOf(plainMetafile(), kWMF, IID_IDataStream));
+}
+
+TEST_F(MetafileImport, ThumbnailsFitTheThumbnailSize) {
+  for (const int side : {256, 64}) {
+    options.setOptionIntegerValue(thSizeOptionID, side);
+    CRecordingAssetInformation* info = read(placeableMetafile(1440, 720, 1440), kAPM, kcomSuccess);
+    EXPECT_EQ(std::make_pair(unsigned(side), unsigned(side / 2)), sizeOf(info->pixmap(g_fidThumbnail))) << side;
+  }
+}
+
+// A plain metafile of its header and the records given, each a function
+// and its parameter words, then the end record; the header's largest
+// record is the largest given.
+std::string plainRecords(const std::vector<std::pair<u16, std::vector<u16>>>& records, u32 statedSize = 0) {
+  std::string body;
+  u32 largest = 3;
+  for (const auto& [function, parameters] : records) {
+    const u32 words = statedSize ? statedSize : u32(3 + parameters.size());
+    largest = std::max(largest, u32(3 + parameters.size()));
+    put32(body, words);
+    put16(body, function);
+    for (u16 word : parameters) put16(body, word);
+  }
+  put32(body, 3);
+  put16(body, 0);
+  std::string file;
+  put16(file, 1);
+  put16(file, 9);
+  put16(file, 0x0300);
+  put32(file, u32((18 + body.size()) / 2));
+  put16(file, 0);
+  put32(file, largest);
+  put16(file, 0);
+  return file + body;
+}
+
+TEST_F(MetafileImport, RecordsThatCannotBeDrawnLeaveTheSizeAndAReadProblem) {
+  constexpr u16 kRectangle = 0x041B, kSetWindowExt = 0x020C;
+  const std::string rectangle = plainRecords({{kRectangle, {10, 10, 0, 0}}});
+  // A record of 40 words where 7 stand.
+  std::string lying = plainRecords({{kRectangle, {10, 10, 0, 0}}});
+  lying[18] = 40;
+  std::string placeable = placeableMetafile(1440, 720, 1440);
+  const std::string nested = placeable.substr(0, 22) + placeable;
+  tEnhanced huge;
+  huge.frame[2] = 0x7FFFFFFF;
+  const std::string secondHeader = enhancedMetafile({}).substr(0, 108) + enhancedMetafile({});
+  std::string unaligned = enhancedMetafile({});
+  unaligned[4] = 106;
+  struct tCase {
+    const char* what;
+    std::string bytes;
+    unsigned format;
+  };
+  const tCase cases[] = {
+      {"a record size that lies", placeable.substr(0, 22) + lying, kAPM},
+      {"a placeable header in a placeable header", nested, kAPM},
+      {"a frame 2^31 units wide", enhancedMetafile(huge), kEMF},
+      {"a second enhanced header", secondHeader, kEMF},
+      {"an enhanced record size not of whole words", unaligned, kEMF},
+      {"a window extent of 0", placeable.substr(0, 22) + plainRecords({{kSetWindowExt, {0, 100}}}), kAPM},
+  };
+  for (const tCase& c : cases) {
+    CRecordingAssetInformation* info = read(c.bytes, c.format, kcomSuccess);
+    EXPECT_TRUE(info->has(g_fidWidth)) << c.what;
+    EXPECT_FALSE(info->has(g_fidThumbnail)) << c.what;
+    EXPECT_EQ(0u, info->text(g_fidReadProblems).find("Metafile: ")) << c.what << ": " << info->text(g_fidReadProblems);
+  }
+  // Past the most records the setting allows, and within it.
+  options.setOptionIntegerValue(kMostRecords, 1);
+  const std::string two = placeable.substr(0, 22) + rectangle;
+  EXPECT_FALSE(read(two, kAPM, kcomSuccess)->has(g_fidThumbnail));
+  options.setOptionIntegerValue(kMostRecords, 2);
+  CRecordingAssetInformation* drawn = read(two, kAPM, kcomSuccess);
+  EXPECT_TRUE(drawn->has(g_fidThumbnail));
+  EXPECT_EQ("", drawn->text(g_fidReadProblems));
+  // The catalog's options answer 0 for a setting never made.
+  options.setOptionIntegerValue(kMostRecords, 0);
+  EXPECT_TRUE(read(two, kAPM, kcomSuccess)->has(g_fidThumbnail)) << "a count of 0 leaves the default";
 }
 
 // ---- The enhanced header as read
@@ -313,12 +437,19 @@ TEST_F(MetafileImport, TheFuzzSeedsReadCleanly) {
   for (const auto& entry : std::filesystem::directory_iterator(METAFILE_FUZZ_INPUTS_DIR)) {
     const std::string bytes = readWhole(entry.path().string());
     unsigned taken = 0;
+    bool drawn = false;
     for (unsigned format : {kWMF, kEMF, kAPM}) {
       CRecordingAssetInformation* info = fresh();
       CTestFileAsset asset(file(bytes));
-      if (filter->readAssetInformation(&asset, format, info) == kcomSuccess) ++taken;
+      if (filter->readAssetInformation(&asset, format, info) == kcomSuccess) ++taken, drawn = info->has(g_fidThumbnail);
     }
     EXPECT_EQ(1u, taken) << entry.path();
+    // The seeds of whole drawings (shapes, an office suite's export) are
+    // drawn, so that the fuzzer starts inside the renderer.
+    const std::string name = entry.path().filename().string();
+    if (name.find("shapes") != std::string::npos || name.find("drawing") != std::string::npos) {
+      EXPECT_TRUE(drawn) << name;
+    }
     ++seeds;
   }
   EXPECT_GE(seeds, 4u);

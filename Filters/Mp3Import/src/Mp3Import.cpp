@@ -159,7 +159,8 @@ void CMp3Import::readThumbnail(CMP3Reader& reader, IAssetAccess* asset, IAssetIn
   CInterfacePtr<IPixmap> picture;
   if (!reader.id3GetPicture(255, &picture) && getSystemIcon(asset, kFormats[0].extension, kFormats[0].macType,
                                                             kFormats[0].macCreator, &picture) != kcomSuccess) {
-    // Without an icon service of the platform, the built-in icon of files.
+    // Without an icon of the type in the desktop's icon theme, the
+    // built-in icon of files.
     createMemoryPixmapInstanceFromJPEG(const_cast<unsigned char*>(g_defaultIcon), g_defaultIconSize, 0, 0, &picture);
   }
   if (picture) info->setFieldPixmapValue(g_fidThumbnail, picture);

@@ -635,7 +635,12 @@ TEST_F(Mp3ImportTest, BrokenFramesLeaveTheirFieldsUnset) {
     EXPECT_EQ(c.title, info->text(g_fidTitle));
     EXPECT_EQ("", info->text(g_fidComment));
     EXPECT_EQ("", info->text(g_fidImageURL));
-    EXPECT_TRUE(info->pixmap(g_fidThumbnail)) << "the built-in icon stands in";
+    // The desktop's icon of audio/mpeg stands in, not the built-in one.
+    CInterfacePtr<IPixmap> icon = info->pixmap(g_fidThumbnail);
+    unsigned bits = 0, width = 0, height = 0;
+    ASSERT_TRUE(icon && icon->getInfo(&bits, &width, &height) == kcomSuccess) << "the file type's icon stands in";
+    EXPECT_EQ(CFilterModule::kSystemIconSize, width);
+    EXPECT_EQ(CFilterModule::kSystemIconSize, height);
     takeError();
   }
 }

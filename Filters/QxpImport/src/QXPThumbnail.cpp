@@ -1,8 +1,8 @@
 // CQxpImport's pictures (QxpImport.h): the thumbnail by the thumbnail
 // options, the preview, the page rendered by a document object and the
 // interactive preview in the QuarkXPress application. A document without
-// any picture gets the built-in file icon: this platform has no icon
-// service behind getSystemIcon.
+// any picture gets its file type's icon from the desktop's icon theme
+// (getSystemIcon), else the built-in file icon.
 
 #include <mutex>
 

@@ -18,6 +18,7 @@
 #include "CInterfacePtr.h"
 #include "CXString.h"
 #include "FieldIdentifiers.h"
+#include "FilterModule.h"
 #include "FilterPlugInTest.h"
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
@@ -54,7 +55,9 @@ constexpr _GUID kUseApplication = {0x3515A111, 0xC118, 0x11D4, {0xB4, 0xD2, 0x00
 
 enum tFormat : unsigned { kDocument, kJobJacket, kPage, kServerLayout, kFormatCount };
 constexpr unsigned kWholeLayout = 0xFFFFFFFF;
-constexpr unsigned kDefaultIconSide = 64;
+// A document without a picture of its own gets the desktop's icon of its
+// file type (CFilterModule::getSystemIcon), which is drawn at this side.
+constexpr unsigned kFileTypeIconSide = CFilterModule::kSystemIconSize;
 
 // The first bytes of a document in `order` ("MM" or "II"), `size` bytes
 // long.
@@ -454,9 +457,9 @@ TEST_F(QxpImport, TheThumbnailIsThePreviewPictureByItsSourceAndSize) {
       {"source 0 without a document falls back to the picture", 0, 256, {{"PICT", 300, "", pictOfSide(20)}}, 20},
       {"the preferred number comes first", 1, 256,
        {{"PICT", 256, "", pictOfSide(30)}, {"PICT", 4000, "", pictOfSide(50)}}, 50},
-      {"no picture gives the file icon", 1, 256, {{"STR#", 20000, "", stringList({"k"})}}, kDefaultIconSide},
-      {"an empty picture gives the file icon", 1, 256, {{"PICT", 256, "", ""}}, kDefaultIconSide},
-      {"no fork gives the file icon", 1, 256, {}, kDefaultIconSide},
+      {"no picture gives the file type's icon", 1, 256, {{"STR#", 20000, "", stringList({"k"})}}, kFileTypeIconSide},
+      {"an empty picture gives the file type's icon", 1, 256, {{"PICT", 256, "", ""}}, kFileTypeIconSide},
+      {"no fork gives the file type's icon", 1, 256, {}, kFileTypeIconSide},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -774,7 +777,7 @@ TEST_F(QxpImport, APageStorePageGivesItsOwnSizeTextFontsAndPictureCalls) {
   EXPECT_EQ("Futura\rGaramond", info->text(g_fidFontNames));
   const std::vector<std::pair<int, int>> expected = {{2, 128}, {0, 0}, {1, 0}};
   EXPECT_EQ(expected, page.pixmapCalls) << "the asked source, then the others at size 0";
-  EXPECT_EQ(kDefaultIconSide, sideOf(info->pixmap(g_fidThumbnail)));
+  EXPECT_EQ(kFileTypeIconSide, sideOf(info->pixmap(g_fidThumbnail)));
   EXPECT_EQ(0u, page.held());
   EXPECT_EQ(0u, hostFile.held());
 }

@@ -13,7 +13,10 @@
 #include "FieldIdentifiers.h"
 #include "IAssetAccess.h"
 #include "IAssetInformation.h"
+#include "ICameraRawFilter.h"
 #include "IDataStream.h"
+#include "IFilterMgr.h"
+#include "InterfaceQueries.h"
 #include "MemoryPixmaps.h"
 #include "RasterFilterOptions.h"
 #include "SubFilterClassIDs.h"
@@ -23,6 +26,7 @@
 #include "reader/TiffMetadataBlocks.h"
 #include "reader/TiffPixmap.h"
 #include "reader/TiffReducedImage.h"
+#include "reader/TiffSubFilterCalls.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 
@@ -105,8 +109,18 @@ std::unique_ptr<CTiffReader> CTiffImport::openReader(IAssetAccess* asset, IDataS
   return reader;
 }
 
+int CTiffImport::isCameraRaw(IAssetAccess* asset) {
+  const CInterfacePtr<IFilterMgr> manager = partOf<IFilterMgr>(host(), IID_IFilterMgr);
+  CInterfacePtr<IPlugInModule> module;
+  CuerSilentScope notInstalled;
+  if (!asset || !manager || manager->getModule(CLSID_CameraRawFilter, &module) != kcomSuccess) return 0;
+  const CInterfacePtr<ICameraRawFilter> rawFilter = partOf<ICameraRawFilter>(module, IID_ICameraRawFilter);
+  return rawFilter && rawFilter->isCameraRaw(asset) == kcomSuccess;
+}
+
 tResultCode CTiffImport::readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) {
   if (formatIndex >= std::size(kFormats)) return kcomIndexOutOfRange;
+  if (isCameraRaw(asset)) return kcomFailure;
   const CInterfacePtr<IDataStream> stream = dataStreamOf(asset, 0);
   const std::unique_ptr<CTiffReader> reader = openReader(asset, stream);
   if (!reader) return kcomFailure;
@@ -157,37 +171,12 @@ void CTiffImport::readMetadata(IAssetAccess* asset, CTiffReader* reader, IAssetI
   const CTiffStructure& structure = reader->structure();
   CTiffDirectory first;
   if (!structure.readDirectory(structure.header().firstDirectory, &first)) return;
-  std::vector<u8> block;
-  if (tiffReadBlock(structure, first, kTiffTagXMP, &block)) readBlockWithSubFilter(CLSID_XMPFilter, block, info);
-  if (tiffBuildExifBlock(structure, first, &block)) readBlockWithSubFilter(CLSID_EXIFFilter, block, info);
+  tiffReadXmpAndExif(this, structure, first, info);
   {
     CuerSilentScope silence;
     if (reader->select(structure.header().firstDirectory)) tiffSetTextFields(this, reader, info);
   }
-  readIPTC(asset, reader, info);
-}
-
-void CTiffImport::readBlockWithSubFilter(const _GUID& subFilter, std::vector<u8>& block, IAssetInformation* info) {
-  CInterfacePtr<IAssetAccess> data;
-  if (createAssetAccessFromPtr(block.data(), block.size(), nullptr, &data) == kcomSuccess && data) {
-    callSubFilter(subFilter, data, 0, info);
-  }
-}
-
-void CTiffImport::readIPTC(IAssetAccess* asset, CTiffReader* reader, IAssetInformation* info) {
-  const CTiffStructure& structure = reader->structure();
-  CTiffDirectory first;
-  std::vector<u8> record;
-  if (!structure.readDirectory(structure.header().firstDirectory, &first) || !tiffReadIPTC(structure, first, &record)) {
-    return;
-  }
-  record.insert(record.begin(), std::begin(g_kuiaAnpaHeader), std::end(g_kuiaAnpaHeader));
-  CInterfacePtr<IDataStream> fork;
-  getRsrcStream(asset, 0, 1, &fork);
-  CInterfacePtr<IAssetAccess> data;
-  if (createAssetAccessFromPtr(record.data(), record.size(), fork, &data) == kcomSuccess && data) {
-    callSubFilterIPTC(data, 0, info);
-  }
+  tiffReadIptc(this, asset, structure, first, info);
 }
 
 tResultCode CTiffImport::getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned width,
@@ -196,6 +185,7 @@ tResultCode CTiffImport::getPreview(IAssetAccess* asset, unsigned formatIndex, _
   if (!preview) return kcomFailure;
   *preview = nullptr;
   if (type != IID_IPixmap) return kcomNotImplemented;
+  if (isCameraRaw(asset)) return kcomFailure;
   std::unique_ptr<CTiffReader> reader = openReader(asset, dataStreamOf(asset, 0));
   if (!reader) return kcomFailure;
   IPixmap* pixmap = nullptr;
@@ -212,6 +202,7 @@ tResultCode CTiffImport::writeFlaggedInformation(IAssetInformation* info, unsign
                                                  IAssetAccess* asset) {
   if (formatIndex >= std::size(kFormats)) return kcomIndexOutOfRange;
   if (flags & kTIFFWriteExifOnly) return exfWriteAsset(info, tExifPrefix::kRefused, asset);
+  if (isCameraRaw(asset)) return kcomNotImplemented;
   return writeBack(info, asset);
 }
 

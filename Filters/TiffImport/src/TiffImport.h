@@ -16,6 +16,10 @@
 // EXIF fields into a bare TIFF structure instead, for the JPEG filter's
 // EXIF write-back.
 //
+// A camera raw file, most of which are TIFF files of the sensor's data,
+// is left to the camera raw filter when one is installed (ICameraRawFilter.h):
+// this filter neither reads it nor writes into it.
+//
 // The filter keeps no state between calls beyond what the base class holds;
 // each call makes its own reader, so calls from several threads at once
 // are safe.
@@ -38,10 +42,11 @@ class CTiffImport : public CRasterFilterModule {
  public:
   CTiffImport();
 
-  // 0x80000008 when the data hold no TIFF header, and with error 8000
-  // (libtiff's text) when they hold no page libtiff can read; else 0. A
-  // page whose pixels do not decode gets no thumbnail and a read problem
-  // that names why (reportReadProblem, AssetInformationText.h).
+  // 0x80000008, with no error, for a camera raw file or data that hold no
+  // TIFF header, and with error 8000 (libtiff's text) when they hold no
+  // page libtiff can read; else 0. A page whose pixels do not decode gets
+  // no thumbnail and a read problem that names why (reportReadProblem,
+  // AssetInformationText.h).
   tResultCode readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) override;
   // The pages as one picture of pages (TiffPixmap.h): at full size for 0
   // and 0, else each reduced to cover `width` x `height`. 0x80000001 for
@@ -53,9 +58,10 @@ class CTiffImport : public CRasterFilterModule {
   tResultCode writeAssetInformation(IAssetInformation* info, unsigned formatIndex, IAssetAccess* asset) override;
   // ITIFFFilter::writeAssetInformation: with the EXIF-only flag, the EXIF
   // fields into the bare TIFF structure of an EXIF block (ExifAsset.h);
-  // without it, the write-back. 0, or 0x80000008 (error 8000 or 8001) when
-  // the data are no TIFF the filter can write or a write fails, leaving
-  // them as they were.
+  // without it, the write-back, which answers 0x80000001 for a camera raw
+  // file and writes nothing into it. 0, or 0x80000008 (error 8000 or 8001)
+  // when the data are no TIFF the filter can write or a write fails,
+  // leaving them as they were.
   tResultCode writeFlaggedInformation(IAssetInformation* info, unsigned formatIndex, unsigned flags,
                                       IAssetAccess* asset);
 
@@ -70,6 +76,9 @@ class CTiffImport : public CRasterFilterModule {
   ~CTiffImport() override = default;
 
  private:
+  // Whether the camera raw filter the filter manager has loaded takes the
+  // asset; 0 without one.
+  int isCameraRaw(IAssetAccess* asset);
   // The asset's data stream in `mode` (0 read, 1 write), or null.
   static CInterfacePtr<IDataStream> dataStreamOf(IAssetAccess* asset, int mode);
   // The reader of the asset's data, named after the asset in its log;
@@ -79,8 +88,6 @@ class CTiffImport : public CRasterFilterModule {
   // The embedded metadata of the first directory, to the sub-filters and
   // the text fields, in their priority.
   void readMetadata(IAssetAccess* asset, CTiffReader* reader, IAssetInformation* info);
-  void readBlockWithSubFilter(const _GUID& subFilter, std::vector<u8>& block, IAssetInformation* info);
-  void readIPTC(IAssetAccess* asset, CTiffReader* reader, IAssetInformation* info);
 
   // The write-back's steps (TiffImportWrite.cpp).
   tResultCode writeBack(IAssetInformation* info, IAssetAccess* asset);

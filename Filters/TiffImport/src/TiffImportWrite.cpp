@@ -15,7 +15,6 @@
 #include "IAssetAccess.h"
 #include "IAssetInformation.h"
 #include "IDataStream.h"
-#include "IMultiTypeAsset.h"
 #include "PhotoshopResources.h"
 #include "RasterFilterOptions.h"
 #include "StreamDataHandles.h"
@@ -39,26 +38,6 @@ struct CTiffImport::tWriteBack {
 };
 
 namespace {
-
-// The POSIX path of the file behind `asset`; empty when it is none.
-std::string filePathOf(IAssetAccess* asset) {
-  CInterfacePtr<IMultiTypeAsset> multiType;
-  CInterfacePtr<IAssetAccess> original;
-  if (asset->QueryInterface(IID_IMultiTypeAsset, reinterpret_cast<void**>(&multiType)) == kcomSuccess &&
-      multiType && multiType->getOriginalAsset(&original) == kcomSuccess && original) {
-    asset = original;
-  }
-  CInterfacePtr<IUnixFileAssetAccess> file;
-  unsigned short* units = nullptr;
-  std::string path;
-  CuerSilentScope noFile;
-  if (asset->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(&file)) == kcomSuccess && file &&
-      file->getPathname(&units) == kcomSuccess && units) {
-    path = CXString(units).getUTF8String();
-  }
-  uStringDispose(units);
-  return path;
-}
 
 // The field's text in the information, UTF-8; empty when it has none.
 std::string informationText(IAssetInformation* info, const _GUID& field) {
@@ -97,7 +76,7 @@ bool replaceFile(const std::string& path, u64 size, const tTiffAppendix& appendi
 
 tResultCode CTiffImport::writeBack(IAssetInformation* info, IAssetAccess* asset) {
   if (!asset || !info) return kcomFailure;
-  const std::string path = filePathOf(asset);
+  const std::string path = CReplacedFile::pathOf(asset);
   // A file on disk is only read here: its new version is written beside it.
   CInterfacePtr<IDataStream> stream = dataStreamOf(asset, path.empty() ? 1 : 0);
   tWriteBack write;

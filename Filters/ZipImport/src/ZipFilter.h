@@ -21,16 +21,12 @@
 
 #include "COrvanObjectFactory.h"
 #include "FilterModule.h"
+#include "ICameraRawFilter.h"
 
 class IArchive;
 class IAssetAccess;
 class IAssetInformation;
 class IFilter1;
-
-// The camera raw filter, to which the raw image of a package is handed.
-// {B7FA5E54-9938-4D04-BDBF-05B588DCEA93}
-inline constexpr _GUID CLSID_CameraRawFilter = {
-    0xB7FA5E54, 0x9938, 0x4D04, {0xBD, 0xBF, 0x05, 0xB5, 0x88, 0xDC, 0xEA, 0x93}};
 
 class CZipFilter : public CFilterModule {
   ORVAN_DECLARE_CREATABLE(CZipFilter)

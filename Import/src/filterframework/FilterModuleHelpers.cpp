@@ -2,14 +2,17 @@
 // filters: sub-filter calls, assets as files and temporary assets, the
 // file-format fields, IPTC in resource forks, XMP packets, folder
 // thumbnails and file icons. They rely on the host's filter and asset-store
-// managers and on the resource-fork reader (MacResMgr.h). File icons answer
-// kcomNotImplemented: this platform has no icon service to draw them from,
-// and a filter that asks must fail rather than take a success that did
-// nothing.
+// managers and on the resource-fork reader (MacResMgr.h). File icons come
+// from the desktop's icon theme through the MIME type of the file type
+// (SystemFileIcons.h).
 
 #include "FilterModule.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "AssetInformationText.h"
 #include "CInterfacePtr.h"
@@ -31,6 +34,7 @@
 #include "ommMemory.h"
 #include "osFileSpec.h"
 #include "SubFilterClassIDs.h"
+#include "SystemFileIcons.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 #include "ummHandles.h"
@@ -391,8 +395,43 @@ tResultCode CFilterModule::getThumbnailFromThumbsDB(IAssetAccess* folder, IPixma
   return kcomSuccess;
 }
 
-tResultCode CFilterModule::getSystemIcon(IAssetAccess*, const char*, const char*, const char*, IPixmap**) {
-  return kcomNotImplemented;
+tResultCode CFilterModule::getSystemIcon(IAssetAccess* asset, const char* extension, const char* macType, const char*,
+                                         IPixmap** icon) {
+  if (!icon) return kcomFailure;
+  *icon = nullptr;
+  std::string ending = extension ? extension : "";
+  unsigned short* own = nullptr;
+  if (asset && asset->getFileNameExtension(&own) == kcomSuccess && own && *own) {
+    ending = CXString(own).getUTF8String();
+  }
+  uStringDispose(own);
+  CSystemFileIcons& icons = CSystemFileIcons::shared();
+  return icons.drawIcon(icons.mimeTypeOf(ending, formatIdentifierOf(ending, macType ? macType : "")),
+                        kSystemIconSize, icon);
+}
+
+std::string CFilterModule::formatIdentifierOf(const std::string& extension, const std::string& macType) const {
+  const auto identifierOf = [](const tFilterFormatEntry& row) {
+    return std::string(row.formatIdentifier ? row.formatIdentifier : "");
+  };
+  const auto sameText = [](const std::string& a, const char* b) { return b && *b && strcasecmp(a.c_str(), b) == 0; };
+  const auto hasExtension = [&](const char* extensions) {
+    // Alternatives are joined by "/".
+    std::string rest = extensions ? extensions : "";
+    for (size_t at = 0; at <= rest.size();) {
+      const size_t end = std::min(rest.find('/', at), rest.size());
+      if (!extension.empty() && sameText(extension, rest.substr(at, end - at).c_str())) return true;
+      at = end + 1;
+    }
+    return false;
+  };
+  for (u64 row = 0; row < m_formatCount; ++row) {
+    if (hasExtension(m_formats[row].extension)) return identifierOf(m_formats[row]);
+  }
+  for (u64 row = 0; row < m_formatCount; ++row) {
+    if (!macType.empty() && macType == m_formats[row].macType) return identifierOf(m_formats[row]);
+  }
+  return {};
 }
 
 tResultCode CFilterModule::getFileAssetFromInfo(IAssetAccess* asset, const char* extension, const char*, const char*,

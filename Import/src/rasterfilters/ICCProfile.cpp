@@ -241,3 +241,13 @@ int CICCProfile::getCMColorSpace(tICCColorSpace space, u32* out) {
   }
   return 1;
 }
+
+CXString iccProfileNameOf(const void* data, u32 size) {
+  CXString name;
+  CICCProfile* const reader = new (std::nothrow) CICCProfile;
+  if (!reader) return name;
+  // The memory form reads the caller's block in place and never writes it.
+  if (reader->initialize(const_cast<void*>(data), size, 0)) reader->getProfileName(&name);
+  reader->ExternalRelease();
+  return name;
+}

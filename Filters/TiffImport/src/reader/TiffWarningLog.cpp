@@ -1,4 +1,4 @@
-// The TIFF filter's log of libtiff's warnings (TiffWarningLog.h). Lines of
+// A filter's log of a library's warnings (TiffWarningLog.h). Lines of
 // several threads stay whole: one lock serialises the appends of every
 // reader of the process.
 
@@ -35,7 +35,7 @@ void CTiffWarnings::add(std::string text) {
 
 void CTiffWarnings::flush(const std::string& source) {
   if (m_kept.empty()) return;
-  const std::string logPath = std::string(ospGetLogsDir()) + "/TiffImport.log";
+  const std::string logPath = std::string(ospGetLogsDir()) + "/" + m_logName;
   const std::string when = timestamp();
   {
     const std::lock_guard<std::mutex> locked(g_logLock);

@@ -16,7 +16,11 @@
 #include <cstring>
 #include <vector>
 
+#include "CInterfacePtr.h"
 #include "CXString.h"
+#include "IAssetAccess.h"
+#include "IMultiTypeAsset.h"
+#include "uStringUtils.h"
 #include "uerErrors.h"
 
 namespace {
@@ -117,4 +121,23 @@ int CReplacedFile::commit() {
     ::close(folder);
   }
   return 1;
+}
+
+std::string CReplacedFile::pathOf(IAssetAccess* asset) {
+  CInterfacePtr<IMultiTypeAsset> multiType;
+  CInterfacePtr<IAssetAccess> original;
+  if (asset->QueryInterface(IID_IMultiTypeAsset, reinterpret_cast<void**>(&multiType)) == kcomSuccess && multiType &&
+      multiType->getOriginalAsset(&original) == kcomSuccess && original) {
+    asset = original;
+  }
+  CInterfacePtr<IUnixFileAssetAccess> file;
+  unsigned short* units = nullptr;
+  std::string path;
+  CuerSilentScope noFile;
+  if (asset->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(&file)) == kcomSuccess && file &&
+      file->getPathname(&units) == kcomSuccess && units) {
+    path = CXString(units).getUTF8String();
+  }
+  uStringDispose(units);
+  return path;
 }

@@ -17,6 +17,8 @@
 
 #include "OrvanTypes.h"
 
+class IAssetAccess;
+
 // The plug-in's error for a file that cannot be written; the path and the
 // reason are its parameter.
 inline constexpr int kTiffErrorUnwritable = 8001;
@@ -24,6 +26,9 @@ inline constexpr int kTiffErrorUnwritable = 8001;
 class CReplacedFile {
  public:
   explicit CReplacedFile(std::string path) : m_path(std::move(path)) {}
+  // The POSIX path of the file on disk behind `asset` (or behind the
+  // original of a filter manager's asset); empty when it is none.
+  static std::string pathOf(IAssetAccess* asset);
   CReplacedFile(const CReplacedFile&) = delete;
   CReplacedFile& operator=(const CReplacedFile&) = delete;
   // Removes the temporary file unless it was committed.
