@@ -36,10 +36,17 @@ std::string urlOf(const std::string& path) { return "file://" + std::filesystem:
 
 // The browser run for one page, as the former renderer ran it.
 bool oneShot(const std::string& url, const std::string& folder) {
-  std::vector<std::string> arguments = {"chromium", "--headless", "--disable-gpu", "--hide-scrollbars",
-                                        "--mute-audio", "--no-first-run", "--disable-extensions",
-                                        "--disable-background-networking", "--disable-sync",
-                                        "--window-size=1024,768", "--user-data-dir=" + folder + "/profile",
+  std::vector<std::string> arguments = {"chromium",
+                                        "--headless",
+                                        "--disable-gpu",
+                                        "--hide-scrollbars",
+                                        "--mute-audio",
+                                        "--no-first-run",
+                                        "--disable-extensions",
+                                        "--disable-background-networking",
+                                        "--disable-sync",
+                                        "--window-size=1024,768",
+                                        "--user-data-dir=" + folder + "/profile",
                                         "--screenshot=" + folder + "/page.png",
                                         "--host-resolver-rules=MAP * ~NOTFOUND",
                                         "--proxy-server=http://127.0.0.1:9"};
@@ -93,8 +100,9 @@ int main(int argc, char** argv) {
   }
   std::filesystem::remove_all(scratch);
   const double keptMedian = median(kept), startedMedian = median(started);
-  std::printf("%zu pages, %d rounds: kept browser %.1f ms a page (median), %d failed; browser per page %.1f ms, %d "
-              "failed; %.1fx faster\n",
-              urls.size(), kRounds, keptMedian, keptFailed, startedMedian, startedFailed, startedMedian / keptMedian);
+  std::printf(
+      "%zu pages, %d rounds: kept browser %.1f ms a page (median), %d failed; browser per page %.1f ms, %d "
+      "failed; %.1fx faster\n",
+      urls.size(), kRounds, keptMedian, keptFailed, startedMedian, startedFailed, startedMedian / keptMedian);
   return 0;
 }

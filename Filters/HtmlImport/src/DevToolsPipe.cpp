@@ -65,8 +65,7 @@ bool CDevToolsPipe::takeBuffered(std::string* message) {
   return true;
 }
 
-CDevToolsPipe::tReceived CDevToolsPipe::receive(std::chrono::steady_clock::time_point deadline,
-                                                std::string* message) {
+CDevToolsPipe::tReceived CDevToolsPipe::receive(std::chrono::steady_clock::time_point deadline, std::string* message) {
   while (!m_closed) {
     if (takeBuffered(message)) return tReceived::kMessage;
     if (m_buffer.size() > m_maxMessage) break;

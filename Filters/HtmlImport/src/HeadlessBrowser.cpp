@@ -178,8 +178,6 @@ bool CHeadlessBrowser::ensureRunning(unsigned* generation) {
 
 // REQUIRES: m_lifecycle held, no browser running.
 bool CHeadlessBrowser::start(unsigned* generation) {
-  m_profile = makeProfileFolder();
-  if (m_profile.empty()) return false;
   int toBrowser[2], fromBrowser[2];
   if (!makePipe(toBrowser)) return false;
   if (!makePipe(fromBrowser)) {
@@ -187,13 +185,15 @@ bool CHeadlessBrowser::start(unsigned* generation) {
     close(toBrowser[1]);
     return false;
   }
-  const pid_t browser = spawnBrowser(browserArguments(m_profile, m_limits), toBrowser[0], fromBrowser[1]);
+  m_profile = makeProfileFolder();
+  const pid_t browser =
+      m_profile.empty() ? 0 : spawnBrowser(browserArguments(m_profile, m_limits), toBrowser[0], fromBrowser[1]);
   close(toBrowser[0]);
   close(fromBrowser[1]);
   auto pipe = std::make_unique<CDevToolsPipe>(toBrowser[1], fromBrowser[0], kMaxMessage);
   if (!browser) {
     std::error_code ignored;
-    std::filesystem::remove_all(m_profile, ignored);
+    if (!m_profile.empty()) std::filesystem::remove_all(m_profile, ignored);
     return false;
   }
   m_pid = browser;
@@ -284,8 +284,7 @@ void CHeadlessBrowser::record(const json& message, unsigned generation) {
       // Only the sessions of pages being drawn are followed, so that
       // the events of frames and closed pages are not kept.
       const bool crashed = method == "Inspector.targetCrashed" || method == "Inspector.detached";
-      const std::string session =
-          stringMember(method == "Target.detachedFromTarget" ? params : message, "sessionId");
+      const std::string session = stringMember(method == "Target.detachedFromTarget" ? params : message, "sessionId");
       if (!m_watched.count(session)) return;
       if (method == "Page.lifecycleEvent" && stringMember(params, "name") == "load") {
         m_loaded[stringMember(params, "loaderId")] = session;
@@ -351,8 +350,8 @@ void CHeadlessBrowser::watch(const std::string& session, bool watched) {
   std::erase_if(m_loaded, [&](const auto& loaded) { return loaded.second == session; });
 }
 
-bool CHeadlessBrowser::renderInContext(const std::string& context, const std::string& url,
-                                       tClock::time_point deadline, unsigned generation, std::string* jpeg) {
+bool CHeadlessBrowser::renderInContext(const std::string& context, const std::string& url, tClock::time_point deadline,
+                                       unsigned generation, std::string* jpeg) {
   json result;
   if (!call("Target.createTarget", {{"url", "about:blank"}, {"browserContextId", context}}, "", deadline, generation,
             &result)) {
@@ -373,15 +372,15 @@ bool CHeadlessBrowser::drawPage(const std::string& session, const std::string& u
                                 unsigned generation, std::string* jpeg) {
   json result;
   const json metrics = {{"width", kWidth}, {"height", kHeight}, {"deviceScaleFactor", 1}, {"mobile", false}};
-  const bool ready = call("Page.enable", json::object(), session, deadline, generation, &result) &&
-                     call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, session, deadline, generation,
-                          &result) &&
-                     call("Emulation.setDeviceMetricsOverride", metrics, session, deadline, generation, &result) &&
-                     call("Page.navigate", {{"url", url}}, session, deadline, generation, &result);
+  const bool ready =
+      call("Page.enable", json::object(), session, deadline, generation, &result) &&
+      call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, session, deadline, generation, &result) &&
+      call("Emulation.setDeviceMetricsOverride", metrics, session, deadline, generation, &result) &&
+      call("Page.navigate", {{"url", url}}, session, deadline, generation, &result);
   if (!ready || !stringMember(result, "errorText").empty()) return false;
   if (!waitForLoad(stringMember(result, "loaderId"), session, deadline, generation)) return false;
-  return call("Page.captureScreenshot", {{"format", "jpeg"}, {"quality", kJpegQuality}}, session, deadline,
-              generation, &result) &&
+  return call("Page.captureScreenshot", {{"format", "jpeg"}, {"quality", kJpegQuality}}, session, deadline, generation,
+              &result) &&
          base64Decode(stringMember(result, "data"), jpeg);
 }
 
@@ -413,9 +412,8 @@ bool CHeadlessBrowser::openContext(const std::string& url, tClock::time_point de
   // A browser found dead or deaf before the page is opened was not ended
   // by the page: it is replaced once.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (ensureRunning(generation) &&
-        call("Target.createBrowserContext", params, "", std::min(deadline, tClock::now() + kCloseTime), *generation,
-             &result)) {
+    if (ensureRunning(generation) && call("Target.createBrowserContext", params, "",
+                                          std::min(deadline, tClock::now() + kCloseTime), *generation, &result)) {
       *context = stringMember(result, "browserContextId");
       return true;
     }

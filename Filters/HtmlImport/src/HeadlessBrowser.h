@@ -101,7 +101,7 @@ class CHeadlessBrowser {
   int m_lastId = 0;
   std::set<int> m_awaited;
   std::map<int, nlohmann::json> m_replies;
-  std::set<std::string> m_watched;             // sessions of pages being drawn
+  std::set<std::string> m_watched;              // sessions of pages being drawn
   std::map<std::string, std::string> m_loaded;  // loader IDs loaded, to their session
   std::set<std::string> m_lost;                 // sessions whose page crashed or closed
   int m_tabsOpen = 0;

@@ -26,8 +26,12 @@ struct tPipePair {
     if (peerReads >= 0) close(peerReads);
     if (peerWrites >= 0) close(peerWrites);
   }
-  void peerSays(const std::string& bytes) { ASSERT_EQ(ssize_t(bytes.size()), write(peerWrites, bytes.data(), bytes.size())); }
-  CDevToolsPipe::tReceived next(std::string* message) { return ours->receive(std::chrono::steady_clock::now() + 2s, message); }
+  void peerSays(const std::string& bytes) {
+    ASSERT_EQ(ssize_t(bytes.size()), write(peerWrites, bytes.data(), bytes.size()));
+  }
+  CDevToolsPipe::tReceived next(std::string* message) {
+    return ours->receive(std::chrono::steady_clock::now() + 2s, message);
+  }
 
   int peerReads = -1, peerWrites = -1;
   std::unique_ptr<CDevToolsPipe> ours;
@@ -39,8 +43,7 @@ TEST(DevToolsPipe, MessagesEndAtTheirNulWhateverTheWrites) {
   std::string message;
   ASSERT_EQ(CDevToolsPipe::tReceived::kMessage, pipes.next(&message));
   EXPECT_EQ("{\"id\":1}", message);
-  EXPECT_EQ(CDevToolsPipe::tReceived::kTimedOut,
-            pipes.ours->receive(std::chrono::steady_clock::now() + 50ms, &message))
+  EXPECT_EQ(CDevToolsPipe::tReceived::kTimedOut, pipes.ours->receive(std::chrono::steady_clock::now() + 50ms, &message))
       << "half a message is no message";
   pipes.peerSays(std::string("d\":2}\0\0", 7));
   ASSERT_EQ(CDevToolsPipe::tReceived::kMessage, pipes.next(&message));

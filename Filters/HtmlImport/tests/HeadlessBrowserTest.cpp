@@ -101,14 +101,15 @@ TEST_F(HeadlessBrowserPages, DrawsThePictureTheBrowserDrawsOnItsOwn) {
 
   const std::string command = std::string(CHROMIUM_PROGRAM) +
                               " --headless --disable-gpu --hide-scrollbars --no-first-run --no-sandbox"
-                              " --window-size=1024,768 --user-data-dir='" + folder.path("profile") +
-                              "' --screenshot='" + folder.path("own.png") + "' '" + url("page.html") +
-                              "' >/dev/null 2>&1 && " + CONVERT_PROGRAM + " '" + folder.path("own.png") +
-                              "' -quality 85 '" + folder.path("own.jpg") + "'";
+                              " --window-size=1024,768 --user-data-dir='" +
+                              folder.path("profile") + "' --screenshot='" + folder.path("own.png") + "' '" +
+                              url("page.html") + "' >/dev/null 2>&1 && " + CONVERT_PROGRAM + " '" +
+                              folder.path("own.png") + "' -quality 85 '" + folder.path("own.jpg") + "'";
   ASSERT_EQ(0, std::system(command.c_str()));
   unsigned width = 0, height = 0, ownWidth = 0, ownHeight = 0;
   const std::vector<unsigned char> drawn = pixelsOf(decoded(ours), &width, &height);
-  const std::vector<unsigned char> own = pixelsOf(decoded(TestFolder::read(folder.path("own.jpg"))), &ownWidth, &ownHeight);
+  const std::vector<unsigned char> own =
+      pixelsOf(decoded(TestFolder::read(folder.path("own.jpg"))), &ownWidth, &ownHeight);
   ASSERT_EQ(1024u, width);
   ASSERT_EQ(768u, height);
   ASSERT_EQ(width, ownWidth);
@@ -142,7 +143,8 @@ TEST_F(HeadlessBrowserPages, OneBrowserDrawsThePagesOfManyThreads) {
   for (int t = 0; t < kThreads; ++t) {
     for (int p = 0; p < kPages; ++p) {
       const unsigned expected = (t + p) % 2 ? 0x0000FF : 0xFF0000;
-      EXPECT_TRUE(near(middles[t * kPages + p], expected)) << t << "/" << p << ": " << std::hex << middles[t * kPages + p];
+      EXPECT_TRUE(near(middles[t * kPages + p], expected))
+          << t << "/" << p << ": " << std::hex << middles[t * kPages + p];
     }
   }
   EXPECT_EQ(1u, browser.starts());
@@ -200,8 +202,7 @@ TEST_F(HeadlessBrowserPages, ALocalPageFetchesNothingFromElsewhere) {
 TEST_F(HeadlessBrowserPages, NoBrowserOutlivesItsOwner) {
   setenv("TMPDIR", folder.path().c_str(), 1);
   for (const char* ending : {"exit", "kill"}) {
-    const std::string command =
-        std::string(BROWSER_OWNER_PROGRAM) + " '" + url("red.html") + "' " + ending;
+    const std::string command = std::string(BROWSER_OWNER_PROGRAM) + " '" + url("red.html") + "' " + ending;
     FILE* owner = popen(command.c_str(), "r");
     ASSERT_TRUE(owner) << ending;
     int browser = 0;
