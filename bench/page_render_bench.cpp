@@ -36,21 +36,11 @@ std::string urlOf(const std::string& path) { return "file://" + std::filesystem:
 
 // The browser run for one page, as the former renderer ran it.
 bool oneShot(const std::string& url, const std::string& folder) {
-  std::vector<std::string> arguments = {"chromium",
-                                        "--headless",
-                                        "--disable-gpu",
-                                        "--hide-scrollbars",
-                                        "--mute-audio",
-                                        "--no-first-run",
-                                        "--disable-extensions",
-                                        "--disable-background-networking",
-                                        "--disable-sync",
-                                        "--window-size=1024,768",
-                                        "--user-data-dir=" + folder + "/profile",
-                                        "--screenshot=" + folder + "/page.png",
-                                        "--host-resolver-rules=MAP * ~NOTFOUND",
-                                        "--proxy-server=http://127.0.0.1:9"};
-  if (geteuid() == 0) arguments.push_back("--no-sandbox");
+  std::vector<std::string> arguments = headlessBrowserArguments(folder + "/profile");
+  for (const char* argument : {"--host-resolver-rules=MAP * ~NOTFOUND", "--proxy-server=http://127.0.0.1:9"}) {
+    arguments.push_back(argument);
+  }
+  arguments.push_back("--screenshot=" + folder + "/page.png");
   arguments.push_back(url);
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <vector>
 
 extern char** environ;
 
@@ -53,24 +52,10 @@ std::string makeProfileFolder() {
 }
 
 std::vector<std::string> browserArguments(const std::string& profile, const tBrowserLimits& limits) {
-  std::vector<std::string> arguments = {
-      "chromium",
-      "--headless",
-      "--disable-gpu",
-      "--hide-scrollbars",
-      "--mute-audio",
-      "--no-first-run",
-      "--disable-extensions",
-      "--disable-background-networking",
-      "--disable-sync",
-      "--remote-debugging-pipe",
-      "--js-flags=--max-old-space-size=" + std::to_string(limits.heapMegabytes),
-      "--window-size=" + std::to_string(kWidth) + "," + std::to_string(kHeight),
-      "--user-data-dir=" + profile,
-      "about:blank",
-  };
-  // The browser refuses its sandbox to the super-user.
-  if (geteuid() == 0) arguments.insert(arguments.end() - 1, "--no-sandbox");
+  std::vector<std::string> arguments = headlessBrowserArguments(profile);
+  arguments.push_back("--remote-debugging-pipe");
+  arguments.push_back("--js-flags=--max-old-space-size=" + std::to_string(limits.heapMegabytes));
+  arguments.push_back("about:blank");
   return arguments;
 }
 
@@ -142,6 +127,25 @@ bool base64Decode(const std::string& text, std::string* bytes) {
 }
 
 }  // namespace
+
+std::vector<std::string> headlessBrowserArguments(const std::string& profile) {
+  std::vector<std::string> arguments = {
+      "chromium",
+      "--headless",
+      "--disable-gpu",
+      "--hide-scrollbars",
+      "--mute-audio",
+      "--no-first-run",
+      "--disable-extensions",
+      "--disable-background-networking",
+      "--disable-sync",
+      "--window-size=" + std::to_string(kWidth) + "," + std::to_string(kHeight),
+      "--user-data-dir=" + profile,
+  };
+  // The browser refuses its sandbox to the super-user.
+  if (geteuid() == 0) arguments.push_back("--no-sandbox");
+  return arguments;
+}
 
 CHeadlessBrowser::CHeadlessBrowser(const tBrowserLimits& limits) : m_limits(limits) {}
 

@@ -26,6 +26,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "DevToolsPipe.h"
 
@@ -34,6 +35,11 @@ struct tBrowserLimits {
   int maxTabs = 4;          // pages open at once
   int heapMegabytes = 512;  // each page's script heap
 };
+
+// The command line of headless Chromium in a window of 1024 x 768 pixels
+// with the profile folder `profile`, without its mode's own arguments and
+// the page.
+std::vector<std::string> headlessBrowserArguments(const std::string& profile);
 
 class CHeadlessBrowser {
  public:
