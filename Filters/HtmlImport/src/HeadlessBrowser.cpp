@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 extern char** environ;
@@ -45,9 +46,29 @@ int pageSecondsSetting() {
   return seconds > 0 ? seconds : tBrowserLimits().pageSeconds;
 }
 
+constexpr char kProfilePrefix[] = "velmora-browser-";
+
+// Removes the profile folders in `base` of owners that ended without
+// removing theirs (a process that ends by _exit or a signal runs no
+// destructor; its browser quits at the closed pipe, its folder stays).
+void removeProfilesOfEndedOwners(const std::string& base) {
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::directory_iterator(base, failed)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kProfilePrefix, 0) != 0) continue;
+    const long owner = std::strtol(name.c_str() + std::strlen(kProfilePrefix), nullptr, 10);
+    if (owner <= 0 || owner == long(getpid()) || kill(pid_t(owner), 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
+// A new profile folder in the temporary folder, named for this process.
 std::string makeProfileFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base == '/' ? base : "/tmp") + "/velmora-browser-XXXXXX";
+  const char* given = std::getenv("TMPDIR");
+  const std::string base = given && *given == '/' ? given : "/tmp";
+  removeProfilesOfEndedOwners(base);
+  std::string pattern = base + "/" + kProfilePrefix + std::to_string(getpid()) + "-XXXXXX";
   return mkdtemp(pattern.data()) ? pattern : std::string();
 }
 

@@ -212,12 +212,23 @@ TEST_F(HeadlessBrowserPages, NoBrowserOutlivesItsOwner) {
     ASSERT_GT(browser, 0) << ending;
     EXPECT_FALSE(groupOutlives(browser, 20)) << ending << ": a browser process outlived its owner";
   }
-  unsetenv("TMPDIR");
-  size_t profiles = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    profiles += entry.path().filename().string().rfind("velmora-browser-", 0) == 0;
+  const auto profiles = [&] {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      count += entry.path().filename().string().rfind("velmora-browser-", 0) == 0;
+    }
+    return count;
+  };
+  EXPECT_EQ(1u, profiles()) << "the owner that ended by itself removed its profile, the killed one could not";
+  {
+    // The next browser removes the profile of an owner that has ended.
+    CHeadlessBrowser browser(limits(20));
+    std::string jpeg;
+    ASSERT_TRUE(browser.capture(url("red.html"), &jpeg));
+    EXPECT_EQ(1u, profiles()) << "its own";
   }
-  EXPECT_LE(profiles, 1u) << "the owner that ended by itself removed its profile";
+  EXPECT_EQ(0u, profiles());
+  unsetenv("TMPDIR");
 }
 
 }  // namespace headless_browser_test
