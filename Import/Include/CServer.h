@@ -73,6 +73,12 @@ class CServer : public virtual CObjectHeap, public CUpdateSourceBase, private CA
   // the error of the step that failed.
   static int openConnection(const CXString& address, const CXString& login, const CXString& password,
                             const CXString* clientID, CServer** server);
+  // Logs in as `login` at `address` with a one-time ticket of the server's
+  // port (IHTTPService.h) in place of the password: the web service of a
+  // server process logs so the users whose logins its port checked in to
+  // that port. Every login gets a client identifier of its own.
+  static int openConnectionWithTicket(const CXString& address, const CXString& login, const CXString& ticket,
+                                      CServer** server);
   // Logs in once with a change-password command and closes the connection
   // again, whether or not that succeeded.
   static int changePassword(const CXString& address, const CXString& login, const CXString& oldPassword,
@@ -214,6 +220,8 @@ class CServer : public virtual CObjectHeap, public CUpdateSourceBase, private CA
   CStdPtrMap<int, CCatalog*> m_catalogs;
   CStdMap<CXString, CStdArray<unsigned char>*> m_replies;
   CUpdateSourceActivity<CServer> m_activity;
+  // The login's password is a ticket (openConnectionWithTicket).
+  bool m_withTicket = false;
 };
 
 template <class Call>

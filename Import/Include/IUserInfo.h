@@ -28,6 +28,10 @@ inline constexpr _GUID CLSID_CUserInfo = {0x05B2D560, 0x56B0, 0x11D2, {0x83, 0xE
 
 // A command the client asks the server to carry out at login; 0 is none.
 typedef int32 t_UserInfoCmd;
+// The password is a one-time login ticket that the server's port gave its
+// own process for a user it checked (IHTTPService.h), not the user's
+// password.
+inline constexpr t_UserInfoCmd kuiCommandTicketLogin = 2;
 
 // The client version of a session that cannot tell its own: 8.5.2, one byte
 // each for major, minor and patch level.

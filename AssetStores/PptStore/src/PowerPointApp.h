@@ -3,21 +3,36 @@
 // save binary presentations, and the test whether an asset is a binary
 // presentation, which needs no application.
 //
-// This system has no binding to a presentation application
-// (PowerPointAppWithoutBinding.cpp): every application operation answers
-// the failure its callers are written to survive, and the callers' failure
-// paths are the ones that run. Each operation's comment gives the effect a
-// binding would have to provide.
+// The application is the platform's office service (COfficeService.h),
+// bound in PowerPointAppOverOffice.cpp. Where the service is missing or
+// turned off every application operation answers the failure its callers
+// are written to survive (flags 0, result codes 0x80000008, outputs
+// untouched; QuitApp and SaveAs with nothing open answer 1), and the
+// callers' failure paths are the ones that run.
+//
+// g_lock: every application operation takes it, and holds it but while
+// it waits on the service, which serialises each of its instances itself.
+//
+// Slide arguments: the slide operations of the open presentation and
+// CreateSlideAsFile, CheckSlide, DeleteSlide and CopySlide take a slide
+// identifier as the file's own slide list gives it (CMSPowerPointReader),
+// -1 for the whole presentation (its first slide's size, every slide's
+// texts, fonts and links); GetJPEG and ShowSlide take the slide's 1-based
+// position. Changes are made on a copy and written over the file whole.
 //
 // Two result conventions: a flag (non-zero success, 0 failure, also when
 // g_lock cannot be taken) and a result code (0 or positive success,
 // 0x80000008 failure). Paths are NUL-terminated UTF-16 texts unless the
 // argument is a CXString. Every application operation but IsRunning and
-// ConvertPresentation holds g_lock for its whole run.
+// ConvertPresentation takes g_lock.
 
 #ifndef PPT_STORE_POWER_POINT_APP_H
 #define PPT_STORE_POWER_POINT_APP_H
 
+#include <string>
+#include <vector>
+
+#include "CCthLockGuard.h"
 #include "CCthRecursiveLock.h"
 #include "CListOf.h"
 #include "CSlide.h"
@@ -25,9 +40,16 @@
 #include "IAssetAccess.h"
 #include "IUnknown.h"
 
-// The target format of SaveAs and ConvertPresentation; its values belong
-// to the application binding.
+// The target format of SaveAs and ConvertPresentation.
 typedef int32 tPPSaveAsFormat;
+// By the target's extension (.ppt, .pps, .pot, .pptx, .ppsx, .odp, .pdf),
+// a binary presentation when it has none of them.
+constexpr tPPSaveAsFormat kPPSaveAsByExtension = 0;
+constexpr tPPSaveAsFormat kPPSaveAsPresentation = 1;  // .ppt
+constexpr tPPSaveAsFormat kPPSaveAsShow = 2;          // .pps
+constexpr tPPSaveAsFormat kPPSaveAsOpenXML = 3;       // .pptx
+constexpr tPPSaveAsFormat kPPSaveAsOpenDocument = 4;  // .odp
+constexpr tPPSaveAsFormat kPPSaveAsPDF = 5;           // .pdf
 
 // Serialises every call into the application across all wrapper objects
 // and threads; recursive, so an operation may call another. Callers that
@@ -108,13 +130,37 @@ class CPowerPoint {
   // lock).
   int ConvertPresentation(const CXString& source, const CXString& target, tPPSaveAsFormat format);
   // Appends the slide `slide` of the source file (0: the whole
-  // presentation) to the target file; linked media go to `mediaFolder` when
-  // it is not empty, the source design is kept when `retainDesign` is set,
-  // and the new slide's record goes to `newSlide` when it is not null.
+  // presentation) to the target file, its shapes and notes on a new slide
+  // in the target's design, and the new slide's record goes to `newSlide`
+  // when it is not null. The office suite neither moves linked media
+  // (`mediaFolder`) nor carries the source design over (`retainDesign`).
   // The same file as source and target fails with module error 26, before
   // the lock is taken.
   int CopySlide(long slide, const unsigned short* sourcePath, const unsigned short* targetPath,
                 const CXString& mediaFolder, int insert, int retainDesign, const CXString& text, CSlide* newSlide);
+
+ private:
+  // What the office suite reads of one slide of the open presentation.
+  struct tSlideFacts {
+    double width = 0, height = 0;  // points
+    CXString text, notes, fonts, links;
+  };
+
+  // The facts of the open presentation's slides, asked once per opening;
+  // the service is called with `guard` (on g_lock) let go.
+  bool describe(CCthLockGuard<CCthRecursiveLock>& guard);
+  // The 0-based position of the slide `id` in `slides`, -1 when absent.
+  static long positionOf(const std::vector<CSlide>& slides, long long id);
+  // The slides of the open presentation that are not deleted.
+  std::vector<CSlide> keptSlides() const;
+  // Writes the open presentation without its deleted slides to `target`.
+  bool writeKept(CCthLockGuard<CCthRecursiveLock>& guard, const std::string& target, tPPSaveAsFormat format);
+
+  bool m_started = false;
+  std::string m_path;                // the open presentation, empty when none
+  std::vector<CSlide> m_slides;      // its slides as the file lists them
+  std::vector<bool> m_deleted;       // per slide: deleted since it was saved
+  std::vector<tSlideFacts> m_facts;  // per slide, empty until described
 };
 
 #endif  // PPT_STORE_POWER_POINT_APP_H

@@ -1,6 +1,6 @@
-// The application operations of CPowerPoint (PowerPointApp.h) in a system
-// that has no binding to a presentation application: none is found,
-// started or called. Each operation holds g_lock where a binding would, so
+// The application operations of CPowerPoint (PowerPointApp.h) without a
+// binding to a presentation application, as the Office Open XML store
+// compiles the wrapper in: none is found, started or called. Each operation holds g_lock where a binding would, so
 // that the callers' locking stays what it will be with one, and answers
 // the failure its callers are written for: flags 0, result codes
 // 0x80000008, outputs untouched. QuitApp succeeds, since there is nothing

@@ -5,6 +5,8 @@
 
 #include <iterator>
 
+#include "AssetInformationText.h"
+#include "COfficeService.h"
 #include "CReferencedAssets.h"
 #include "ComponentCategories.h"
 #include "FieldIdentifiers.h"
@@ -162,14 +164,19 @@ tResultCode CPP_Filter::readAssetInformation(IAssetAccess* asset, unsigned forma
   CSlide slide;
   if (!documentOf(asset, false, &document, &slide)) return kcomSuccess;
   // The values below need the presentation application; a system without
-  // one still catalogs the presentation by its format.
+  // one still catalogs the presentation by its format, and the record
+  // tells why the rest is missing.
   CuerSilentScope silent;
+  COfficeService::clearLastError();
   const int slideID = int(slide.slideID);
   readThumbnail(document, slide, info);
   readTexts(document, slideID, info);
   readSize(document, slideID, info);
   readFontNames(document, slideID, info);
   readLinks(asset, document, slideID, info);
+  if (!COfficeService::lastError().empty()) {
+    reportReadProblem(info, CXString(("PowerPoint: " + COfficeService::lastError()).c_str()));
+  }
   return kcomSuccess;
 }
 

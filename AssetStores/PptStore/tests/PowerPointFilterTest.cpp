@@ -1,8 +1,8 @@
 // The PowerPoint filter as the filter manager meets it, created through the
 // component registry from the built module: its formats and priorities,
 // the host it needs, the quick test by content, the format fields of a
-// presentation with every value of the application left unset and no error
-// left behind, and previews of slides, presentations and Office Open XML
+// presentation with every value of the application left unset, the
+// missing office suite told as its read problem and no error left behind, and previews of slides, presentations and Office Open XML
 // pages, which need the application.
 
 #include "IOfficeOpenXMLPageAssetAccess.h"
@@ -162,6 +162,14 @@ TEST_F(PowerPointFilterTest, AHostWithoutAnAssetStoreManagerIsRefused) {
   EXPECT_EQ(kcomSuccess, plugIn->initialize(&manager, nullptr));
 }
 
+// The record says why the values of the application are missing.
+void expectSuiteMissingTold(CategoryRecording& record) {
+  const std::string told =
+      "PowerPoint: the office suite (velmora-no-office-suite) is not installed (the office service needs "
+      "libreoffice-impress-nogui, libreoffice-writer-nogui and python3-uno)";
+  EXPECT_NE(std::string::npos, record.string(g_fidReadProblems).find(told)) << record.string(g_fidReadProblems);
+}
+
 TEST_F(PowerPointFilterTest, APresentationGetsItsFormatAndNothingThatNeedsTheApplication) {
   const tAssetRef deck = file("deck.ppt", presentation);
   const struct {
@@ -175,7 +183,8 @@ TEST_F(PowerPointFilterTest, APresentationGetsItsFormatAndNothingThatNeedsTheApp
     ASSERT_EQ(kcomSuccess, filter->readAssetInformation(deck, c.formatIndex, &record));
     EXPECT_EQ(c.format, record.string(g_fidFileFormat));
     EXPECT_EQ("application/mspowerpoint", record.string(g_fidFormatIdentifier));
-    EXPECT_EQ(2u, record.countValues());
+    EXPECT_EQ(3u, record.countValues());
+    expectSuiteMissingTold(record);
     EXPECT_EQ(mode, uerGetMode()) << "the error mode is restored";
     EXPECT_EQ(0u, takeError()) << "no error is left behind";
   }
@@ -222,7 +231,8 @@ TEST_F(PowerPointFilterTest, ASlideOfTheStoreIsReadWithItsFormatAndPreviewedThro
   for (const tAssetRef& real : slidesOf(file("deck.ppt", presentation))) {
     CategoryRecording values;
     EXPECT_EQ(kcomSuccess, filter->readAssetInformation(real, 0, &values));
-    EXPECT_EQ(2u, values.countValues());
+    EXPECT_EQ(3u, values.countValues());
+    expectSuiteMissingTold(values);
   }
   EXPECT_EQ(0u, takeError());
 }

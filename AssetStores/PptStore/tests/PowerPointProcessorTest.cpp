@@ -4,13 +4,15 @@
 // converter. Sources and destinations are files of a private folder;
 // presentations come from the tests' presentation builder (with the
 // presentation class on the root), JPEG pictures from the system library.
-// Without a presentation application only the runs that need none
-// succeed; every other run must fail and leave the folder as it was.
+// Without a presentation application (the office service turned off, as
+// where the suite is not installed) only the runs that need none succeed;
+// every other run must fail and leave the folder as it was.
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -129,6 +131,7 @@ struct ProcessorWorld : StoreManagerWorld {
 
 void inProcessorWorld(const std::function<void(ProcessorWorld&)>& body) {
   inChildProcess([&] {
+    setenv("VELMORA_OFFICE_SERVICE", "off", 1);
     ProcessorWorld world;
     ASSERT_TRUE(world.env && world.env->assetStoreMgr && world.module);
     body(world);

@@ -30,11 +30,13 @@ ORVAN_BEGIN_INTERFACE_MAP(CConnectionManager, COrvanTarget)
 ORVAN_INTERFACE_PART(CConnectionManager, IID_IConnectionManager, IConnectionManager)
 ORVAN_INTERFACE_PART(CConnectionManager, IID_IConnectionMgrServices, IConnectionMgrServices)
 ORVAN_INTERFACE_PART(CConnectionManager, IID_IConnectionTargets, IConnectionTargets)
+ORVAN_INTERFACE_PART(CConnectionManager, IID_IHTTPServices, IHTTPServices)
 ORVAN_INTERFACE_PART(CConnectionManager, IID_IUpdateSource, IUpdateSource)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CConnectionManager, IConnectionManager)
 ORVAN_IMPLEMENT_IUNKNOWN(CConnectionManager, IConnectionMgrServices)
 ORVAN_IMPLEMENT_IUNKNOWN(CConnectionManager, IConnectionTargets)
+ORVAN_IMPLEMENT_IUNKNOWN(CConnectionManager, IHTTPServices)
 ORVAN_IMPLEMENT_IUNKNOWN(CConnectionManager, IUpdateSource)
 ORVAN_IMPLEMENT_CREATABLE(CConnectionManager, CLSID_CConnectionManager, "Orvan.nop.ConnectionManager.1",
                           "Orvan Network Connection Manager")
@@ -329,6 +331,12 @@ int CConnectionManager::shutDown(u32 ms) {
     }
   }
   {
+    // No request is handed over any more; the service, which may hold
+    // logins to this port, lets go of them with this last reference.
+    std::lock_guard<std::mutex> guard(m_httpServiceLock);
+    m_httpService = nullptr;
+  }
+  {
     // Held logins are dropped first: their release would queue them.
     std::lock_guard<std::mutex> guard(m_deferredLock);
     if (m_deferredRequests) m_deferredRequests->shutDown();
@@ -380,6 +388,7 @@ void CConnectionManager::OnFinalRelease() {
   m_requestQueue.reset();
   m_serverRoot = nullptr;
   m_serverObjects.clear();
+  m_httpService = nullptr;
   COrvanTarget::OnFinalRelease();
 }
 

@@ -46,6 +46,14 @@
 // own (ConnectionManagerConnecting.cpp, ConnectionManagerDiscovery.cpp,
 // ConnectionManagerHTTP.cpp); a datagram that cannot be read or answered
 // is dropped, and its channel kept.
+//
+// HTTP: "/ping" and "/hail" are answered here; every other request that
+// came encrypted goes to the HTTP service the server registered
+// (IHTTPServices, IHTTPService.h) as an exchange (HTTPExchange.h), whose
+// answers the manager sends. An HTTP client's connection stays among the
+// connections before their logins for its whole life; a login it asks for
+// is checked as a client's login is, and the port's own process then logs
+// the user in with a one-time ticket (LoginTickets.h).
 
 #ifndef CONNECTION_MANAGER_H
 #define CONNECTION_MANAGER_H
@@ -69,12 +77,14 @@
 #include "INetworkProto.h"
 #include "IServer.h"
 #include "ISessionContext.h"
+#include "IHTTPService.h"
 #include "ITarget.h"
 #include "intf_INotifyIdle.h"
 #include "intf_IUpdateSource.h"
 #include "transport/DeferredRequests.h"
 #include "transport/IChannelSelectorWakeUp.h"
 #include "transport/LoginThrottle.h"
+#include "transport/LoginTickets.h"
 #include "transport/PreLoginConnections.h"
 #include "transport/RequestQueue.h"
 #include "transport/SerialPackList.h"
@@ -125,6 +135,11 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   ORVAN_BEGIN_INTERFACE_PART(IConnectionTargets, IConnectionTargets)
   tResultCode findTargetOfSameConnection(int ownTargetID, int targetID, IMessageSink** sink) override;
   ORVAN_END_INTERFACE_PART(IConnectionTargets)
+
+  ORVAN_BEGIN_INTERFACE_PART(IHTTPServices, IHTTPServices)
+  tResultCode setHTTPService(IHTTPService* service) override;
+  tResultCode getOwnAddress(CXString* address) override;
+  ORVAN_END_INTERFACE_PART(IHTTPServices)
 
   ORVAN_BEGIN_INTERFACE_PART(IUpdateSource, IUpdateSource)
   tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* handler) override;
@@ -286,6 +301,20 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // request handler marks.
   CActivityMonitor_2& requestMonitor() { return m_requestMonitor; }
   CActivityMonitor_2& longTaskMonitor() { return m_longTaskMonitor; }
+
+  // ---- HTTP exchanges (ConnectionManagerHTTP.cpp), for CHTTPExchange.
+  // Queues `length` bytes of an answer on `channel`; with `last` the
+  // request is answered (the connection's time for the next one begins),
+  // with `close` as well the connection closes once they have left, which
+  // this call waits for as long as the send time-out allows. Success flag.
+  int sendHTTPAnswer(IChannel* channel, const unsigned char* bytes, u32 length, int last, int close);
+  // Writes what `channel` has queued, waiting at most `ms`. Success flag.
+  int flushHTTPAnswer(IChannel* channel, u32 ms);
+  // The login of an HTTP client on `channel` (IHTTPExchange::checkLogin);
+  // `turnTaken` when the throttle gave the attempt its turn before. Success
+  // flag: 0 for a refusal (error 86) and when the check cannot be made.
+  int checkHTTPLogin(IChannel* channel, const CXString& login, const CXString& password, bool turnTaken,
+                     int32* outcome, double* waitSeconds, CXString* ticket);
 
   // ---- Services (IConnectionMgrServices).
   int getActivityQuotient(double* quotient);
@@ -451,9 +480,24 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // has been held (*deferred) or cannot be.
   int takeLoginTurn(const tRequest& request, const CXString& login, const CXString& address, int* deferred);
   // An HTTP request read from the server port (ConnectionManagerHTTP.cpp):
-  // its answer queued as `channel`'s last pack. Success flag: whether it
-  // was queued.
+  // "/ping" and "/hail", or a request a service cannot have, answered as
+  // `channel`'s last pack; any other handed to the HTTP service. Success
+  // flag: whether it was answered or handed over.
   int handleHTTPRequest(IPack* request, IChannel* channel);
+  // The registered HTTP service, with a reference, when `channel` is
+  // encrypted; else null.
+  CInterfacePtr<IHTTPService> httpServiceFor(IChannel* channel);
+  // The server object's check of `user`'s login (its IUserAuthentication,
+  // or the system's accounts when it has none), or, with `ticket`, the
+  // user the ticket stands for taken as checked; the user is then logged in
+  // with the write access it may have (*writeAccess). Every refusal is
+  // error 86. Success flag.
+  static int authenticate(IMessageSink* sink, const _GUID& serverClassID, CUserInfo* user, int* writeAccess,
+                          const CLoginTickets::tTicket* ticket);
+  // The ticket of a login request for `user` (kuiCommandTicketLogin) taken
+  // away into *ticket: 1 when there is such a request, *valid whether its
+  // ticket was good.
+  int takeTicketOf(IUserInfo* user, CLoginTickets::tTicket* ticket, bool* valid);
   // Sends the request's reply, or an error reply of the thread's failure;
   // written at once with `atOnce`, as the channel may close after it.
   int sendReply(IChannel* channel, u32 serial, IPack* reply, int handled, int atOnce);
@@ -530,6 +574,11 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   CSerialPackList m_replies;
   // The failed logins of a server process, and the logins made to wait.
   CLoginThrottle m_loginThrottle;
+  // The tickets of the logins of HTTP clients that the port checked.
+  CLoginTickets m_loginTickets;
+  // The service of the port's HTTPS requests, under its lock.
+  std::mutex m_httpServiceLock;
+  CInterfacePtr<IHTTPService> m_httpService;
   // The connections of a server process whose peers have not logged in.
   CPreLoginConnections m_preLogin;
   std::mutex m_deferredLock;

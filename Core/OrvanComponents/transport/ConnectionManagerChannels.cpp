@@ -93,8 +93,12 @@ void CConnectionManager::dropOverdueBeforeLogin() {
 
 void CConnectionManager::dropBeforeLogin(const std::vector<CPreLoginConnections::tDropped>& dropped) {
   for (const CPreLoginConnections::tDropped& drop : dropped) {
-    securityLogLine("dropped", CXString(), peerOf(drop.channel),
-                    std::string("reason=") + CPreLoginConnections::reasonText(drop.reason));
+    // An HTTP client that sends nothing more after an answer ends its
+    // connection as HTTP clients do.
+    if (drop.reason != CPreLoginConnections::kIdleAfterAnswer) {
+      securityLogLine("dropped", CXString(), peerOf(drop.channel),
+                      std::string("reason=") + CPreLoginConnections::reasonText(drop.reason));
+    }
     removeChannelQuietly(drop.channel);
   }
 }

@@ -119,10 +119,12 @@ CXString hostOfAddress(const CXString& address) {
   return colon < 0 ? address : address.substring(0, u32(colon));
 }
 
-// The user's login checked by the server object's authentication, or by
-// the system's accounts when it has none. Every refusal is error 86, which
-// tells the client nothing about which part was wrong.
-int authenticate(IMessageSink* sink, const _GUID& serverClassID, CUserInfo* user, int* writeAccess) {
+}  // namespace
+
+// Every refusal is error 86, which tells the client nothing about which
+// part was wrong.
+int CConnectionManager::authenticate(IMessageSink* sink, const _GUID& serverClassID, CUserInfo* user,
+                                     int* writeAccess, const CLoginTickets::tTicket* ticket) {
   IUserInfo* const info = &user->m_xIUserInfo;
   CInterfacePtr<IUserAuthentication> authentication;
   {
@@ -139,16 +141,16 @@ int authenticate(IMessageSink* sink, const _GUID& serverClassID, CUserInfo* user
     info->setPassword(newPassword);
   }
   info->getPassword(&password);
-  int administrator = 0;
+  int administrator = ticket ? ticket->administrator : 0;
   if (authentication) {
     if (transportAuthenticatesASMSessions() || serverClassID != CLSID_CAssetStoreMgr) {
-      if (comFailed(authentication->authenticateUser(login, password, &administrator))) {
+      if (!ticket && comFailed(authentication->authenticateUser(login, password, &administrator))) {
         uerResetError();
         return uerNoError(kcomsErrNotLoggedIn);
       }
       if (comFailed(authentication->fillUserInfo(login, info, writeAccess))) return 0;
     }
-  } else {
+  } else if (!ticket) {
     char isAdministrator = 0;
     if (login.length() == 0 || !secCheckPassword(login, password, &isAdministrator)) {
       uerResetError();
@@ -162,7 +164,19 @@ int authenticate(IMessageSink* sink, const _GUID& serverClassID, CUserInfo* user
   return 1;
 }
 
-}  // namespace
+int CConnectionManager::takeTicketOf(IUserInfo* user, CLoginTickets::tTicket* ticket, bool* valid) {
+  t_UserInfoCmd command = 0;
+  *valid = false;
+  if (comFailed(user->getCommand(&command, nullptr, nullptr)) || command != kuiCommandTicketLogin) return 0;
+  CXString login, text;
+  user->getLoginName(&login);
+  user->getPassword(&text);
+  *valid = m_loginTickets.redeem(text.getUTF8String(), login.getUTF8String(), transportClockNow(), ticket);
+  // The ticket is no password: nothing keeps it.
+  user->setPassword(CXString());
+  user->setCommand(0, nullptr, nullptr);
+  return 1;
+}
 
 tResultCode CConnectionManager::XIConnectionManager::createConnection(const _GUID& clientClassID,
                                                                       const _GUID& serverClassID,
@@ -391,12 +405,20 @@ int CConnectionManager::handleMessageServerObjectRequest(const tRequest& request
   info->getLoginName(&login);
   info->getAddressString(&address);
   const CXString host = hostOfAddress(address);
-  if (!takeLoginTurn(request, login, host, deferred)) return 0;
+  // A login with a ticket was checked already, for an HTTP client, and
+  // stands for that client: its address is the user's.
+  CLoginTickets::tTicket ticket;
+  bool validTicket = false;
+  const bool withTicket = takeTicketOf(info, &ticket, &validTicket);
+  if (withTicket && validTicket) info->setAddressString(CXString(ticket.address.c_str()));
+  if (!withTicket && !takeLoginTurn(request, login, host, deferred)) return 0;
   int targetID = 0, writeAccess = wantWriteAccess ? 1 : 0;
   // The check may take long (a slow hash, another system's accounts): no
   // lock of the manager's is held meanwhile, so that the requests of users
   // who are logged in, and other logins, go on.
-  if (!authenticate(sink, serverClassID, user, &writeAccess)) {
+  if ((withTicket && !validTicket) || !authenticate(sink, serverClassID, user, &writeAccess,
+                                                    validTicket ? &ticket : nullptr)) {
+    if (withTicket && !validTicket) uerNoError(kcomsErrNotLoggedIn);
     unsigned refusal = 0;
     uerGetError(&refusal);
     m_loginThrottle.failed(login.getUTF8String(), host.getUTF8String(), transportClockNow());

@@ -270,6 +270,9 @@ int CConnectionManager::routePack(IChannel* channel, IPack* pack) {
     pack->putString(kmsgRemoteAddressKey, text);
     m_preLogin.loginAsked(channel);
   }
+  // No time runs for an HTTP client's connection while its request is
+  // served; the answer's end gives it its time for the next.
+  if (u32(kind) == kmsgHTTPRequest) m_preLogin.loginAsked(channel);
   if (isReplyMessage(u32(kind))) {
     CuerSilentScope silent;
     int serial = 0;

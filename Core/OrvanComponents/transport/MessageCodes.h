@@ -31,11 +31,15 @@ inline constexpr u32 kmsgLongTaskKey = "LonT"_4cc;
 inline constexpr u32 kmsgConnectRequest = "soRQ"_4cc;
 inline constexpr u32 kmsgRemoteAddressKey = "RAdr"_4cc;
 // An HTTP request read from the server port: {'cMID' 'HTRQ', 'HTxt' the
-// request head as it came}; its answer is {'HTxt' the reply's bytes}, both
+// request's head and body as they came, 'HCon' the number of its
+// connection, 'HSeq' its place among the connection's requests, from 1}
+// (PackFrameReader.h); its answer is {'HTxt' the answer's bytes}, both
 // 'HTxt' items of type 'text'.
 inline constexpr u32 kmsgHTTPRequest = "HTRQ"_4cc;
 inline constexpr u32 kmsgHTTPTextKey = "HTxt"_4cc;
 inline constexpr u32 kmsgHTTPTextType = "text"_4cc;
+inline constexpr u32 kmsgHTTPConnectionKey = "HCon"_4cc;
+inline constexpr u32 kmsgHTTPSequenceKey = "HSeq"_4cc;
 
 // A peer closes the connection: {'cMID' 'Quit'}.
 inline constexpr u32 kmsgQuit = "Quit"_4cc;

@@ -3,20 +3,24 @@
 #include "transport/PackFrameReader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
 #include "FourCharCode.h"
+#include "HTTPRequestHead.h"
 #include "ModuleIdentity.h"
 #include "OrvanComponentsErrors.h"
 #include "comsComponentsFactory.h"
 #include "transport/FrameBudget.h"
 #include "transport/FrameFormat.h"
+#include "transport/MessageCodes.h"
 #include "uerErrors.h"
 
 namespace {
 
-constexpr unsigned char kHttpStart[4] = {'G', 'E', 'T', ' '};
+// The first four bytes of the HTTP methods a channel reads requests of.
+constexpr char kHttpStarts[][5] = {"GET ", "HEAD", "POST", "PUT ", "PATC", "DELE", "OPTI"};
 constexpr unsigned char kEmptyLine[4] = {'\r', '\n', '\r', '\n'};
 constexpr u32 kMessageCodeKey = "cMID"_4cc;
 constexpr u32 kHttpRequestCode = "HTRQ"_4cc;
@@ -30,10 +34,20 @@ constexpr u32 kBodyStep = 256 * 1024;
 
 int malformed() { return uerNoError(kcomsErrMalformedMessage); }
 
+bool beginsHttpRequest(const unsigned char* first) {
+  return std::any_of(std::begin(kHttpStarts), std::end(kHttpStarts),
+                     [first](const char* start) { return std::memcmp(first, start, kFrameHeaderSize) == 0; });
+}
+
+u32 newConnectionNumber() {
+  static std::atomic<u32> last{0};
+  return ++last;
+}
+
 }  // namespace
 
 CPackFrameReader::CPackFrameReader(u32 largestPack, tCodecSource codec)
-    : m_largestPack(largestPack), m_codec(std::move(codec)) {}
+    : m_largestPack(largestPack), m_codec(std::move(codec)), m_connection(newConnectionNumber()) {}
 
 CPackFrameReader::~CPackFrameReader() {
   if (m_budget) m_budget->release(m_reserved);
@@ -105,7 +119,7 @@ int CPackFrameReader::readPack(const tSource& source, u32 available, IPack** pac
     unsigned char first[kFrameHeaderSize];
     if (!source(first, kFrameHeaderSize)) return 0;
     available -= kFrameHeaderSize;
-    if (std::memcmp(first, kHttpStart, sizeof first) == 0) {
+    if (beginsHttpRequest(first)) {
       m_mode = kHttp;
       m_request.assign(first, first + sizeof first);
     } else {
@@ -113,33 +127,73 @@ int CPackFrameReader::readPack(const tSource& source, u32 available, IPack** pac
       if (!startFrame(frameWord(first))) return 0;
     }
   }
+  if (m_mode == kHttpDropping) return dropAll(source, available);
   const int read =
       m_mode == kHttp ? readRequestBytes(source, &available, pack) : readFrameBytes(source, &available, pack);
   if (!read) m_spent = true;
   return read;
 }
 
+int CPackFrameReader::dropAll(const tSource& source, u32 available) {
+  unsigned char dropped[256];
+  while (available > 0) {
+    const u32 count = std::min<u32>(available, sizeof dropped);
+    if (!source(dropped, count)) return 0;
+    available -= count;
+  }
+  return 1;
+}
+
 int CPackFrameReader::readRequestBytes(const tSource& source, u32* available, IPack** pack) {
   while (*available > 0) {
+    if (m_inBody) {
+      const u32 wanted = u32(std::min<u64>(m_bodyLeft, *available));
+      const size_t held = m_request.size();
+      if (!take(source, available, &m_request, wanted, u32(held + m_bodyLeft))) return 0;
+      m_bodyLeft -= m_request.size() - held;
+      if (m_bodyLeft == 0) return finishRequest(pack);
+      continue;
+    }
     if (m_request.size() >= kLargestRequestHead) return uerNoError(kcomsErrFrameTooLarge);
     // One byte at a time: the bytes behind the empty line belong to the
-    // next request.
+    // body, or to the next request.
     if (!take(source, available, &m_request, 1, kLargestRequestHead)) return 0;
     if (m_request.size() >= sizeof kEmptyLine &&
         std::equal(m_request.end() - sizeof kEmptyLine, m_request.end(), kEmptyLine)) {
-      return finishRequest(pack);
+      // A body that came with the head is read now: nothing else would
+      // read the bytes that this read leaves.
+      if (!headEnded(pack) || *pack) return *pack ? 1 : 0;
     }
   }
+  return 1;
+}
+
+int CPackFrameReader::headEnded(IPack** pack) {
+  CHTTPRequestHead head;
+  u64 length = 0;
+  if (head.read(m_request.data(), m_request.size()) != CHTTPRequestHead::kRead || !head.bodyLength(&length) ||
+      length > CHTTPRequestHead::kLongestBody) {
+    // Where this request ends is not known: its answer refuses it, and no
+    // byte after it is read as a request.
+    m_mode = kHttpDropping;
+    return finishRequest(pack);
+  }
+  if (length == 0) return finishRequest(pack);
+  m_inBody = true;
+  m_bodyLeft = length;
   return 1;
 }
 
 int CPackFrameReader::finishRequest(IPack** pack) {
   CInterfacePtr<IPack> made;
   if (comFailed(createRecPackInstance(&made)) || comFailed(made->putLong(kMessageCodeKey, int(kHttpRequestCode))) ||
-      comFailed(made->putItemPtr(kHttpTextKey, kTextItemType, m_request.data(), u32(m_request.size())))) {
+      comFailed(made->putItemPtr(kHttpTextKey, kTextItemType, m_request.data(), u32(m_request.size()))) ||
+      comFailed(made->putLong(kmsgHTTPConnectionKey, int(m_connection))) ||
+      comFailed(made->putLong(kmsgHTTPSequenceKey, int(++m_requests)))) {
     return 0;
   }
   std::vector<unsigned char>().swap(m_request);
+  m_inBody = false;
   recount();
   *pack = made.detach();
   return 1;

@@ -1,9 +1,21 @@
 // CPackFrameReader: turns the bytes a stream channel receives into packs,
 // whatever pieces they arrive in. The first four bytes a channel ever
-// receives decide for its life: "GET " makes it an HTTP channel, which
-// delivers each request head (up to and including its empty line) as a
-// record pack {'cMID' 'HTRQ', 'HTxt' the bytes}; anything else makes it a
-// channel of frames (FrameFormat.h), each delivering its pack in host order.
+// receives decide for its life: the start of an HTTP method ("GET ",
+// "HEAD", "POST", "PUT ", "PATC", "DELE", "OPTI") makes it an HTTP
+// channel, which delivers each request as a record pack {'cMID' 'HTRQ',
+// 'HTxt' its head (up to and including its empty line) and body, 'HCon' the
+// reader's connection number, 'HSeq' the request's place among the
+// connection's requests, from 1}; anything else makes it a channel of
+// frames (FrameFormat.h), each delivering its pack in host order. (Those
+// four bytes read as a frame header would announce more than a gigabyte,
+// which no first frame of a peer is.)
+//
+// A request's body is as long as its head's Content-Length says
+// (HTTPRequestHead.h), at most CHTTPRequestHead::kLongestBody. A request
+// whose body cannot be framed so (a Transfer-Encoding, a longer or
+// malformed Content-Length, a head that is none) is delivered with its head
+// alone, for an answer that refuses it, and everything the peer sends
+// after it is dropped unread: the connection closes with that answer.
 //
 // The reader keeps everything between calls and takes from its source only
 // the bytes it is told are there, and of those only up to the end of the
@@ -62,7 +74,7 @@ class CPackFrameReader {
   // an error.
   int readPack(const tSource& source, u32 available, IPack** pack);
 
-  bool isHttp() const { return m_mode == kHttp; }
+  bool isHttp() const { return m_mode == kHttp || m_mode == kHttpDropping; }
 
   // Where the next bytes of the plain frame under way go, so that a
   // channel can receive them into the frame's own buffer: 1 with *room
@@ -77,10 +89,12 @@ class CPackFrameReader {
   int bodyReceived(u32 count, IPack** pack);
 
  private:
-  enum tMode { kUndecided, kFrames, kHttp };
+  enum tMode { kUndecided, kFrames, kHttp, kHttpDropping };
 
   int readFrameBytes(const tSource& source, u32* available, IPack** pack);
   int readRequestBytes(const tSource& source, u32* available, IPack** pack);
+  // Takes all `available` bytes and keeps none.
+  static int dropAll(const tSource& source, u32 available);
   int readChunkBytes(const tSource& source, u32* available);
   int startFrame(u32 header);
   int startChunk(u32 header);
@@ -88,6 +102,9 @@ class CPackFrameReader {
   // Whether the expansion stream has ended.
   int decodeEnded(bool* ended);
   int finishFrame(IPack** pack);
+  // The head is complete: reads its body's length, then the body, or
+  // delivers the head alone.
+  int headEnded(IPack** pack);
   int finishRequest(IPack** pack);
   // Whether the next bytes belong to the body of a plain frame.
   bool inPlainBody() const;
@@ -120,8 +137,15 @@ class CPackFrameReader {
   u32 m_chunkLength = 0;
   bool m_lastChunk = true;
   std::vector<unsigned char> m_chunk;
-  // The request head under way.
+  // The request under way: its head and what came of its body, and the
+  // body's bytes still to come once the head is complete.
   std::vector<unsigned char> m_request;
+  bool m_inBody = false;
+  u64 m_bodyLeft = 0;
+  // The connection's number (different for every reader of the process)
+  // and the requests it delivered.
+  const u32 m_connection;
+  u32 m_requests = 0;
   CInterfacePtr<ICodec2> m_codecState;
   // The budget counted in, its limit, and the bytes reserved there now.
   CFrameBudget* m_budget = nullptr;

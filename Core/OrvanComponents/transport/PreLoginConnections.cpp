@@ -14,6 +14,8 @@ const char* CPreLoginConnections::reasonText(tDropReason reason) {
       return "hand-shake-time-out";
     case kLoginTimedOut:
       return "login-time-out";
+    case kIdleAfterAnswer:
+      return "idle-after-answer";
   }
   return "";
 }
@@ -106,13 +108,18 @@ void CPreLoginConnections::loginAsked(IChannel* channel) {
   if (tEntry* entry = find_locked(channel)) entry->asking = true;
 }
 
-void CPreLoginConnections::loginRefused(IChannel* channel, double now) {
+void CPreLoginConnections::requestEnded(IChannel* channel, double now, bool answered) {
   std::lock_guard<std::mutex> guard(m_lock);
   tEntry* entry = find_locked(channel);
   if (!entry) return;
   entry->asking = false;
+  entry->answered = entry->answered || answered;
   entry->loginDueFrom = now;
 }
+
+void CPreLoginConnections::loginRefused(IChannel* channel, double now) { requestEnded(channel, now, false); }
+
+void CPreLoginConnections::requestAnswered(IChannel* channel, double now) { requestEnded(channel, now, true); }
 
 void CPreLoginConnections::leave(IChannel* channel) {
   std::lock_guard<std::mutex> guard(m_lock);
@@ -130,7 +137,7 @@ void CPreLoginConnections::takeOverdue(double now, const tLimits& limits, std::v
       overdue = now - entry->acceptedAt > limits.handshakeSeconds;
     } else if (!entry->asking) {
       overdue = now - entry->loginDueFrom > limits.loginSeconds;
-      reason = kLoginTimedOut;
+      reason = entry->answered ? kIdleAfterAnswer : kLoginTimedOut;
     }
     if (overdue) {
       dropped->push_back({entry->channel, reason});

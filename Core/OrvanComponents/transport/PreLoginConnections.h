@@ -15,7 +15,11 @@
 // the hand-shake's end. While a request is being checked (it may wait its
 // turn at the login throttle) no deadline runs; a refused login gives the
 // connection `loginSeconds` from the refusal for another. A connection that
-// logs in, or goes, leaves.
+// logs in, or goes, leaves. An HTTP client's connection never logs in: each
+// of its requests counts as a login request, and each answer gives it
+// `loginSeconds` for the next request; one that lets them pass after an
+// answer has ended as HTTP connections end (kIdleAfterAnswer), which is no
+// sign of an attack.
 //
 // The set holds a reference on each of its channels and decides only;
 // closing the connections it names is its owner's. Times are the transport
@@ -49,6 +53,7 @@ class CPreLoginConnections {
     kTooManyInAll,
     kHandshakeTimedOut,
     kLoginTimedOut,
+    kIdleAfterAnswer,
   };
   struct tDropped {
     CInterfacePtr<IChannel> channel;
@@ -74,6 +79,8 @@ class CPreLoginConnections {
   void loginAsked(IChannel* channel);
   // The login was refused at `now`.
   void loginRefused(IChannel* channel, double now);
+  // The HTTP request of `channel` was answered at `now`.
+  void requestAnswered(IChannel* channel, double now);
   // The channel has logged in, or gone; one not in the set is passed by.
   void leave(IChannel* channel);
   // The connections whose deadline has passed at `now` leave; appended to
@@ -94,6 +101,7 @@ class CPreLoginConnections {
     double handshakeEndedAt = -1;  // -1 until it ends
     double loginDueFrom = 0;       // when the login's deadline began
     bool asking = false;           // a login request is being checked
+    bool answered = false;         // an HTTP request was answered
   };
   typedef std::list<tEntry> tEntries;
 
@@ -103,6 +111,9 @@ class CPreLoginConnections {
   tEntries::iterator oldestFrom_locked(const std::string& host);
   void erase_locked(tEntries::iterator entry);
   tEntry* find_locked(IChannel* channel);
+  // The request of `channel` is no longer checked at `now`: the deadline
+  // of the next runs.
+  void requestEnded(IChannel* channel, double now, bool answered);
 
   std::mutex m_lock;
   tEntries m_entries;  // oldest first

@@ -123,6 +123,14 @@ const tPredefinedPref g_predefined[] = {
     {"PreLoginConnectionsPerAddress", "{17C6B615-3F29-4077-8580-1846D6C2FE8B}", nullptr, 64u, 1, 1048576},
     {"HandshakeTimeout", "{60B0DEEE-092C-4E33-8590-FC07ABE5E912}", nullptr, 10u, 1, 3600},
     {"LoginTimeout", "{02C5DE7C-B7FE-4ED9-9C10-1A1364CEA0A6}", nullptr, 10u, 1, 3600},
+    // The server's web service: the seconds a web session lives unused,
+    // the sessions of one user and of all, the service's threads, and the
+    // logins of one address that the login throttle may hold at once.
+    {"WebSessionIdleTimeout", "{270AFCEF-0074-4317-99EC-D95445D18037}", nullptr, 28800u, 1, 31536000},
+    {"WebSessionsPerUser", "{F3427F46-C0D5-4EB5-9100-6ACECB83602E}", nullptr, 16u, 1, 65536},
+    {"WebSessions", "{F1D5FD23-F311-44C0-A06A-A78E59AD04E1}", nullptr, 512u, 1, 1048576},
+    {"WebServiceThreads", "{DDBA6E2A-A5D6-4E26-A5DF-6077313FC793}", nullptr, 8u, 2, 256},
+    {"WebLoginsPerAddress", "{22DE8DF1-4E9C-446E-8BE9-7A048350C58A}", nullptr, 8u, 1, 1024},
 };
 
 const unsigned g_predefinedCount = sizeof g_predefined / sizeof g_predefined[0];

@@ -35,7 +35,7 @@ class Prefs : public ::testing::Test {
 };
 
 TEST(PredefinedPrefs, TheTableHoldsItsRowsInOrder) {
-  ASSERT_EQ(102u, g_predefinedCount);
+  ASSERT_EQ(107u, g_predefinedCount);
   std::set<std::string> names, keys;
   for (unsigned i = 0; i < g_predefinedCount; ++i) {
     const tPredefinedPref& row = g_predefined[i];
@@ -46,8 +46,8 @@ TEST(PredefinedPrefs, TheTableHoldsItsRowsInOrder) {
       EXPECT_GE(row.maximum, int64(row.integerDefault)) << row.name;
     }
   }
-  EXPECT_EQ(102u, names.size());
-  EXPECT_EQ(102u, keys.size());
+  EXPECT_EQ(107u, names.size());
+  EXPECT_EQ(107u, keys.size());
   struct {
     unsigned index;
     const char* name;
@@ -62,6 +62,8 @@ TEST(PredefinedPrefs, TheTableHoldsItsRowsInOrder) {
       {97, "IncomingFramesBudget", "{7706093B-1C06-4524-B0C4-A2D3D222EC4B}"},
       {98, "PreLoginConnections", "{1C6CABA1-3805-42DC-84F5-BD0E31E162A9}"},
       {101, "LoginTimeout", "{02C5DE7C-B7FE-4ED9-9C10-1A1364CEA0A6}"},
+      {102, "WebSessionIdleTimeout", "{270AFCEF-0074-4317-99EC-D95445D18037}"},
+      {106, "WebLoginsPerAddress", "{22DE8DF1-4E9C-446E-8BE9-7A048350C58A}"},
   };
   for (const auto& row : rows) {
     EXPECT_STREQ(row.name, g_predefined[row.index].name);

@@ -14,28 +14,21 @@
 #include "CInterfacePtr.h"
 #include "CItemCollection.h"
 #include "CLayout.h"
-#include "CPixelMap.h"
 #include "CStdPtrVector.h"
 #include "CStdSet.h"
-#include "CUtils.h"
 #include "FieldIdentifiers.h"
-#include "IPack.h"
 #include "IRecord.h"
+#include "ThumbnailImages.h"
 #include "ofiFiles.h"
 #include "oiuTime.h"
-#include "ommMemory.h"
 #include "uerErrors.h"
 #include "uiuLanguage.h"
-#include "uthThumbnail.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr char kProgram[] = "VelmoraSearch";
-// The quality of the thumbnails written as JPEG (1 to 100): they are read
-// once more at their own size, so that little is lost.
-constexpr int kThumbnailQuality = 92;
 
 enum : u32 { kText = 0, kBoolean = 1, kInt32 = 2, kReal = 3, kDate = 4, kEnum = 7, kInt64 = 9 };
 
@@ -249,52 +242,22 @@ std::string textOf(IRecord* record, const tField& field) {
   return field.present ? textOf(record, field.id) : std::string();
 }
 
-// The record's stored thumbnail decoded (with its transparency) into `map`;
-// the value's bytes are the pack in stream byte order.
-bool decodeThumbnail(IRecord* record, const tField& thumbnail, CPixelMap* map) {
-  CuerSilentScope noThumbnailIsNoError;
-  int size = 0;
-  CStdArray<unsigned char> bytes;
-  CInterfacePtr<IPack> pack;
-  return thumbnail.present && holds(record, thumbnail.id) &&
-         !comFailed(record->getBinary(thumbnail.id, nullptr, &size)) && size > 0 && bytes.initialize(unsigned(size)) &&
-         !comFailed(record->getBinary(thumbnail.id, bytes.elements, &size)) &&
-         createPackInstanceFromPtr(bytes.elements, unsigned(size), &pack) && !comFailed(pack->swap(0)) &&
-         uthDecompressThumbnail(pack, 0, 0, 1, map);
-}
-
-// The map, without alpha, in a form the JPEG encoder shows as it looks:
-// 8-bit gray and 24-bit colour as they are; the others (1 to 4 bits and
-// 8-bit palettes, which it would refuse or take as gray levels) expanded
-// to 24-bit colour.
-bool readyForJPEG(CPixelMap* map) {
-  const u32 bits = map->bitsPerPixel;
-  return bits == 24 || (bits == 8 && !map->isColor) || map->setPixelType(24, upmOrderRGB, 1, 0);
-}
-
 // The record's thumbnail as "<ID>.jpg", or as "<ID>.png" when it has an
 // alpha plane: the file's name, or empty (no file) when the record has
 // none or it cannot be encoded.
 std::string writeThumbnail(IRecord* record, const tField& thumbnail, int id, const fs::path& folder) {
-  CPixelMap map;
-  if (!decodeThumbnail(record, thumbnail, &map)) return std::string();
-  const bool alpha = map.bitsPerPixel == 16 || map.bitsPerPixel == 32;
-  unsigned char** handle = nullptr;
-  if (!ommNewHdl(0, 0, &handle)) return std::string();
-  const bool encoded =
-      alpha ? map.pixelMapToPNG(handle) : readyForJPEG(&map) && map.pixelMapToJPEG(kThumbnailQuality, handle);
-  const std::string name = std::to_string(id) + (alpha ? ".png" : ".jpg");
-  bool written = false;
-  if (encoded) {
-    std::ofstream out(folder / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(*handle), std::streamsize(ommGetHdlSize(handle)));
-    out.close();
-    written = bool(out);
-    std::error_code error;
-    if (!written) fs::remove(folder / name, error);
+  std::string stored;
+  tThumbnailImage image;
+  if (!thumbnail.present || !thumbnailBytesOf(record, thumbnail.id, &stored) || !thumbnailImageOf(stored, &image)) {
+    return std::string();
   }
-  ommDisposeHdl(handle);
-  return written ? name : std::string();
+  const std::string name = std::to_string(id) + (image.png ? ".png" : ".jpg");
+  std::ofstream out(folder / name, std::ios::binary);
+  out.write(image.bytes.data(), std::streamsize(image.bytes.size()));
+  out.close();
+  std::error_code error;
+  if (!out) fs::remove(folder / name, error);
+  return out ? name : std::string();
 }
 
 std::string html(const std::string& text) {

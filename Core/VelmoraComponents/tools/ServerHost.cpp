@@ -20,14 +20,17 @@
 #include "IAssetStoreMgr.h"
 #include "IConnectionManager.h"
 #include "IDBManagerServer.h"
+#include "IHTTPService.h"
 #include "IOrvanErrorInfo.h"
 #include "IServerDatabases.h"
 #include "OrvanLib.h"
+#include "WebService.h"
 #include "comRegistry.h"
 #include "ofiClaims.h"
 #include "ofiFiles.h"
 #include "oslSystemLog.h"
 #include "ospAppFolders.h"
+#include "uerErrors.h"
 #include "updProductInfo.h"
 
 namespace {
@@ -129,6 +132,30 @@ bool anotherServerRuns() {
   return !claimed && heldElsewhere;
 }
 
+// The web service of lib/ServerModules, when the installation has it,
+// serving the port's HTTPS requests from now on: null without it, which
+// the log says.
+CInterfacePtr<IHTTPServices> startWebService(IConnectionManager* transport) {
+  CInterfacePtr<IHTTPService> service;
+  CInterfacePtr<IHTTPServices> port;
+  {
+    CuerSilentScope noWebServiceIsNoError;
+    comGetFramework()->CoCreateInstance(CLSID_CWebService, IID_IHTTPService, reinterpret_cast<void**>(&service));
+  }
+  if (!service || comFailed(transport->QueryInterface(IID_IHTTPServices, reinterpret_cast<void**>(&port))) ||
+      comFailed(port->setHTTPService(service))) {
+    CXString line("The web service is not installed: the port serves no web page");
+    oslReportEvent(koslWarning, kTextEvent, &line, nullptr);
+    return CInterfacePtr<IHTTPServices>();
+  }
+  return port;
+}
+
+// The web service's sessions log out while the transport still runs.
+void stopWebService(IHTTPServices* port) {
+  if (port) port->setHTTPService(nullptr);
+}
+
 void shutDown(IDBManagerServer* root) {
   root->shutdown(kShutdownDelayed, kShutdownBySignal);
   int done = 0;
@@ -182,9 +209,11 @@ int runServerHost() {
     // catalog that a crash left damaged is rebuilt first).
     status = failed("publish its root object");
   } else {
+    const CInterfacePtr<IHTTPServices> web = startWebService(transport);
     std::printf("%s\n", kServerHostServing);
     std::fflush(stdout);
     waitForStopSignal(signals);
+    stopWebService(web);
     shutDown(root);
   }
   root = nullptr;

@@ -5,7 +5,8 @@
 // odt2txt, unrtf, exiftool, fc-scan), a word of each document's body finds
 // it through "Document text", text formats carry no pixel size, and cut
 // copies get their format, a W line and their Read problems while the rest
-// of the folder goes on.
+// of the folder goes on; binary presentations and RTF through the office
+// suite, with no suite process left behind.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "MixedFolder.h"
+#include "OfficeSuiteSupport.h"
 #include "ServedInstance.h"
 #include "ToolRunLines.h"
 
@@ -255,6 +257,66 @@ TEST_F(ServedOfficeDocuments, EachGetsItsFormatFieldsTextAndProblems) {
   for (const auto& [path, problems] : warnings) {
     EXPECT_EQ(0u, path.rfind("cut.", 0)) << path << ": " << problems;
   }
+}
+
+// Binary presentations and shows that the office suite wrote from the
+// Office Open XML example, and an RTF document, cataloged through the
+// office service: their format, size and thumbnail and no read problem;
+// and no suite process of the installation is left once the tool has
+// ended and the server has stopped. Skipped where the suite is missing.
+TEST_F(ServedOfficeDocuments, PresentationsAndRtfThroughTheOfficeSuiteLeaveNoSuiteBehind) {
+  const std::string missing = office_test::suiteMissing();
+  if (!missing.empty()) GTEST_SKIP() << "the office suite is needed: " << missing;
+  ASSERT_TRUE(instance.serving());
+  EXPECT_TRUE(office_test::suiteGroupsWith(instance.root()).empty());
+  const CMixedFolder folder(instance);
+  ASSERT_TRUE(folder.add("example.pptx", std::string(kOfficer) + "/doc_examples/example.pptx"));
+  ASSERT_TRUE(
+      folder.run("soffice -env:UserInstallation=file://$PWD/.suite --headless --convert-to ppt example.pptx "
+                 ">/dev/null 2>&1 && soffice -env:UserInstallation=file://$PWD/.suite --headless "
+                 "--convert-to pps example.pptx >/dev/null 2>&1 && rm -rf .suite example.pptx"));
+  ASSERT_TRUE(folder.write("doc.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Serif;}}\\f0\\fs48 Hello\\par}\n"));
+
+  const tToolRun run = folder.catalog();
+  EXPECT_TRUE(warningsOf(run).empty()) << run.out;
+  const std::map<std::string, tRecordFields> records = folder.records({"File format", "Width", "Read problems"});
+  // Which of the PowerPoint formats the cataloger names is not the office
+  // service's to say.
+  const struct {
+    const char* path;
+    const char* format;
+    const char* width;
+  } cataloged[] = {
+      {"example.ppt", "PowerPoint ", "10"}, {"example.pps", "PowerPoint ", "10"}, {"doc.rtf", "Rich Text Format", ""}};
+  for (const auto& c : cataloged) {
+    SCOPED_TRACE(c.path);
+    ASSERT_TRUE(records.count(c.path));
+    EXPECT_EQ(0u, records.at(c.path).at("File format").rfind(c.format, 0)) << records.at(c.path).at("File format");
+    if (*c.width) {
+      EXPECT_EQ(c.width, records.at(c.path).at("Width"));
+    }
+    EXPECT_EQ("", records.at(c.path).at("Read problems"));
+    const std::string thumbnails = instance.root() + "/thumbnails-" + c.path;
+    instance.runProgram("VelmoraSearch", {"-server", instance.address(), "-user", ServedInstance::kAdministrator,
+                                          "-catname", ServedInstance::kCatalog, "-thumbnails", thumbnails,
+                                          std::string("\"Asset name\" == \"") + c.path + "\""});
+    std::error_code error;
+    unsigned pictures = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(thumbnails, error)) {
+      ++pictures;
+      EXPECT_GT(entry.file_size(), 1000u) << entry.path();
+    }
+    EXPECT_EQ(1u, pictures);
+  }
+
+  // The tool has ended: none of its suites is left. The server's go when
+  // it stops.
+  std::set<pid_t> suites = office_test::suiteGroupsWith(instance.root());
+  instance.stopServer();
+  const std::set<pid_t> after = office_test::suiteGroupsWith(instance.root());
+  suites.insert(after.begin(), after.end());
+  EXPECT_TRUE(office_test::groupsEnd(suites));
+  EXPECT_TRUE(office_test::suiteGroupsWith(instance.root()).empty());
 }
 
 }  // namespace

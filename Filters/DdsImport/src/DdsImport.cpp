@@ -78,7 +78,10 @@ class CDdsImport : public CRasterFilterModule {
   tResultCode getPreview(IAssetAccess* asset, unsigned, _GUID type, unsigned, unsigned, void** preview) override {
     if (type != IID_IPixmap) return kcomNotImplemented;
     *preview = nullptr;
-    const tReaderRef reader(isDDSAsset(asset) ? CDDSReader::newReader() : nullptr);
+    // A file of another format leaves no error: the filter manager asks
+    // the next filter.
+    if (!isDDSAsset(asset)) return kcomFailure;
+    const tReaderRef reader(CDDSReader::newReader());
     if (!reader || !reader->initialize(asset) || comFailed(reader->getPixmap(reinterpret_cast<IPixmap**>(preview)))) {
       uerNoError(CRasterPixmap::kErrorPixmapNotReady);
       return kcomFailure;

@@ -230,4 +230,14 @@ TEST_F(DdsImport, DamagedFilesFailWithAnErrorAndReadNothingOutsideTheStream) {
   EXPECT_EQ(0u, info->count());
 }
 
+// A file of another format (here a JPEG's first bytes) gets no preview and
+// leaves no error: the filter manager asks the next filter, whose answer
+// must not carry this one's error.
+TEST_F(DdsImport, AFileOfAnotherFormatLeavesNoError) {
+  tResultCode result = kcomSuccess;
+  EXPECT_EQ(nullptr, static_cast<IPixmap*>(preview(std::string("\xFF\xD8\xFF\xE0") + std::string(600, '\0'), 0, &result)));
+  EXPECT_EQ(kcomFailure, result);
+  EXPECT_EQ(0u, takeError());
+}
+
 }  // namespace dds_import_test

@@ -81,10 +81,9 @@ class CPnmImport : public CRasterFilterModule {
                          void** preview) override {
     if (type != IID_IPixmap) return kcomNotImplemented;
     *preview = nullptr;
-    if (!quickTest(asset, formatIndex)) {
-      uerNoError(CRasterPixmap::kErrorPixmapNotReady);
-      return kcomFailure;
-    }
+    // A file of another format is no failure of this filter's: the
+    // filter manager asks the next one, and no error is left behind.
+    if (!quickTest(asset, formatIndex)) return kcomFailure;
     const tPixmapRef pixmap(CPBMPixmap::newPixmap());
     if (!pixmap || comFailed(pixmap->initialize(asset))) return kcomFailure;
     return pixmap->ExternalQueryInterface(IID_IPixmap, preview);

@@ -189,4 +189,14 @@ TEST_F(PnmImport, DamagedFilesFailWithAnErrorAndReadNothingOutsideTheStream) {
   }
 }
 
+// A file of another format (here a JPEG's first bytes) gets no preview and
+// leaves no error: the filter manager asks the next filter, whose answer
+// must not carry this one's error.
+TEST_F(PnmImport, AFileOfAnotherFormatLeavesNoError) {
+  tResultCode result = kcomSuccess;
+  EXPECT_EQ(nullptr, static_cast<IPixmap*>(preview(std::string("\xFF\xD8\xFF\xE0") + std::string(600, '\0'), 0, &result)));
+  EXPECT_EQ(kcomFailure, result);
+  EXPECT_EQ(0u, takeError());
+}
+
 }  // namespace pnm_import_test

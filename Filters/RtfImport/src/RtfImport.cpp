@@ -11,6 +11,7 @@
 
 #include "AssetInformationText.h"
 #include "CInterfacePtr.h"
+#include "COfficeService.h"
 #include "CRTFParser.h"
 #include "CXString.h"
 #include "ComponentCategories.h"
@@ -21,6 +22,7 @@
 #include "IPixmap.h"
 #include "ModuleIdentity.h"
 #include "OrvanModule.h"
+#include "RTFOfficePage.h"
 #include "intf_IOptions.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
@@ -80,6 +82,7 @@ constexpr u64 kSignatureBytes = 6;
 constexpr u64 kShortestDocument = 7;
 constexpr char kPackageDocument[] = "TXT.rtf";
 constexpr double kThumbnailResolution = 72.0;
+constexpr double kOfficePageResolution = 96.0;
 
 // Days of the year before each month (index 1 to 12).
 constexpr u32 kDaysBeforeMonth[] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
@@ -116,9 +119,17 @@ void setCount(IAssetInformation* info, const _GUID& field, u32 value) {
   if (value) info->setFieldIntegerValue(field, int(value));
 }
 
-// The document's picture: the asset itself first, then the document of
-// its package.
-int drawDocument(IAssetAccess* asset, IAssetAccess* contained, u32 width, u32 height, IPixmap** out) {
+// The document's picture: the page as the office service lays it out,
+// else the drawing of its text, the asset itself first, then the document
+// of its package; *resolution is its pixels per inch. *why gets the reason
+// when the drawing stands in for the page, empty when the service is
+// turned off.
+int drawDocument(IAssetAccess* asset, IAssetAccess* contained, u32 width, u32 height, IPixmap** out,
+                 double* resolution, std::string* why) {
+  *resolution = kOfficePageResolution;
+  if (rtfOfficePage(contained ? contained : asset, out, why)) return 1;
+  if (!COfficeService::shared().settings().enabled) why->clear();
+  *resolution = kThumbnailResolution;
   return CRTFParser::getRTFPreview(asset, out, width, height) ||
          (contained && CRTFParser::getRTFPreview(contained, out, width, height));
 }
@@ -273,13 +284,17 @@ tResultCode CRtfImport::readAssetInformation(IAssetAccess* asset, unsigned forma
   setDateInfo(info, g_fidDocumentBackupType, properties.backupDate);
 
   IPixmap* thumbnail = nullptr;
+  std::string why;
+  double resolution = 0;
   if (mayBeSet(info, g_fidThumbnail) && drawDocument(asset, contained, CRTFParser::previewPixels(properties.viewWidth),
-                                                     CRTFParser::previewPixels(properties.viewHeight), &thumbnail)) {
+                                                     CRTFParser::previewPixels(properties.viewHeight), &thumbnail,
+                                                     &resolution, &why)) {
     info->setFieldPixmapValue(g_fidThumbnail, thumbnail);
     thumbnail->Release();
-    info->setFieldRealValue(g_fidHorizontalResolution, kThumbnailResolution);
-    info->setFieldRealValue(g_fidVerticalResolution, kThumbnailResolution);
+    info->setFieldRealValue(g_fidHorizontalResolution, resolution);
+    info->setFieldRealValue(g_fidVerticalResolution, resolution);
   }
+  if (!why.empty()) reportReadProblem(info, CXString(("RTF: the thumbnail shows the text only: " + why).c_str()));
   return kcomSuccess;
 }
 
@@ -288,8 +303,13 @@ tResultCode CRtfImport::getPreview(IAssetAccess* asset, unsigned formatIndex, _G
   if (type != IID_IPixmap) return kcomNotImplemented;
   CInterfacePtr<IAssetAccess> contained;
   if (!preview || !quickTest(asset, formatIndex, &contained)) return kcomFailure;
+  // A document that does not read to its end gets no picture.
+  CRTFParser parser;
+  if (!parser.initialize(contained ? contained : asset, 0, 0, 0)) return kcomFailure;
   IPixmap* pixmap = nullptr;
-  if (!drawDocument(asset, contained, 0, 0, &pixmap)) return kcomFailure;
+  std::string why;
+  double resolution = 0;
+  if (!drawDocument(asset, contained, 0, 0, &pixmap, &resolution, &why)) return kcomFailure;
   *preview = pixmap;
   return kcomSuccess;
 }

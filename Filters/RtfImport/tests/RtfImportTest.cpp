@@ -1,7 +1,9 @@
 // The RTF filter plug-in, built as every filter is and created through the
 // component registry by class ID: its interfaces and formats, which assets
 // it takes (RTFD packages included), the fields it reads with each
-// setting, its thumbnail and previews.
+// setting, its thumbnail and previews where the office suite is missing
+// (WithoutOfficeSuite.cpp): the document's text drawn, and the record told
+// why.
 
 #include <gtest/gtest.h>
 
@@ -289,6 +291,16 @@ TEST_F(RtfImport, DocumentWithoutInformationGetsFormatSizeAndThumbnail) {
   for (const _GUID* unset : {&g_fidTitle, &g_fidAuthor, &g_fidNumberOfPages, &g_fidDocumentCreationDate})
     EXPECT_FALSE(info->has(*unset)) << CXString(*unset).getUTF8String();
   // A catalog that holds no thumbnail gets neither it nor the resolutions.
+  // Where it holds read problems, it is told why the text stands in for the
+  // page.
+  CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
+  fields.add(g_fidReadProblems);
+  CRecordingAssetInformation told(fields);
+  ASSERT_EQ(kcomSuccess, read("{\\rtf1 just text}", &told));
+  EXPECT_EQ(
+      "RTF: the thumbnail shows the text only: the office suite (velmora-no-office-suite) is not installed (the "
+      "office service needs libreoffice-impress-nogui, libreoffice-writer-nogui and python3-uno)",
+      told.text(g_fidReadProblems));
   auto noThumbnail = information();
   noThumbnail->refuse(g_fidThumbnail);
   ASSERT_EQ(kcomSuccess, read("{\\rtf1 just text}", noThumbnail.get()));

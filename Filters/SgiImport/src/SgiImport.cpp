@@ -79,10 +79,9 @@ class CSgiImport : public CRasterFilterModule {
   tResultCode getPreview(IAssetAccess* asset, unsigned, _GUID type, unsigned, unsigned, void** preview) override {
     if (type != IID_IPixmap) return kcomNotImplemented;
     *preview = nullptr;
-    if (!isSGIAsset(asset)) {
-      uerNoError(CRasterPixmap::kErrorPixmapNotReady);
-      return kcomFailure;
-    }
+    // A file of another format leaves no error: the filter manager asks
+    // the next filter.
+    if (!isSGIAsset(asset)) return kcomFailure;
     const tReaderRef reader(CSGIReader::newReader());
     if (!reader) return kcomFailure;
     if (!reader->initialize(asset)) {

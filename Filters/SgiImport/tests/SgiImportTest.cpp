@@ -133,7 +133,10 @@ TEST_F(SgiImport, RunLengthRowsExpandAndAShortRowEndsInZeros) {
   EXPECT_EQ((tBytes{246, 255, 255, 254, 253, 252}), pictureOf(rows).pixels);
 }
 
-TEST_F(SgiImport, FilesTheHeaderTestRefusesGiveAnErrorAndNoFields) {
+// A file the header test refuses is not an SGI image: the filter gives no
+// field and leaves no error, so that the filter manager's next filter is
+// not blamed for it.
+TEST_F(SgiImport, FilesTheHeaderTestRefusesGiveNoFieldsAndLeaveNoError) {
   tSgi good;
   good.data = std::string(3, '\0');
   tSgi wrongMagic = good, storage2 = good, threeBytes = good, noChannels = good;
@@ -157,7 +160,7 @@ TEST_F(SgiImport, FilesTheHeaderTestRefusesGiveAnErrorAndNoFields) {
     tResultCode result = kcomSuccess;
     EXPECT_EQ(nullptr, static_cast<IPixmap*>(preview(c.file, 0, &result))) << c.what;
     EXPECT_EQ(kcomFailure, result) << c.what;
-    EXPECT_EQ(8000u, takeError()) << c.what;
+    EXPECT_EQ(0u, takeError()) << c.what;
   }
   // No channels: only the file format is known.
   CRecordingAssetInformation* info = information();

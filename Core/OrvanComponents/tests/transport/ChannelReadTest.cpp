@@ -212,6 +212,85 @@ TEST_F(ChannelRead, GetAndABlankMakeTheChannelReadHttpRequestsForGood) {
   }
 }
 
+// The request pack of an arrival: its text, its connection's number and
+// its place among the connection's requests.
+struct tHttpRequest {
+  std::string text;
+  int connection = 0;
+  int sequence = 0;
+};
+
+tHttpRequest requestOf(const tArrival& arrival) {
+  tHttpRequest request;
+  tPackRef pack = newPack();
+  EXPECT_EQ(0, pack->readFromBuffer(reinterpret_cast<const unsigned char*>(arrival.bytes.data()),
+                                    unsigned(arrival.bytes.size())));
+  EXPECT_EQ(0, pack->swap(0));
+  unsigned type = 0, size = 0;
+  EXPECT_EQ(0, pack->getItemInfo("HTxt"_4cc, &type, &size));
+  request.text.resize(size);
+  EXPECT_EQ(0, pack->getItemPtr("HTxt"_4cc, &type, reinterpret_cast<unsigned char*>(request.text.data()), &size));
+  EXPECT_EQ(0, pack->getLong("HCon"_4cc, &request.connection));
+  EXPECT_EQ(0, pack->getLong("HSeq"_4cc, &request.sequence));
+  return request;
+}
+
+TEST_F(ChannelRead, RequestsOfEveryMethodComeOutWithTheirBodiesWhateverPiecesTheyArriveIn) {
+  const std::string requests[] = {
+      "POST /api/v1/login HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 12\r\n\r\n{\"user\":\"a\"}",
+      "PATCH /r/7 HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}",
+      "GET /ping HTTP/1.1\r\n\r\n",
+      "DELETE /r/7 HTTP/1.1\r\nContent-Length: 0\r\n\r\n",
+  };
+  std::string stream;
+  std::vector<size_t> ends;
+  for (const std::string& request : requests) ends.push_back((stream += request).size());
+  const std::vector<tArrival> arrivals = feedByteByByte(stream);
+  ASSERT_EQ(std::size(requests), arrivals.size());
+  for (size_t index = 0; index < arrivals.size(); ++index) {
+    const tHttpRequest request = requestOf(arrivals[index]);
+    EXPECT_EQ(ends[index], arrivals[index].after) << index;
+    EXPECT_EQ(requests[index], request.text);
+    EXPECT_EQ(int(index + 1), request.sequence);
+    EXPECT_EQ(requestOf(arrivals[0]).connection, request.connection);
+  }
+  // A body that comes in the same read as its head, or beside the next
+  // request, is read with them.
+  for (size_t at = 1; at < ends[1]; at += 7) {
+    tLoopbackPair other;
+    receiver = newChannel(other.far, kChannelStream);
+    pair = std::move(other);
+    const std::vector<tArrival> split = feedInTwo(stream.substr(0, ends[1]), at);
+    ASSERT_EQ(2u, split.size()) << at;
+    EXPECT_EQ(requests[1], requestOf(split[1]).text) << at;
+    EXPECT_NE(requestOf(arrivals[0]).connection, requestOf(split[0]).connection);
+  }
+}
+
+TEST_F(ChannelRead, ARequestWhoseEndIsUnknownComesOutAloneAndNothingAfterItIsRead) {
+  const struct {
+    const char* name;
+    std::string head;
+  } cases[] = {
+      {"a transfer encoding", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"},
+      {"a body too long", "POST / HTTP/1.1\r\nContent-Length: 65537\r\n\r\n"},
+      {"two lengths", "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n"},
+      {"no head", "GET /ping\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    tLoopbackPair other;
+    receiver = newChannel(other.far, kChannelStream);
+    pair = std::move(other);
+    bool failed = false;
+    const std::vector<tArrival> arrivals =
+        feedByteByByte(c.head + "5\r\nhello\r\n0\r\n\r\nGET /ping HTTP/1.1\r\n\r\n", &failed);
+    EXPECT_FALSE(failed) << c.name;
+    ASSERT_EQ(1u, arrivals.size()) << c.name;
+    EXPECT_EQ(c.head, requestOf(arrivals[0]).text) << c.name;
+    EXPECT_EQ(c.head.size(), arrivals[0].after) << c.name;
+  }
+}
+
 TEST_F(ChannelRead, GetWithoutItsBlankIsAFrameHeader) {
   // 'G' makes a frame of more than a gigabyte, refused.
   bool failed = false;

@@ -59,11 +59,13 @@ int processClientGUID(_GUID* guid) {
   return g_hasClientGUID;
 }
 
-int makeClientIdentifier(CXString* identifier) {
+// The process's client identifier, or with `ownForTheLogin` one made for
+// one login (as the Java bridge's and the web service's logins are).
+int makeClientIdentifier(bool ownForTheLogin, CXString* identifier) {
   _GUID guid = {};
   IComponentRegistry* const registry = com_getComponentRegistryInterface();
   if (!registry) return uerNoError(kNotStarted);
-  if (!(runsInJavaBridge() ? CGUIDUtils::createGUID(&guid) : processClientGUID(&guid))) return 0;
+  if (!(ownForTheLogin ? CGUIDUtils::createGUID(&guid) : processClientGUID(&guid))) return 0;
   char text[kcomGUIDTextSize] = {};
   registry->GUIDtoString(guid, text);
   *identifier = CXString(text);
@@ -109,6 +111,20 @@ int CServer::openConnection(const CXString& address, const CXString& login, cons
   return 1;
 }
 
+int CServer::openConnectionWithTicket(const CXString& address, const CXString& login, const CXString& ticket,
+                                      CServer** server) {
+  CServer* made = nullptr;
+  CXString identifier;
+  if (!makeClientIdentifier(true, &identifier) || !newObject(&made)) return 0;
+  made->m_withTicket = true;
+  if (!made->initialize(address, login, ticket, &identifier, nullptr)) {
+    made->Release();
+    return 0;
+  }
+  *server = made;
+  return 1;
+}
+
 int CServer::changePassword(const CXString& address, const CXString& login, const CXString& oldPassword,
                             const CXString& newPassword) {
   CServer* made = nullptr;
@@ -126,7 +142,7 @@ int CServer::initialize(const CXString& address, const CXString& login, const CX
   CXString identifier;
   if (clientID) {
     identifier = *clientID;
-  } else if (!makeClientIdentifier(&identifier)) {
+  } else if (!makeClientIdentifier(runsInJavaBridge(), &identifier)) {
     return 0;
   }
   CInterfacePtr<IUserInfo> user;
@@ -156,6 +172,7 @@ int CServer::makeUserInfo(const CXString& address, const CXString& login, const 
     CXString newText = *newPassword;
     if (!succeeded(user->setCommand(kChangePasswordCommand, &oldText, &newText))) return 0;
   }
+  if (m_withTicket && !succeeded(user->setCommand(kuiCommandTicketLogin, nullptr, nullptr))) return 0;
   *made = user.detach();
   return 1;
 }

@@ -1,0 +1,263 @@
+// The office service over the installed suite and its built worker: the
+// messages where the suite is missing or the service is off, requests
+// served, a call past its time bound and an instance killed during a call
+// each failing that call alone with the next served by a fresh instance,
+// the number of instances, and no suite process left once the service or
+// its process is gone. The tests that need the suite skip, saying so,
+// where it is not installed.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "COfficeService.h"
+#include "OfficeSuiteSupport.h"
+#include "TestPaths.h"
+
+namespace office_service_test {
+
+namespace fs = std::filesystem;
+using namespace office_test;
+
+class OfficeServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = fs::temp_directory_path().string() + "/office-service-test-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    folder = pattern;
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  tOfficeServiceSettings settings() const {
+    tOfficeServiceSettings settings;
+    settings.worker = OFFICE_WORKER;
+    settings.profileRoot = folder + "/profiles";
+    return settings;
+  }
+
+  // A small RTF document of its own name.
+  std::string document(const std::string& name) const {
+    const std::string path = folder + "/" + name + ".rtf";
+    std::ofstream(path) << "{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Serif;}}\\f0\\fs40 " << name << "\\par}";
+    return path;
+  }
+
+  bool renderPage(COfficeService& service, const std::string& name, std::string* error = nullptr) const {
+    std::vector<std::string> reply;
+    const std::string picture = folder + "/" + name + ".png";
+    return service.call({"render-page", document(name), picture}, &reply, error) && fs::exists(picture);
+  }
+
+  static std::set<pid_t> groupsOf(COfficeService& service) {
+    const std::vector<pid_t> groups = service.officeGroups();
+    return std::set<pid_t>(groups.begin(), groups.end());
+  }
+
+  std::string folder;
+};
+
+// Without a suite or with the service off every call fails at once with a
+// message that says what to do, and nothing is started. A first start
+// removes the profile folders that processes which are gone left.
+TEST_F(OfficeServiceTest, MissingOrTurnedOffFailsEveryCallSayingWhy) {
+  const struct {
+    const char* office;
+    bool enabled;
+    const char* told;
+  } cases[] = {
+      {"velmora-no-such-office-suite", true, "libreoffice-impress-nogui, libreoffice-writer-nogui and python3-uno"},
+      {"soffice", false, "turned off (VELMORA_OFFICE_SERVICE)"},
+  };
+  // 4194305 is above the largest process ID Linux gives.
+  const std::string left = folder + "/profiles/4194305-0",
+                    live = folder + "/profiles/" + std::to_string(getpid()) + "-7";
+  fs::create_directories(left);
+  fs::create_directories(live);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.office);
+    tOfficeServiceSettings changed = settings();
+    changed.office = c.office;
+    changed.enabled = c.enabled;
+    COfficeService service(changed);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      std::string error;
+      EXPECT_FALSE(renderPage(service, "missing", &error));
+      EXPECT_NE(std::string::npos, error.find(c.told)) << error;
+      EXPECT_EQ(error, COfficeService::lastError());
+    }
+    EXPECT_TRUE(service.officeGroups().empty());
+    EXPECT_TRUE(service.version().empty());
+  }
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(live));
+}
+
+// The worker whose suite runs in `group`: the suite's parent's parent
+// (the worker started the soffice script, which runs the suite).
+pid_t findWorkerOf(pid_t group) {
+  for (pid_t pid = group; pid > 1;) {
+    const std::string command = fileBytes("/proc/" + std::to_string(pid) + "/cmdline");
+    if (command.find("officeworker") != std::string::npos) return pid;
+    const std::string stat = fileBytes("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    long parent = 0;
+    if (close == std::string::npos || std::sscanf(stat.c_str() + close + 2, "%*c %ld", &parent) != 1) return 0;
+    pid = pid_t(parent);
+  }
+  return 0;
+}
+
+class OfficeSuiteTest : public OfficeServiceTest {
+ protected:
+  void SetUp() override {
+    const std::string missing = suiteMissing();
+    if (!missing.empty()) GTEST_SKIP() << "the office suite is needed: " << missing;
+    OfficeServiceTest::SetUp();
+  }
+};
+
+// A call past its time bound fails that call and stops its instance with
+// all its processes; with the bound back, a fresh instance serves.
+TEST_F(OfficeSuiteTest, ACallPastItsTimeBoundFailsAloneAndAFreshInstanceServesTheNext) {
+  COfficeService service(settings());
+  ASSERT_TRUE(renderPage(service, "first"));
+  EXPECT_FALSE(service.version().empty());
+  const std::set<pid_t> first = groupsOf(service);
+  ASSERT_EQ(1u, first.size());
+
+  tOfficeServiceSettings hurried = settings();
+  hurried.timeLimitSeconds = 0.001;
+  service.setSettings(hurried);
+  EXPECT_TRUE(groupsEnd(first)) << "the instance stopped by the new settings";
+  std::string error;
+  EXPECT_FALSE(renderPage(service, "hurried", &error));
+  EXPECT_NE(std::string::npos, error.find("did not answer within 0.001 s")) << error;
+  EXPECT_TRUE(service.officeGroups().empty());
+
+  service.setSettings(settings());
+  COfficeService::clearLastError();
+  ASSERT_TRUE(renderPage(service, "after"));
+  EXPECT_TRUE(COfficeService::lastError().empty());
+  const std::set<pid_t> fresh = groupsOf(service);
+  ASSERT_EQ(1u, fresh.size());
+  EXPECT_EQ(0u, first.count(*fresh.begin()));
+}
+
+// The suite killed while a call waits on it (stopped first, so that the
+// call cannot finish before the kill): that call fails, the next one is
+// served by a fresh instance; a worker killed while idle fails no call.
+TEST_F(OfficeSuiteTest, AnInstanceKilledDuringACallFailsThatCallAlone) {
+  COfficeService service(settings());
+  ASSERT_TRUE(renderPage(service, "first"));
+  const std::set<pid_t> killed = groupsOf(service);
+  ASSERT_EQ(1u, killed.size());
+  const pid_t group = *killed.begin();
+  ASSERT_EQ(0, kill(-group, SIGSTOP));
+  std::string error;
+  auto call = std::async(std::launch::async, [&] { return renderPage(service, "during", &error); });
+  ASSERT_EQ(0, kill(-group, SIGKILL));
+  EXPECT_FALSE(call.get());
+  EXPECT_NE(std::string::npos, error.find("ended during the call")) << error;
+  EXPECT_TRUE(groupsEnd(killed));
+
+  ASSERT_TRUE(renderPage(service, "after"));
+  const std::set<pid_t> fresh = groupsOf(service);
+  ASSERT_EQ(1u, fresh.size());
+  EXPECT_NE(group, *fresh.begin());
+
+  // A worker that dies while its instance is idle costs no call: its
+  // process group, which the suite's is not, is killed as a whole.
+  const pid_t worker = getpgid(findWorkerOf(*fresh.begin()));
+  ASSERT_GT(worker, 0);
+  ASSERT_EQ(0, kill(-worker, SIGKILL));
+  EXPECT_TRUE(groupsEnd({worker})) << "the worker is gone (a zombie until the service reaps it)";
+  std::string idleError;
+  EXPECT_TRUE(renderPage(service, "after-idle", &idleError)) << idleError;
+  EXPECT_TRUE(groupsEnd(fresh)) << "the suite of the killed worker";
+  EXPECT_EQ(0u, fresh.count(*groupsOf(service).begin()));
+}
+
+// Parallel callers share at most the instances the settings allow, and
+// every call is served.
+TEST_F(OfficeSuiteTest, ParallelCallsShareAtMostTheAllowedInstances) {
+  for (const unsigned instances : {1u, 2u}) {
+    SCOPED_TRACE(instances);
+    tOfficeServiceSettings shared = settings();
+    shared.instances = instances;
+    COfficeService service(shared);
+    std::vector<std::future<bool>> calls;
+    for (int i = 0; i < 4; ++i) {
+      const std::string name = "parallel" + std::to_string(instances) + "-" + std::to_string(i);
+      calls.push_back(std::async(std::launch::async, [&, name] { return renderPage(service, name); }));
+    }
+    for (auto& call : calls) EXPECT_TRUE(call.get());
+    EXPECT_LE(service.officeGroups().size(), size_t(instances));
+    EXPECT_GE(service.officeGroups().size(), 1u);
+  }
+}
+
+// Two services of one process (two plug-ins each compile one in) start
+// suites of their own: a suite given another's profile would join it
+// instead, and one service's kill would end the other's suite.
+TEST_F(OfficeSuiteTest, TwoServicesOfOneProcessHaveSuitesOfTheirOwn) {
+  COfficeService one(settings()), other(settings());
+  ASSERT_TRUE(renderPage(one, "one"));
+  ASSERT_TRUE(renderPage(other, "other"));
+  const std::set<pid_t> ones = groupsOf(one), others = groupsOf(other);
+  ASSERT_EQ(1u, ones.size());
+  ASSERT_EQ(1u, others.size());
+  EXPECT_NE(*ones.begin(), *others.begin());
+  one.stop();
+  EXPECT_TRUE(groupsEnd(ones));
+  COfficeService::clearLastError();
+  EXPECT_TRUE(renderPage(other, "other-again")) << COfficeService::lastError();
+  EXPECT_EQ(others, groupsOf(other));
+}
+
+// No suite process outlives the service, nor the process that started it
+// when that ends without destroying it (as a killed tool or server does),
+// and the instances' profile folders go with them.
+TEST_F(OfficeSuiteTest, NoSuiteProcessOutlivesTheServiceOrItsProcess) {
+  std::set<pid_t> stopped;
+  {
+    COfficeService service(settings());
+    ASSERT_TRUE(renderPage(service, "stopped"));
+    stopped = groupsOf(service);
+  }
+  EXPECT_TRUE(groupsEnd(stopped));
+  EXPECT_TRUE(fs::is_empty(folder + "/profiles"));
+
+  int channel[2];
+  ASSERT_EQ(0, pipe(channel));
+  fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) {
+    close(channel[0]);
+    auto* service = new COfficeService(settings());
+    pid_t group = 0;
+    if (renderPage(*service, "abandoned") && service->officeGroups().size() == 1) group = service->officeGroups()[0];
+    (void)!write(channel[1], &group, sizeof group);
+    _exit(0);
+  }
+  close(channel[1]);
+  pid_t abandoned = 0;
+  EXPECT_EQ(ssize_t(sizeof abandoned), read(channel[0], &abandoned, sizeof abandoned));
+  close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_GT(abandoned, 0);
+  EXPECT_TRUE(groupsEnd({abandoned}));
+}
+
+}  // namespace office_service_test
