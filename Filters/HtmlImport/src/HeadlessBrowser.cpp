@@ -6,6 +6,7 @@
 #include "HeadlessBrowser.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 extern char** environ;
 
@@ -179,9 +181,44 @@ CHeadlessBrowser& CHeadlessBrowser::shared() {
   static CHeadlessBrowser browser([] {
     tBrowserLimits limits;
     limits.pageSeconds = pageSecondsSetting();
+    // Processes fork (servers, workers): a child must neither talk to
+    // nor kill its parent's browser, and starts its own when it needs
+    // one.
+    pthread_atfork([] { shared().holdForFork(); }, [] { shared().releaseAfterFork(false); },
+                   [] { shared().releaseAfterFork(true); });
     return limits;
   }());
   return browser;
+}
+
+void CHeadlessBrowser::holdForFork() {
+  m_lifecycle.lock();
+  m_sending.lock();
+  m_state.lock();
+}
+
+void CHeadlessBrowser::releaseAfterFork(bool inChild) {
+  if (inChild) {
+    // The parent's threads are not in the child: its reader is let go,
+    // its pages and tabs forgotten, the wait of its callers remade, and
+    // the child's copies of the pipe closed.
+    if (m_reader.joinable()) m_reader.detach();
+    m_pipe.reset();
+    m_pid = 0;
+    m_profile.clear();
+    m_alive = false;
+    ++m_generation;
+    m_awaited.clear();
+    m_replies.clear();
+    m_watched.clear();
+    m_loaded.clear();
+    m_lost.clear();
+    m_tabsOpen = 0;
+    new (&m_changed) std::condition_variable();
+  }
+  m_state.unlock();
+  m_sending.unlock();
+  m_lifecycle.unlock();
 }
 
 pid_t CHeadlessBrowser::processId() const { return m_pid; }

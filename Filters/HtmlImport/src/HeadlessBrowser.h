@@ -50,7 +50,8 @@ class CHeadlessBrowser {
   CHeadlessBrowser& operator=(const CHeadlessBrowser&) = delete;
 
   // The browser of this process, ended at its exit; its page time limit
-  // is the seconds VELMORA_PAGE_TIME_LIMIT gives, else 10.
+  // is the seconds VELMORA_PAGE_TIME_LIMIT gives, else 10. A child that
+  // the process forks leaves the parent's browser alone and starts its own.
   static CHeadlessBrowser& shared();
 
   // The page at `url` as it shows in a window of 1024 x 768 pixels, as a
@@ -67,6 +68,10 @@ class CHeadlessBrowser {
  private:
   using tClock = std::chrono::steady_clock;
 
+  // Around a fork: every lock held, then released; in the child the
+  // parent's browser is forgotten without being touched.
+  void holdForFork();
+  void releaseAfterFork(bool inChild);
   bool ensureRunning(unsigned* generation);
   bool start(unsigned* generation);
   void reap();

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -194,6 +195,30 @@ TEST_F(HeadlessBrowserPages, ALocalPageFetchesNothingFromElsewhere) {
   std::string jpeg;
   ASSERT_TRUE(browser.capture(url("remote.html"), &jpeg));
   EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000));
+}
+
+// A child the process forks leaves its parent's browser alone: it draws
+// with a browser of its own, and the parent's goes on as it was.
+TEST_F(HeadlessBrowserPages, AForkedChildLeavesItsParentsBrowserAlone) {
+  CHeadlessBrowser& browser = CHeadlessBrowser::shared();
+  std::string jpeg;
+  ASSERT_TRUE(browser.capture(url("red.html"), &jpeg));
+  const pid_t before = browser.processId();
+  const unsigned starts = browser.starts();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string drawn;
+    const bool ok = browser.capture(url("red.html"), &drawn) && browser.processId() != before;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child drew with its own browser";
+  ASSERT_TRUE(browser.capture(url("red.html"), &jpeg));
+  EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000));
+  EXPECT_EQ(before, browser.processId());
+  EXPECT_EQ(starts, browser.starts());
 }
 
 // No browser process outlives its owner, whether the owner ends by itself
