@@ -80,7 +80,10 @@ class CPcxImport : public CRasterFilterModule {
                          void** preview) override {
     if (type != IID_IPixmap) return kcomNotImplemented;
     *preview = nullptr;
-    const tReaderRef reader(quickTest(asset, formatIndex) ? CPCXReader::newReader() : nullptr);
+    // A file of another format leaves no error: the filter manager asks
+    // the next filter.
+    if (!quickTest(asset, formatIndex)) return kcomFailure;
+    const tReaderRef reader(CPCXReader::newReader());
     if (!reader || !reader->initialize(asset)) {
       uerNoError(CRasterPixmap::kErrorPixmapNotReady);
       return kcomFailure;

@@ -114,6 +114,12 @@ void forEachActiveEntry(const CFilterFormatList& list, tVisit visit) {
 // Whether the thread's caller asked the walk to end.
 bool userCanceled() { return uerIsUserCanceledErrorSet() != 0; }
 
+bool errorPending() {
+  unsigned number = 0;
+  uerGetError(&number);
+  return number != 0;
+}
+
 bool threadAskedToStop() {
   CCthThread* const thread = cthGetCurrentThread();
   return thread && thread->shouldStop();
@@ -231,6 +237,10 @@ tResultCode CAssetStoreFilterMgr::getPreview(IAssetAccess* asset, int useGeneric
   }
   CInterfacePtr<CFilterFormatList> list;
   if (!getFilterFormatList(true, &list)) return kcomFailure;
+  // Every active filter is asked in turn, most of them of a file that is
+  // not theirs: what the ones before the filter that made the preview
+  // raised concerns no caller.
+  const bool wasPending = errorPending();
   bool made = false;
   bool stopped = false;
   tResultCode last = kcomFailure;
@@ -261,6 +271,7 @@ tResultCode CAssetStoreFilterMgr::getPreview(IAssetAccess* asset, int useGeneric
   }
   if (!made && !stopped) made = remotePreview(asset, type, preview);
   if (!made) return stopped ? last : noFilterHandled();
+  if (!wasPending && errorPending()) uerIgnoreError();
   if (isFileAsset(asset)) {
     CInterfacePtr<IMultiTypeAsset> wrapper;
     if (interfaceOf(multiType, IID_IMultiTypeAsset, &wrapper)) wrapper->closeCachedDataStream();
