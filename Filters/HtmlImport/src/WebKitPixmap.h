@@ -1,10 +1,7 @@
 // The picture of a rendered web page as a pixmap. The plug-in lays no page
-// out itself: its resource program "framecapture" renders the page at a
-// URL into a JPEG file in the temporary folder (two arguments, the URL and
-// the file; exit status 0 when the file is written), which is decoded into
-// a memory pixmap and served through IPixmap. The file lives only while
-// the pixmap is made, under a name of a new GUID, so that renderings on
-// several threads or processes never share one.
+// out itself: the process's headless browser (CHeadlessBrowser) draws the
+// page at a URL as a JPEG, which is decoded into a memory pixmap and served
+// through IPixmap.
 
 #ifndef HTML_WEBKIT_PIXMAP_H
 #define HTML_WEBKIT_PIXMAP_H

@@ -2,7 +2,7 @@
 // class ID, as the filter manager creates it, initialised with the filter
 // tests' host and settings in a private option set; its assets are files
 // of a private folder read through the built POSIX file store, whose pages
-// the plug-in's real framecapture renders.
+// the process's headless browser draws.
 
 #include <gtest/gtest.h>
 

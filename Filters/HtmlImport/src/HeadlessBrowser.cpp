@@ -1,0 +1,503 @@
+// The browser's process, its pipe and the protocol exchanges of a page:
+// a reader thread hands replies to the callers awaiting them by ID and
+// keeps the page events the callers wait for (a loader's "load" lifecycle
+// event, a page's crash or detach).
+
+#include "HeadlessBrowser.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+extern char** environ;
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+constexpr int kJpegQuality = 85;
+// A screenshot of a large page in base64 stays far below this.
+constexpr size_t kMaxMessage = 64u << 20;
+// A browser that does not open or close a context within this time has
+// hung.
+constexpr std::chrono::seconds kCloseTime(3);
+constexpr char kClosedProxy[] = "http://127.0.0.1:9";
+// The browser reads the pipe at descriptor 3 and writes it at 4.
+constexpr int kBrowserReads = 3, kBrowserWrites = 4;
+
+std::string stringMember(const json& object, const char* key) {
+  if (!object.is_object()) return std::string();
+  const auto found = object.find(key);
+  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+int pageSecondsSetting() {
+  const char* text = std::getenv("VELMORA_PAGE_TIME_LIMIT");
+  const int seconds = text ? std::atoi(text) : 0;
+  return seconds > 0 ? seconds : tBrowserLimits().pageSeconds;
+}
+
+constexpr char kProfilePrefix[] = "velmora-browser-";
+
+// Removes the profile folders in `base` of owners that ended without
+// removing theirs (a process that ends by _exit or a signal runs no
+// destructor; its browser quits at the closed pipe, its folder stays).
+void removeProfilesOfEndedOwners(const std::string& base) {
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::directory_iterator(base, failed)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kProfilePrefix, 0) != 0) continue;
+    const long owner = std::strtol(name.c_str() + std::strlen(kProfilePrefix), nullptr, 10);
+    if (owner <= 0 || owner == long(getpid()) || kill(pid_t(owner), 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
+// A new profile folder in the temporary folder, named for this process.
+std::string makeProfileFolder() {
+  const char* given = std::getenv("TMPDIR");
+  const std::string base = given && *given == '/' ? given : "/tmp";
+  removeProfilesOfEndedOwners(base);
+  std::string pattern = base + "/" + kProfilePrefix + std::to_string(getpid()) + "-XXXXXX";
+  return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+std::vector<std::string> browserArguments(const std::string& profile, const tBrowserLimits& limits) {
+  std::vector<std::string> arguments = headlessBrowserArguments(profile);
+  arguments.push_back("--remote-debugging-pipe");
+  arguments.push_back("--js-flags=--max-old-space-size=" + std::to_string(limits.heapMegabytes));
+  arguments.push_back("about:blank");
+  return arguments;
+}
+
+// `fd` moved above the descriptors the browser is given, so that the
+// spawn's duplications never meet a descriptor already in place.
+int movedHigh(int fd) {
+  const int high = fcntl(fd, F_DUPFD_CLOEXEC, kBrowserWrites + 1);
+  close(fd);
+  return high;
+}
+
+bool makePipe(int ends[2]) {
+  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  ends[0] = movedHigh(ends[0]);
+  ends[1] = movedHigh(ends[1]);
+  if (ends[0] >= 0 && ends[1] >= 0) return true;
+  if (ends[0] >= 0) close(ends[0]);
+  if (ends[1] >= 0) close(ends[1]);
+  return false;
+}
+
+// Runs the browser in a process group of its own, reading `reads` and
+// writing `writes`; its own messages go nowhere.
+pid_t spawnBrowser(const std::vector<std::string>& arguments, int reads, int writes) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&files, reads, kBrowserReads);
+  posix_spawn_file_actions_adddup2(&files, writes, kBrowserWrites);
+  pid_t browser = 0;
+  const int spawned = posix_spawnp(&browser, argv[0], &files, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attributes);
+  return spawned == 0 ? browser : 0;
+}
+
+bool base64Decode(const std::string& text, std::string* bytes) {
+  static const auto valueOf = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    return c == '+' ? 62 : c == '/' ? 63 : -1;
+  };
+  bytes->clear();
+  bytes->reserve(text.size() / 4 * 3);
+  unsigned bits = 0;
+  int count = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    const int value = valueOf(c);
+    if (value < 0) return false;
+    bits = (bits << 6) | unsigned(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes->push_back(char((bits >> count) & 0xFF));
+    }
+  }
+  return !bytes->empty();
+}
+
+}  // namespace
+
+std::vector<std::string> headlessBrowserArguments(const std::string& profile) {
+  std::vector<std::string> arguments = {
+      "chromium",
+      "--headless",
+      "--disable-gpu",
+      "--hide-scrollbars",
+      "--mute-audio",
+      "--no-first-run",
+      "--disable-extensions",
+      "--disable-background-networking",
+      "--disable-sync",
+      "--window-size=" + std::to_string(kWidth) + "," + std::to_string(kHeight),
+      "--user-data-dir=" + profile,
+  };
+  // The browser refuses its sandbox to the super-user.
+  if (geteuid() == 0) arguments.push_back("--no-sandbox");
+  return arguments;
+}
+
+CHeadlessBrowser::CHeadlessBrowser(const tBrowserLimits& limits) : m_limits(limits) {}
+
+CHeadlessBrowser::~CHeadlessBrowser() {
+  std::lock_guard<std::mutex> lifecycle(m_lifecycle);
+  reap();
+}
+
+CHeadlessBrowser& CHeadlessBrowser::shared() {
+  static CHeadlessBrowser browser([] {
+    tBrowserLimits limits;
+    limits.pageSeconds = pageSecondsSetting();
+    // Processes fork (servers, workers): a child must neither talk to
+    // nor kill its parent's browser, and starts its own when it needs
+    // one.
+    pthread_atfork([] { shared().holdForFork(); }, [] { shared().releaseAfterFork(false); },
+                   [] { shared().releaseAfterFork(true); });
+    return limits;
+  }());
+  return browser;
+}
+
+void CHeadlessBrowser::holdForFork() {
+  m_lifecycle.lock();
+  m_sending.lock();
+  m_state.lock();
+}
+
+void CHeadlessBrowser::releaseAfterFork(bool inChild) {
+  if (inChild) {
+    // The parent's threads are not in the child: its reader is let go,
+    // its pages and tabs forgotten, the wait of its callers remade, and
+    // the child's copies of the pipe closed.
+    if (m_reader.joinable()) m_reader.detach();
+    m_pipe.reset();
+    m_pid = 0;
+    m_profile.clear();
+    m_alive = false;
+    ++m_generation;
+    m_awaited.clear();
+    m_replies.clear();
+    m_watched.clear();
+    m_loaded.clear();
+    m_lost.clear();
+    m_tabsOpen = 0;
+    new (&m_changed) std::condition_variable();
+  }
+  m_state.unlock();
+  m_sending.unlock();
+  m_lifecycle.unlock();
+}
+
+pid_t CHeadlessBrowser::processId() const { return m_pid; }
+
+unsigned CHeadlessBrowser::starts() const { return m_starts; }
+
+bool CHeadlessBrowser::ensureRunning(unsigned* generation) {
+  std::lock_guard<std::mutex> lifecycle(m_lifecycle);
+  {
+    std::lock_guard<std::mutex> state(m_state);
+    if (m_alive) {
+      *generation = m_generation;
+      return true;
+    }
+  }
+  reap();
+  return start(generation);
+}
+
+// REQUIRES: m_lifecycle held, no browser running.
+bool CHeadlessBrowser::start(unsigned* generation) {
+  int toBrowser[2], fromBrowser[2];
+  if (!makePipe(toBrowser)) return false;
+  if (!makePipe(fromBrowser)) {
+    close(toBrowser[0]);
+    close(toBrowser[1]);
+    return false;
+  }
+  m_profile = makeProfileFolder();
+  const pid_t browser =
+      m_profile.empty() ? 0 : spawnBrowser(browserArguments(m_profile, m_limits), toBrowser[0], fromBrowser[1]);
+  close(toBrowser[0]);
+  close(fromBrowser[1]);
+  auto pipe = std::make_unique<CDevToolsPipe>(toBrowser[1], fromBrowser[0], kMaxMessage);
+  if (!browser) {
+    std::error_code ignored;
+    if (!m_profile.empty()) std::filesystem::remove_all(m_profile, ignored);
+    return false;
+  }
+  m_pid = browser;
+  ++m_starts;
+  CDevToolsPipe* const reading = pipe.get();
+  {
+    std::lock_guard<std::mutex> sending(m_sending);
+    m_pipe = std::move(pipe);
+  }
+  {
+    std::lock_guard<std::mutex> state(m_state);
+    *generation = ++m_generation;
+    m_alive = true;
+    m_loaded.clear();
+    m_lost.clear();
+  }
+  m_reader = std::thread(&CHeadlessBrowser::readMessages, this, reading, *generation);
+  return true;
+}
+
+// REQUIRES: m_lifecycle held. Kills the browser's process group, which
+// closes the pipe and so ends the reader, and removes the profile.
+void CHeadlessBrowser::reap() {
+  const pid_t browser = m_pid;
+  if (!browser) return;
+  {
+    std::lock_guard<std::mutex> state(m_state);
+    m_alive = false;
+    ++m_generation;
+  }
+  m_changed.notify_all();
+  kill(-browser, SIGKILL);
+  if (m_reader.joinable()) m_reader.join();
+  while (waitpid(browser, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  {
+    std::lock_guard<std::mutex> sending(m_sending);
+    m_pipe.reset();
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(m_profile, ignored);
+  m_pid = 0;
+}
+
+void CHeadlessBrowser::restart(unsigned generation) {
+  std::lock_guard<std::mutex> lifecycle(m_lifecycle);
+  {
+    std::lock_guard<std::mutex> state(m_state);
+    if (m_generation != generation) return;
+  }
+  reap();
+}
+
+void CHeadlessBrowser::readMessages(CDevToolsPipe* pipe, unsigned generation) {
+  std::string text;
+  for (;;) {
+    // The pipe ends when the browser does; the deadline only bounds one
+    // wait (a browser that says nothing while it is idle is well), after
+    // which a reader whose browser was replaced ends even if some helper
+    // still holds the pipe open.
+    const CDevToolsPipe::tReceived received = pipe->receive(tClock::now() + std::chrono::seconds(1), &text);
+    if (received == CDevToolsPipe::tReceived::kClosed) break;
+    if (received == CDevToolsPipe::tReceived::kTimedOut) {
+      std::lock_guard<std::mutex> state(m_state);
+      if (m_generation != generation) break;
+      continue;
+    }
+    const json message = json::parse(text, nullptr, false);
+    if (message.is_object()) record(message, generation);
+  }
+  {
+    std::lock_guard<std::mutex> state(m_state);
+    if (m_generation == generation) m_alive = false;
+  }
+  m_changed.notify_all();
+}
+
+void CHeadlessBrowser::record(const json& message, unsigned generation) {
+  {
+    std::lock_guard<std::mutex> state(m_state);
+    if (m_generation != generation) return;
+    const auto id = message.find("id");
+    if (id != message.end()) {
+      if (id->is_number_integer() && m_awaited.count(id->get<int>())) m_replies[id->get<int>()] = message;
+    } else {
+      const std::string method = stringMember(message, "method");
+      const json& params = message.contains("params") ? message["params"] : message;
+      // Only the sessions of pages being drawn are followed, so that
+      // the events of frames and closed pages are not kept.
+      const bool crashed = method == "Inspector.targetCrashed" || method == "Inspector.detached";
+      const std::string session = stringMember(method == "Target.detachedFromTarget" ? params : message, "sessionId");
+      if (!m_watched.count(session)) return;
+      if (method == "Page.lifecycleEvent" && stringMember(params, "name") == "load") {
+        m_loaded[stringMember(params, "loaderId")] = session;
+      } else if (crashed || method == "Target.detachedFromTarget") {
+        m_lost.insert(session);
+      } else {
+        return;
+      }
+    }
+  }
+  m_changed.notify_all();
+}
+
+bool CHeadlessBrowser::call(const char* method, const json& params, const std::string& session,
+                            tClock::time_point deadline, unsigned generation, json* result) {
+  json message = {{"method", method}, {"params", params}};
+  if (!session.empty()) message["sessionId"] = session;
+  int id = 0;
+  {
+    std::lock_guard<std::mutex> state(m_state);
+    if (!m_alive || m_generation != generation) return false;
+    id = ++m_lastId;
+    m_awaited.insert(id);
+  }
+  message["id"] = id;
+  bool sent = false;
+  {
+    std::lock_guard<std::mutex> sending(m_sending);
+    sent = m_pipe && m_pipe->send(message.dump());
+  }
+  std::unique_lock<std::mutex> state(m_state);
+  if (sent) {
+    m_changed.wait_until(state, deadline,
+                         [&] { return m_replies.count(id) || !m_alive || m_generation != generation; });
+  }
+  m_awaited.erase(id);
+  const auto reply = m_replies.find(id);
+  if (reply == m_replies.end()) return false;
+  const auto answer = reply->second.find("result");
+  const bool answered = answer != reply->second.end() && answer->is_object();
+  if (answered) *result = *answer;
+  m_replies.erase(reply);
+  return answered;
+}
+
+bool CHeadlessBrowser::waitForLoad(const std::string& loader, const std::string& session, tClock::time_point deadline,
+                                   unsigned generation) {
+  std::unique_lock<std::mutex> state(m_state);
+  m_changed.wait_until(state, deadline, [&] {
+    return m_loaded.count(loader) || m_lost.count(session) || !m_alive || m_generation != generation;
+  });
+  return m_loaded.count(loader) && !m_lost.count(session);
+}
+
+void CHeadlessBrowser::watch(const std::string& session, bool watched) {
+  std::lock_guard<std::mutex> state(m_state);
+  if (watched) {
+    m_watched.insert(session);
+    return;
+  }
+  m_watched.erase(session);
+  m_lost.erase(session);
+  std::erase_if(m_loaded, [&](const auto& loaded) { return loaded.second == session; });
+}
+
+bool CHeadlessBrowser::renderInContext(const std::string& context, const std::string& url, tClock::time_point deadline,
+                                       unsigned generation, std::string* jpeg) {
+  json result;
+  if (!call("Target.createTarget", {{"url", "about:blank"}, {"browserContextId", context}}, "", deadline, generation,
+            &result)) {
+    return false;
+  }
+  const std::string target = stringMember(result, "targetId");
+  if (!call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, "", deadline, generation, &result)) {
+    return false;
+  }
+  const std::string session = stringMember(result, "sessionId");
+  watch(session, true);
+  const bool drawn = drawPage(session, url, deadline, generation, jpeg);
+  watch(session, false);
+  return drawn;
+}
+
+bool CHeadlessBrowser::drawPage(const std::string& session, const std::string& url, tClock::time_point deadline,
+                                unsigned generation, std::string* jpeg) {
+  json result;
+  const json metrics = {{"width", kWidth}, {"height", kHeight}, {"deviceScaleFactor", 1}, {"mobile", false}};
+  const bool ready =
+      call("Page.enable", json::object(), session, deadline, generation, &result) &&
+      call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, session, deadline, generation, &result) &&
+      call("Emulation.setDeviceMetricsOverride", metrics, session, deadline, generation, &result) &&
+      call("Page.navigate", {{"url", url}}, session, deadline, generation, &result);
+  if (!ready || !stringMember(result, "errorText").empty()) return false;
+  if (!waitForLoad(stringMember(result, "loaderId"), session, deadline, generation)) return false;
+  return call("Page.captureScreenshot", {{"format", "jpeg"}, {"quality", kJpegQuality}}, session, deadline, generation,
+              &result) &&
+         base64Decode(stringMember(result, "data"), jpeg);
+}
+
+bool CHeadlessBrowser::closeContext(const std::string& context, unsigned generation) {
+  json result;
+  return call("Target.disposeBrowserContext", {{"browserContextId", context}}, "", tClock::now() + kCloseTime,
+              generation, &result);
+}
+
+void CHeadlessBrowser::takeTab() {
+  std::unique_lock<std::mutex> state(m_state);
+  m_changed.wait(state, [&] { return m_tabsOpen < m_limits.maxTabs; });
+  ++m_tabsOpen;
+}
+
+void CHeadlessBrowser::giveTab() {
+  {
+    std::lock_guard<std::mutex> state(m_state);
+    --m_tabsOpen;
+  }
+  m_changed.notify_all();
+}
+
+bool CHeadlessBrowser::openContext(const std::string& url, tClock::time_point deadline, unsigned* generation,
+                                   std::string* context) {
+  json params = json::object();
+  if (url.rfind("file:", 0) == 0) params["proxyServer"] = kClosedProxy;
+  json result;
+  // A browser found dead or deaf before the page is opened was not ended
+  // by the page: it is replaced once.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (ensureRunning(generation) && call("Target.createBrowserContext", params, "",
+                                          std::min(deadline, tClock::now() + kCloseTime), *generation, &result)) {
+      *context = stringMember(result, "browserContextId");
+      return true;
+    }
+    restart(*generation);
+  }
+  return false;
+}
+
+bool CHeadlessBrowser::capture(const std::string& url, std::string* jpeg) {
+  jpeg->clear();
+  takeTab();
+  const tClock::time_point deadline = tClock::now() + std::chrono::seconds(m_limits.pageSeconds);
+  unsigned generation = 0;
+  std::string context;
+  bool rendered = false;
+  if (openContext(url, deadline, &generation, &context)) {
+    rendered = renderInContext(context, url, deadline, generation, jpeg);
+    // A browser that cannot close a context has hung: the next page gets
+    // a new one.
+    if (!closeContext(context, generation)) restart(generation);
+  }
+  giveTab();
+  if (!rendered) jpeg->clear();
+  return rendered;
+}

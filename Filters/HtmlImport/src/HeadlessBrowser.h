@@ -1,0 +1,121 @@
+// One headless Chromium kept for the process and driven over its debugging
+// pipe, which draws the pictures of web pages. The browser starts on the
+// first page, with a private profile folder, and every page opens in a
+// browser context of its own (no cookies, storage or cache shared between
+// documents) that is closed once its picture is taken. Threads share the
+// browser with at most `maxTabs` pages open at once; a page that does not
+// load within its time limit fails, and a browser that stops answering or
+// dies is killed with its helpers and started again on the next page. The
+// browser's process group is killed when the object ends, and a browser
+// whose owner ended otherwise quits on its own once the pipe closes.
+// Pages read from files get no network: their contexts send every request
+// to a proxy on a closed loopback port.
+
+#ifndef HTML_HEADLESS_BROWSER_H
+#define HTML_HEADLESS_BROWSER_H
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DevToolsPipe.h"
+
+struct tBrowserLimits {
+  int pageSeconds = 10;     // from the start of a page to its picture
+  int maxTabs = 4;          // pages open at once
+  int heapMegabytes = 512;  // each page's script heap
+};
+
+// The command line of headless Chromium in a window of 1024 x 768 pixels
+// with the profile folder `profile`, without its mode's own arguments and
+// the page.
+std::vector<std::string> headlessBrowserArguments(const std::string& profile);
+
+class CHeadlessBrowser {
+ public:
+  explicit CHeadlessBrowser(const tBrowserLimits& limits);
+  // Kills the browser and its helpers and removes the profile folder.
+  ~CHeadlessBrowser();
+  CHeadlessBrowser(const CHeadlessBrowser&) = delete;
+  CHeadlessBrowser& operator=(const CHeadlessBrowser&) = delete;
+
+  // The browser of this process, ended at its exit; its page time limit
+  // is the seconds VELMORA_PAGE_TIME_LIMIT gives, else 10. A child that
+  // the process forks leaves the parent's browser alone and starts its own.
+  static CHeadlessBrowser& shared();
+
+  // The page at `url` as it shows in a window of 1024 x 768 pixels, as a
+  // JPEG of quality 85, in *jpeg; false when the browser cannot start, the
+  // page does not load within the time limit or its renderer fails.
+  // Blocks while `maxTabs` other pages are open.
+  bool capture(const std::string& url, std::string* jpeg);
+
+  // The running browser's process (the leader of its process group), 0
+  // while none runs; and how many browsers this object started.
+  pid_t processId() const;
+  unsigned starts() const;
+
+ private:
+  using tClock = std::chrono::steady_clock;
+
+  // Around a fork: every lock held, then released; in the child the
+  // parent's browser is forgotten without being touched.
+  void holdForFork();
+  void releaseAfterFork(bool inChild);
+  bool ensureRunning(unsigned* generation);
+  bool start(unsigned* generation);
+  void reap();
+  void restart(unsigned generation);
+  void readMessages(CDevToolsPipe* pipe, unsigned generation);
+  void record(const nlohmann::json& message, unsigned generation);
+
+  bool call(const char* method, const nlohmann::json& params, const std::string& session, tClock::time_point deadline,
+            unsigned generation, nlohmann::json* result);
+  bool waitForLoad(const std::string& loader, const std::string& session, tClock::time_point deadline,
+                   unsigned generation);
+  bool openContext(const std::string& url, tClock::time_point deadline, unsigned* generation, std::string* context);
+  bool renderInContext(const std::string& context, const std::string& url, tClock::time_point deadline,
+                       unsigned generation, std::string* jpeg);
+  bool drawPage(const std::string& session, const std::string& url, tClock::time_point deadline, unsigned generation,
+                std::string* jpeg);
+  // Follows the events of `session` while `watched`; forgets them after.
+  void watch(const std::string& session, bool watched);
+  bool closeContext(const std::string& context, unsigned generation);
+  void takeTab();
+  void giveTab();
+
+  const tBrowserLimits m_limits;
+
+  std::mutex m_lifecycle;  // start and reap; taken before m_state
+  std::atomic<pid_t> m_pid{0};
+  std::string m_profile;
+  std::thread m_reader;
+  std::atomic<unsigned> m_starts{0};
+
+  std::mutex m_sending;  // the pipe's replacement and its sends
+  std::unique_ptr<CDevToolsPipe> m_pipe;
+
+  mutable std::mutex m_state;  // what the reader hands to the callers
+  std::condition_variable m_changed;
+  bool m_alive = false;
+  unsigned m_generation = 0;
+  int m_lastId = 0;
+  std::set<int> m_awaited;
+  std::map<int, nlohmann::json> m_replies;
+  std::set<std::string> m_watched;              // sessions of pages being drawn
+  std::map<std::string, std::string> m_loaded;  // loader IDs loaded, to their session
+  std::set<std::string> m_lost;                 // sessions whose page crashed or closed
+  int m_tabsOpen = 0;
+};
+
+#endif  // HTML_HEADLESS_BROWSER_H

@@ -1,0 +1,259 @@
+// The process's headless browser on pages the tests write: its pictures
+// beside the browser's own one-shot screenshot, one browser for many pages
+// and threads, a page that never ends, a browser that dies or hangs, pages
+// that reach for the network, and no browser outliving its owner.
+
+#include "HeadlessBrowser.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CInterfacePtr.h"
+#include "IPixmap.h"
+#include "TestFolder.h"
+#include "TestPaths.h"
+#include "comsComponentsFactory.h"
+
+namespace headless_browser_test {
+
+constexpr char kRed[] = "<html><body style=\"margin:0;background:#ff0000\"></body></html>";
+
+CInterfacePtr<IPixmap> decoded(std::string bytes) {
+  CInterfacePtr<IPixmap> pixmap;
+  if (!bytes.empty()) createMemoryPixmapInstanceFromJPEG(bytes.data(), unsigned(bytes.size()), 0, 0, &pixmap);
+  return pixmap;
+}
+
+std::vector<unsigned char> pixelsOf(IPixmap* pixmap, unsigned* width, unsigned* height) {
+  unsigned bits = 0;
+  if (!pixmap || pixmap->getInfo(&bits, width, height) != kcomSuccess || bits != 24) return {};
+  std::vector<unsigned char> pixels(size_t(*width) * *height * 3);
+  pixmap->getPixelsInRect(0, 0, *width, *height, unsigned(pixels.size()), pixels.data());
+  return pixels;
+}
+
+// The pixel at the middle of a rendered picture, as 0xRRGGBB.
+unsigned middleOf(const std::string& jpeg) {
+  unsigned width = 0, height = 0;
+  const std::vector<unsigned char> pixels = pixelsOf(decoded(jpeg), &width, &height);
+  if (pixels.empty()) return 0xFFFFFFFF;
+  const size_t at = (size_t(height / 2) * width + width / 2) * 3;
+  return unsigned(pixels[at]) << 16 | unsigned(pixels[at + 1]) << 8 | pixels[at + 2];
+}
+
+bool near(unsigned color, unsigned expected) {
+  for (int shift : {16, 8, 0}) {
+    if (std::abs(int((color >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 12) return false;
+  }
+  return true;
+}
+
+tBrowserLimits limits(int pageSeconds, int maxTabs = 4) {
+  tBrowserLimits given;
+  given.pageSeconds = pageSeconds;
+  given.maxTabs = maxTabs;
+  return given;
+}
+
+// Whether the process group `group` has members still, waiting for them to
+// go at most `seconds`.
+bool groupOutlives(pid_t group, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (kill(-group, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return kill(-group, 0) == 0;
+}
+
+// A private folder with a red page in it.
+class HeadlessBrowserPages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.ok());
+    folder.writeFile("red.html", kRed);
+  }
+  std::string url(const std::string& file) const { return "file://" + folder.path(file); }
+
+  TestFolder folder;
+};
+
+// Pictures the same as the browser draws on its own: a page of blocks, text
+// and a drawing, beside its one-shot screenshot at the same window size,
+// made a JPEG of the same quality.
+TEST_F(HeadlessBrowserPages, DrawsThePictureTheBrowserDrawsOnItsOwn) {
+  folder.writeFile("page.html",
+                   "<html><body style=\"margin:20px;background:#fff\"><h1>Title</h1><p>Some text in a paragraph.</p>"
+                   "<div style=\"width:300px;height:200px;background:#0a0\"></div>"
+                   "<svg width=\"200\" height=\"100\"><circle cx=\"50\" cy=\"50\" r=\"40\" fill=\"#00f\"/></svg>"
+                   "</body></html>");
+  CHeadlessBrowser browser(limits(30));
+  std::string ours;
+  ASSERT_TRUE(browser.capture(url("page.html"), &ours));
+
+  const std::string command = std::string(CHROMIUM_PROGRAM) +
+                              " --headless --disable-gpu --hide-scrollbars --no-first-run --no-sandbox"
+                              " --window-size=1024,768 --user-data-dir='" +
+                              folder.path("profile") + "' --screenshot='" + folder.path("own.png") + "' '" +
+                              url("page.html") + "' >/dev/null 2>&1 && " + CONVERT_PROGRAM + " '" +
+                              folder.path("own.png") + "' -quality 85 '" + folder.path("own.jpg") + "'";
+  ASSERT_EQ(0, std::system(command.c_str()));
+  unsigned width = 0, height = 0, ownWidth = 0, ownHeight = 0;
+  const std::vector<unsigned char> drawn = pixelsOf(decoded(ours), &width, &height);
+  const std::vector<unsigned char> own =
+      pixelsOf(decoded(TestFolder::read(folder.path("own.jpg"))), &ownWidth, &ownHeight);
+  ASSERT_EQ(1024u, width);
+  ASSERT_EQ(768u, height);
+  ASSERT_EQ(width, ownWidth);
+  ASSERT_EQ(height, ownHeight);
+  double difference = 0;
+  for (size_t i = 0; i < drawn.size(); ++i) difference += std::abs(int(drawn[i]) - int(own[i]));
+  EXPECT_LT(difference / double(drawn.size()), 2.0) << "mean difference of a colour value";
+}
+
+// One browser for every page, on several threads with fewer tabs than
+// threads; pages and drawings at the window's size.
+TEST_F(HeadlessBrowserPages, OneBrowserDrawsThePagesOfManyThreads) {
+  folder.writeFile("blue.svg",
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1024\" height=\"768\">"
+                   "<rect width=\"1024\" height=\"768\" fill=\"#0000ff\"/></svg>");
+  CHeadlessBrowser browser(limits(30, 2));
+  EXPECT_EQ(0, browser.processId()) << "started on first use";
+  constexpr int kThreads = 4, kPages = 2;
+  std::vector<unsigned> middles(kThreads * kPages);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int p = 0; p < kPages; ++p) {
+        std::string jpeg;
+        const std::string file = (t + p) % 2 ? "blue.svg" : "red.html";
+        if (browser.capture(url(file), &jpeg)) middles[t * kPages + p] = middleOf(jpeg);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    for (int p = 0; p < kPages; ++p) {
+      const unsigned expected = (t + p) % 2 ? 0x0000FF : 0xFF0000;
+      EXPECT_TRUE(near(middles[t * kPages + p], expected))
+          << t << "/" << p << ": " << std::hex << middles[t * kPages + p];
+    }
+  }
+  EXPECT_EQ(1u, browser.starts());
+  EXPECT_NE(0, browser.processId());
+}
+
+// A page that never ends fails at its limit, a missing file at once, and
+// the browser draws the next page.
+TEST_F(HeadlessBrowserPages, PagesThatDoNotLoadFailAndTheNextPageIsDrawn) {
+  folder.writeFile("loop.html", "<html><body><script>for (;;) {}</script></body></html>");
+  CHeadlessBrowser browser(limits(3));
+  std::string jpeg;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(browser.capture(url("loop.html"), &jpeg));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_TRUE(jpeg.empty());
+  EXPECT_FALSE(browser.capture(url("missing.html"), &jpeg));
+  ASSERT_TRUE(browser.capture(url("red.html"), &jpeg));
+  EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000));
+}
+
+// A browser that dies or stops answering between pages is replaced: the
+// next page is drawn by a new browser, and the old one is gone.
+TEST_F(HeadlessBrowserPages, ABrowserThatDiesOrHangsIsReplaced) {
+  for (const int signal : {SIGKILL, SIGSTOP}) {
+    CHeadlessBrowser browser(limits(15));
+    std::string jpeg;
+    ASSERT_TRUE(browser.capture(url("red.html"), &jpeg)) << signal;
+    const pid_t first = browser.processId();
+    ASSERT_GT(first, 0) << signal;
+    ASSERT_EQ(0, kill(-first, signal));
+    ASSERT_TRUE(browser.capture(url("red.html"), &jpeg)) << signal;
+    EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000)) << signal;
+    EXPECT_EQ(2u, browser.starts()) << signal;
+    EXPECT_FALSE(groupOutlives(first, 10)) << signal;
+  }
+}
+
+// A local page gets no network: a picture it links on a documentation
+// address (which no route would answer before the time limit) fails at
+// once at the closed proxy, and the page renders.
+TEST_F(HeadlessBrowserPages, ALocalPageFetchesNothingFromElsewhere) {
+  folder.writeFile("remote.html",
+                   "<html><body style=\"margin:0;background:#ff0000\"><img src=\"http://192.0.2.1/x.png\">"
+                   "<img src=\"http://example.invalid/y.png\"></body></html>");
+  CHeadlessBrowser browser(limits(20));
+  std::string jpeg;
+  ASSERT_TRUE(browser.capture(url("remote.html"), &jpeg));
+  EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000));
+}
+
+// A child the process forks leaves its parent's browser alone: it draws
+// with a browser of its own, and the parent's goes on as it was.
+TEST_F(HeadlessBrowserPages, AForkedChildLeavesItsParentsBrowserAlone) {
+  CHeadlessBrowser& browser = CHeadlessBrowser::shared();
+  std::string jpeg;
+  ASSERT_TRUE(browser.capture(url("red.html"), &jpeg));
+  const pid_t before = browser.processId();
+  const unsigned starts = browser.starts();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string drawn;
+    const bool ok = browser.capture(url("red.html"), &drawn) && browser.processId() != before;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child drew with its own browser";
+  ASSERT_TRUE(browser.capture(url("red.html"), &jpeg));
+  EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000));
+  EXPECT_EQ(before, browser.processId());
+  EXPECT_EQ(starts, browser.starts());
+}
+
+// No browser process outlives its owner, whether the owner ends by itself
+// (the browser is killed with its helpers, the profile removed) or is
+// killed (the browser quits at the closed pipe).
+TEST_F(HeadlessBrowserPages, NoBrowserOutlivesItsOwner) {
+  setenv("TMPDIR", folder.path().c_str(), 1);
+  for (const char* ending : {"exit", "kill"}) {
+    const std::string command = std::string(BROWSER_OWNER_PROGRAM) + " '" + url("red.html") + "' " + ending;
+    FILE* owner = popen(command.c_str(), "r");
+    ASSERT_TRUE(owner) << ending;
+    int browser = 0;
+    EXPECT_EQ(1, std::fscanf(owner, "%d", &browser)) << ending;
+    const int status = pclose(owner);
+    EXPECT_EQ(std::string(ending) == "exit", WIFEXITED(status) && WEXITSTATUS(status) == 0) << ending;
+    ASSERT_GT(browser, 0) << ending;
+    EXPECT_FALSE(groupOutlives(browser, 20)) << ending << ": a browser process outlived its owner";
+  }
+  const auto profiles = [&] {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      count += entry.path().filename().string().rfind("velmora-browser-", 0) == 0;
+    }
+    return count;
+  };
+  EXPECT_EQ(1u, profiles()) << "the owner that ended by itself removed its profile, the killed one could not";
+  {
+    // The next browser removes the profile of an owner that has ended.
+    CHeadlessBrowser browser(limits(20));
+    std::string jpeg;
+    ASSERT_TRUE(browser.capture(url("red.html"), &jpeg));
+    EXPECT_EQ(1u, profiles()) << "its own";
+  }
+  EXPECT_EQ(0u, profiles());
+  unsetenv("TMPDIR");
+}
+
+}  // namespace headless_browser_test
