@@ -25,9 +25,6 @@ u64 streamSize(IDataStream* stream) {
   return stream->getSize(&size) == kcomSuccess ? size : 0;
 }
 
-int readAt(IDataStream* stream, u64 position, void* buffer, u32 length) {
-  return stream->setPos(position) == kcomSuccess && stream->read(buffer, length) == kcomSuccess;
-}
 
 // 1 when the even bytes of the probe spell the root entry's name.
 int spellsRootEntry(const u8* bytes) {
@@ -118,6 +115,7 @@ int CBAT::initAsSBAT(IDataStream* miniStream, IDataStream* file, const tSST_Head
   m_dataStream = miniStream;
   m_tableStream = file;
   m_base = mainTable.m_base;
+  m_fileLock = mainTable.m_fileLock;
   if (!setSizes(header.miniSectorShift, header.sectorShift)) return 0;
   const u64 tableBytes = u64(m_tableSectorSize) * header.miniTableSectors;
   if (tableBytes > 0xFFFFFFFFu) return 0;
@@ -184,6 +182,11 @@ int CBAT::getBlockCount(u32 start, u32* count) const {
   return 1;
 }
 
+int CBAT::readAt(IDataStream* stream, u64 position, void* buffer, u32 length) const {
+  const std::lock_guard<std::recursive_mutex> guard(*m_fileLock);
+  return stream->setPos(position) == kcomSuccess && stream->read(buffer, length) == kcomSuccess;
+}
+
 u64 CBAT::blockPosition(u32 block) const { return u64(block) * m_blockSize + (m_isMainTable ? m_base : 0); }
 
 int CBAT::getBlockData(u32 first, u32 count, u32 offset, u8* buffer, u32 length) const {
@@ -204,5 +207,6 @@ int CBAT::fitsBlockData(u32 block, u32 offset, u32 length) const {
 int CBAT::writeBlockData(u32 block, u32 offset, const u8* data, u32 length) const {
   if (!fitsBlockData(block, offset, length)) return 0;
   const u64 position = blockPosition(block) + offset;
+  const std::lock_guard<std::recursive_mutex> guard(*m_fileLock);
   return m_dataStream->setPos(position) == kcomSuccess && m_dataStream->write(data, length) == kcomSuccess;
 }

@@ -6,10 +6,17 @@
 // A table is built once when the file is opened and never changes: the
 // library never allocates sectors. Every lookup reads the table's bytes
 // from the file again; nothing is cached. Routines return 1 or 0.
+//
+// The streams of one file are read from several threads at once (the
+// members of a document cataloged side by side), and every read positions
+// a stream the tables share (the file, the mini stream) before it reads:
+// the tables of a file hold one lock over each such step (fileLock).
 
 #ifndef ALLOCATION_TABLE_H
 #define ALLOCATION_TABLE_H
 
+#include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -70,12 +77,18 @@ class CBAT {
   // Writes `length` bytes at `offset` inside block `block`; refused unless
   // they fit (fitsBlockData).
   int writeBlockData(u32 block, u32 offset, const u8* data, u32 length) const;
+  // The lock the tables of the file hold over every positioned read and
+  // write of its shared streams; the directory takes it too. Recursive: a
+  // read of the mini stream reads the file under it.
+  std::recursive_mutex& fileLock() const { return *m_fileLock; }
 
  private:
   int setSizes(u32 blockShift, u32 tableShift);
   int detectBase(const tSST_Header& header);
   u32 entriesPerTableSector() const { return m_tableSectorSize / 4; }
   u64 blockPosition(u32 block) const;
+  // `length` bytes at `position` of `stream`, under the file's lock.
+  int readAt(IDataStream* stream, u64 position, void* buffer, u32 length) const;
 
   bool m_isMainTable = false;
   u32 m_blockSize = 0;
@@ -84,6 +97,7 @@ class CBAT {
   CInterfacePtr<IDataStream> m_dataStream;
   CInterfacePtr<IDataStream> m_tableStream;
   u32 m_base = kSSTHeaderSize;
+  std::shared_ptr<std::recursive_mutex> m_fileLock = std::make_shared<std::recursive_mutex>();
 };
 
 #endif  // ALLOCATION_TABLE_H

@@ -43,11 +43,13 @@ int CStructDirectory::initialize(IInternalStorage* storage, const CBAT& mainTabl
   if (!CStructStream::createStream(storage, header.firstDirectorySector, u32(bytes), 1, writable, 0, &m_stream))
     return 0;
   m_entryCount = u32(bytes / kSSTDirEntrySize);
+  m_fileLock = &mainTable.fileLock();
   return 1;
 }
 
 int CStructDirectory::getEntry(u32 index, tSST_DirEntry* entry) const {
   if (index >= m_entryCount) return 0;
+  const std::lock_guard<std::recursive_mutex> guard(*m_fileLock);
   if (m_stream->setPos(u64(index) * kSSTDirEntrySize) != kcomSuccess || !readSSTDirEntry(m_stream, entry)) return 0;
   return entry->type != 0;
 }
@@ -55,6 +57,7 @@ int CStructDirectory::getEntry(u32 index, tSST_DirEntry* entry) const {
 int CStructDirectory::replaceEntry(u32 index, const tSST_DirEntry& entry) const {
   tSST_DirEntry current;
   if (!getEntry(index, &current)) return 0;
+  const std::lock_guard<std::recursive_mutex> guard(*m_fileLock);
   return m_stream->setPos(u64(index) * kSSTDirEntrySize) == kcomSuccess && writeSSTDirEntry(m_stream, entry);
 }
 

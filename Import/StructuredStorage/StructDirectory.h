@@ -10,6 +10,8 @@
 #ifndef STRUCT_DIRECTORY_H
 #define STRUCT_DIRECTORY_H
 
+#include <mutex>
+
 #include "CInterfacePtr.h"
 #include "CListOf.h"
 #include "IDataStream.h"
@@ -46,6 +48,9 @@ class CStructDirectory {
 
  private:
   CInterfacePtr<IDataStream> m_stream;
+  // The file's lock (CBAT::fileLock) over each positioned read or write of
+  // the directory stream, which the file's streams share.
+  std::recursive_mutex* m_fileLock = nullptr;
   u32 m_entryCount = 0;
 };
 

@@ -54,6 +54,7 @@ CARRIED = {
     "CPhysicalFileBackup.cpp:copyError": ["kdbeErrInternal", "kdbeErrInterrupted"],
     "ThreadDeadline.cpp:error_": ["kdbeErrSortTimeLimit", "kdbeErrSearchNotCompleted"],
     "VleTable.cpp:error": ["kdbeErrTableBusy", "kdbeErrTableCompressing"],
+    "LoginHold.cpp:bound.error": ["kgdbErrLoginHoldsTooManyCollections"],  # the one bound of a login it holds
     "ItemCheckoutState.cpp:checkout.error": ["kerrCheckedOutByUser", "kerrCheckedOutByDate",
                                              "kerrCheckedOutByLocation"],
     # Component result codes (tResultCode), which no resource holds.
