@@ -61,25 +61,25 @@ constexpr u32 kPosterWidth = 9504, kPosterHeight = 6336;
 
 fs::path folder() { return catalogBenchFolder() / "raw-camera-bench"; }
 
-tRawFileSpec tiffRaw(const char* make, const char* model, const char* mark = "") {
-  tRawFileSpec spec;
-  spec.dng = false;
-  spec.make = make;
-  spec.model = model;
-  spec.mark = std::string(mark, std::strlen(mark) ? 4 : 0);
-  return spec;
+tRawFileLayout tiffRaw(const char* make, const char* model, const char* mark = "") {
+  tRawFileLayout layout;
+  layout.dng = false;
+  layout.make = make;
+  layout.model = model;
+  layout.mark = std::string(mark, std::strlen(mark) ? 4 : 0);
+  return layout;
 }
 
 struct tCorpusFile {
   const char* name;
-  tRawFileSpec spec;
+  tRawFileLayout layout;
 };
 
 std::vector<tCorpusFile> corpus() {
-  tRawFileSpec linear;
+  tRawFileLayout linear;
   linear.linear = true;
   return {
-      {"cfa.dng", tRawFileSpec()},
+      {"cfa.dng", tRawFileLayout()},
       {"linear.dng", linear},
       {"nikon.nef", tiffRaw("NIKON CORPORATION", "NIKON D70")},
       {"canon.cr2", tiffRaw("Canon", "Canon EOS 350D DIGITAL")},
@@ -109,14 +109,14 @@ bool writeFiles() {
   const tFiles paths = filePaths();
   const std::vector<tCorpusFile> kinds = corpus();
   for (size_t i = 0; i < kinds.size(); ++i) {
-    tRawFileSpec spec = kinds[i].spec;
-    spec.width = kSensorWidth;
-    spec.height = kSensorHeight;
-    spec.previewWidth = 1600;
-    spec.previewHeight = 1200;
-    if (!fs::exists(paths.corpus[i]) && !writeRawFile(paths.corpus[i], spec)) return false;
+    tRawFileLayout layout = kinds[i].layout;
+    layout.width = kSensorWidth;
+    layout.height = kSensorHeight;
+    layout.previewWidth = 1600;
+    layout.previewHeight = 1200;
+    if (!fs::exists(paths.corpus[i]) && !writeRawFile(paths.corpus[i], layout)) return false;
   }
-  tRawFileSpec poster;
+  tRawFileLayout poster;
   poster.width = kPosterWidth;
   poster.height = kPosterHeight;
   poster.previewWidth = 1620;

@@ -72,12 +72,12 @@ bool serve(tGuard& guard, const std::vector<std::string>& request, std::vector<s
 // The slide list of the presentation file at `path`, read by the plug-in's
 // own reader.
 bool slidesOfFile(const std::string& path, std::vector<CSlide>* slides) {
-  osFileSpec spec{CXString(path.c_str())};
+  osFileSpec location{CXString(path.c_str())};
   CInterfacePtr<IDataStream> stream;
   CInterfacePtr<IStructStorage> storage;
   CMSPowerPointReader reader;
   CListOf<CSlide> list;
-  if (createFileStreamInstance(&spec, 0, 0, &stream) != kcomSuccess || !stream ||
+  if (createFileStreamInstance(&location, 0, 0, &stream) != kcomSuccess || !stream ||
       sstOpenStorage(stream, nullptr, 0, nullptr, 0, &storage) != kcomSuccess || !storage ||
       !reader.initialize(storage) || !reader.getSlideList(&list)) {
     return false;

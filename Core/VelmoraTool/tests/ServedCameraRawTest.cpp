@@ -29,10 +29,10 @@ class ServedCameraRaw : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(instance.serving()); }
 
-  // A raw of `spec` as `name` with the camera's date and exposure written
+  // A raw of `layout` as `name` with the camera's date and exposure written
   // by exiftool (under a TIFF name, which it writes as plainly).
-  void addRaw(const CMixedFolder& folder, const std::string& name, const tRawFileSpec& spec, const std::string& date) {
-    ASSERT_TRUE(writeRawFile(folder.path() + "/written.tif", spec)) << name;
+  void addRaw(const CMixedFolder& folder, const std::string& name, const tRawFileLayout& layout, const std::string& date) {
+    ASSERT_TRUE(writeRawFile(folder.path() + "/written.tif", layout)) << name;
     ASSERT_TRUE(folder.run("exiftool -q -q -overwrite_original '-EXIF:DateTimeOriginal=" + date +
                            "' -EXIF:ISO=400 written.tif && mv written.tif '" + name + "'"))
         << name;
@@ -63,7 +63,7 @@ class ServedCameraRaw : public ::testing::Test {
 
 TEST_F(ServedCameraRaw, RawsBesideTheirJpegsAreFoundByCameraAndDateTaken) {
   const CMixedFolder folder(instance);
-  tRawFileSpec dng;
+  tRawFileLayout dng;
   dng.previewWidth = 320;
   dng.previewHeight = 240;
   dng.orientation = 6;
@@ -71,14 +71,14 @@ TEST_F(ServedCameraRaw, RawsBesideTheirJpegsAreFoundByCameraAndDateTaken) {
   addJpeg(folder, "IMG_0001.jpg", "Lumen", "VX-2", "2021:05:06 07:08:09");
   ASSERT_TRUE(folder.run("exiftool -q -q -o IMG_0001.xmp '-XMP-dc:Title=Harbour at dawn' IMG_0001.jpg"));
 
-  tRawFileSpec nef;
+  tRawFileLayout nef;
   nef.dng = false;
   nef.make = "NIKON CORPORATION";
   nef.model = "NIKON D70";
   addRaw(folder, "DSC_0002.NEF", nef, "2022:03:04 10:11:12");
   addJpeg(folder, "DSC_0002.JPG", "NIKON CORPORATION", "NIKON D70", "2022:03:04 10:11:12");
 
-  tRawFileSpec orf = dng;
+  tRawFileLayout orf = dng;
   orf.dng = false;
   orf.make = "OLYMPUS IMAGING CORP.";
   orf.model = "E-500";
@@ -86,13 +86,13 @@ TEST_F(ServedCameraRaw, RawsBesideTheirJpegsAreFoundByCameraAndDateTaken) {
   ASSERT_TRUE(writeRawFile(folder.path() + "/P2030003.ORF", orf));
 
   // A DNG without a preview, whose thumbnail LibRaw develops.
-  tRawFileSpec bare;
+  tRawFileLayout bare;
   bare.model = "VX-5";
-  bare.preview = tRawFileSpec::tPreview::kNone;
+  bare.preview = tRawFileLayout::tPreview::kNone;
   ASSERT_TRUE(writeRawFile(folder.path() + "/IMG_0005.dng", bare));
 
   // An EIP package: a manifest naming the raw it holds.
-  tRawFileSpec packed;
+  tRawFileLayout packed;
   packed.model = "VX-3";
   ASSERT_TRUE(writeRawFile(folder.path() + "/IMG_0004.dng", packed));
   ASSERT_TRUE(folder.write("manifest.xml",
@@ -101,7 +101,7 @@ TEST_F(ServedCameraRaw, RawsBesideTheirJpegsAreFoundByCameraAndDateTaken) {
   ASSERT_TRUE(folder.run("zip -q -0 package.eip manifest.xml IMG_0004.dng && rm manifest.xml IMG_0004.dng"));
 
   // Sensor data that begin 1000 bytes before the end of the file.
-  tRawFileSpec cut = bare;
+  tRawFileLayout cut = bare;
   cut.model = "VX-9";
   const std::string damaged = folder.path() + "/cut.dng";
   ASSERT_TRUE(writeRawFile(damaged, cut));

@@ -390,7 +390,7 @@ TEST(ServedWriteBack, ARawFileKeepsItsBytesAndItsSideCarTakesTheCaption) {
   const std::string folder = instance.root() + "/RawAssets";
   ASSERT_TRUE(std::filesystem::create_directory(folder));
   const std::string raw = folder + "/IMG_0001.dng", sideCar = folder + "/IMG_0001.xmp";
-  ASSERT_TRUE(writeRawFile(raw, tRawFileSpec()));
+  ASSERT_TRUE(writeRawFile(raw, tRawFileLayout()));
   const std::string original = md5sumOf(raw);
   const tToolRun cataloged = instance.runTool({"-catalog", folder});
   const int id = addedRecordID(cataloged);

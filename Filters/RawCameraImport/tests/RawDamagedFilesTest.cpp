@@ -56,12 +56,12 @@ class RawDamagedFiles : public RawFilterTest {
 TEST_F(RawDamagedFiles, DamageToTheSensorDataIsAReadProblemOfTheRecord) {
   testing::internal::CaptureStderr();
   // Sensor data that begin a few bytes before the end.
-  tRawFileSpec bare;
-  bare.preview = tRawFileSpec::tPreview::kNone;
+  tRawFileLayout bare;
+  bare.preview = tRawFileLayout::tPreview::kNone;
   const std::string cut = raw("cut.dng", bare);
   ASSERT_TRUE(rewriteTagValues(cut, 0, kTagStripOffsets, uint32_t(fileSize(cut) - 1000)));
   // Tiles that lie far outside the file.
-  tRawFileSpec tiled = bare;
+  tRawFileLayout tiled = bare;
   tiled.tiled = true;
   const std::string lying = raw("lying-tiles.dng", tiled);
   ASSERT_TRUE(rewriteTagValues(lying, 0, kTagTileOffsets, 0x7FFFFF00));
@@ -77,10 +77,10 @@ TEST_F(RawDamagedFiles, DamageToTheSensorDataIsAReadProblemOfTheRecord) {
 }
 
 TEST_F(RawDamagedFiles, APreviewPastTheEndGivesWayToTheDevelopedPicture) {
-  tRawFileSpec spec;
-  spec.previewWidth = 320;
-  spec.previewHeight = 240;
-  const std::string path = raw("lost-preview.dng", spec);
+  tRawFileLayout layout;
+  layout.previewWidth = 320;
+  layout.previewHeight = 240;
+  const std::string path = raw("lost-preview.dng", layout);
   ASSERT_TRUE(rewriteTagValues(path, 0, kTagStripOffsets, 0x7FFFFFF0));
   CRecordingAssetInformation* info = fresh();
   ASSERT_EQ(kcomSuccess, readDng(path, info));
@@ -94,10 +94,10 @@ TEST_F(RawDamagedFiles, SizesNoSensorHasAreRefusedBeforeAnythingIsAllocated) {
   const uintmax_t logged = logSize();
   for (const uint32_t side : {60000u, 0xFFFFu}) {
     SCOPED_TRACE(side);
-    tRawFileSpec spec;
-    spec.previewWidth = 320;
-    spec.previewHeight = 240;
-    const std::string path = raw("huge.dng", spec);
+    tRawFileLayout layout;
+    layout.previewWidth = 320;
+    layout.previewHeight = 240;
+    const std::string path = raw("huge.dng", layout);
     ASSERT_TRUE(rewriteTagValues(path, 1, kTagImageWidth, side));
     ASSERT_TRUE(rewriteTagValues(path, 1, kTagImageLength, side));
     CRecordingAssetInformation* info = fresh();
@@ -123,16 +123,16 @@ TEST_F(RawDamagedFiles, SizesNoSensorHasAreRefusedBeforeAnythingIsAllocated) {
 }
 
 TEST_F(RawDamagedFiles, FilesCutShortAnywhereNeverTakeMoreThanOneFormat) {
-  tRawFileSpec nef;
+  tRawFileLayout nef;
   nef.dng = false;
   nef.make = "NIKON CORPORATION";
   nef.model = "NIKON D70";
-  for (const tRawFileSpec& spec : {tRawFileSpec(), nef}) {
-    const std::string whole = fileBytes(raw("whole.raw", spec));
+  for (const tRawFileLayout& layout : {tRawFileLayout(), nef}) {
+    const std::string whole = fileBytes(raw("whole.raw", layout));
     for (const double part : {0.01, 0.1, 0.3, 0.5, 0.7, 0.9, 0.99}) {
-      SCOPED_TRACE(spec.make + " cut at " + std::to_string(part));
+      SCOPED_TRACE(layout.make + " cut at " + std::to_string(part));
       const std::string path =
-          folder.writeFile(spec.dng ? "cut.dng" : "cut.nef", whole.substr(0, size_t(double(whole.size()) * part)));
+          folder.writeFile(layout.dng ? "cut.dng" : "cut.nef", whole.substr(0, size_t(double(whole.size()) * part)));
       EXPECT_LE(formatsReading(path).size(), 1u);
     }
   }
@@ -153,8 +153,8 @@ TEST_F(RawDamagedFiles, AFormatsHeaderOverOtherDataIsNoRawOfAnyFormat) {
 
 TEST_F(RawDamagedFiles, LibRawsMessagesGoToTheFiltersLog) {
   const uintmax_t before = logSize();
-  tRawFileSpec bare;
-  bare.preview = tRawFileSpec::tPreview::kNone;
+  tRawFileLayout bare;
+  bare.preview = tRawFileLayout::tPreview::kNone;
   const std::string path = raw("logged-about.dng", bare);
   ASSERT_TRUE(rewriteTagValues(path, 0, kTagStripOffsets, uint32_t(fileSize(path) - 100)));
   testing::internal::CaptureStderr();

@@ -55,10 +55,10 @@ std::string asShotBalance(const std::string& path) {
 
 class RawFields : public RawFilterTest {
  protected:
-  // The raw `spec` as `name`, with kExifArguments written into it (under a
+  // The raw `layout` as `name`, with kExifArguments written into it (under a
   // TIFF name, which exiftool writes as plainly as the raw's).
-  std::string rawWithExif(const std::string& name, tRawFileSpec spec) {
-    const std::string written = raw("written.tif", spec);
+  std::string rawWithExif(const std::string& name, tRawFileLayout layout) {
+    const std::string written = raw("written.tif", layout);
     EXPECT_TRUE(exiftoolWrites(written, kExifArguments));
     const std::string path = folder.path(name);
     EXPECT_EQ(0, std::rename(written.c_str(), path.c_str()));
@@ -107,9 +107,9 @@ class RawFields : public RawFilterTest {
 };
 
 TEST_F(RawFields, ADngGivesItsCameraExposurePlaceAndSensorValues) {
-  tRawFileSpec spec;
-  spec.orientation = 6;
-  const std::string path = rawWithExif("IMG_0001.dng", spec);
+  tRawFileLayout layout;
+  layout.orientation = 6;
+  const std::string path = rawWithExif("IMG_0001.dng", layout);
   CRecordingAssetInformation* info = read(path);
   EXPECT_EQ("Lumen", info->text(g_fidCameraManufacturer));
   EXPECT_EQ("VX-2", info->text(g_fidCameraModel));
@@ -129,11 +129,11 @@ TEST_F(RawFields, ADngGivesItsCameraExposurePlaceAndSensorValues) {
 }
 
 TEST_F(RawFields, ATiffRawOfAMakerGivesLibRawsNamesAndTheExifValues) {
-  tRawFileSpec spec;
-  spec.dng = false;
-  spec.make = "NIKON CORPORATION";
-  spec.model = "NIKON D70";
-  const std::string path = rawWithExif("DSC_0001.NEF", spec);
+  tRawFileLayout layout;
+  layout.dng = false;
+  layout.make = "NIKON CORPORATION";
+  layout.model = "NIKON D70";
+  const std::string path = rawWithExif("DSC_0001.NEF", layout);
   CRecordingAssetInformation* info = read(path);
   // LibRaw's normalised names, not the Make tag's.
   EXPECT_EQ("Nikon", info->text(g_fidCameraManufacturer));
@@ -143,9 +143,9 @@ TEST_F(RawFields, ATiffRawOfAMakerGivesLibRawsNamesAndTheExifValues) {
 }
 
 TEST_F(RawFields, ALinearRawHasNoFilterPattern) {
-  tRawFileSpec spec;
-  spec.linear = true;
-  CRecordingAssetInformation* info = read(raw("linear.dng", spec));
+  tRawFileLayout layout;
+  layout.linear = true;
+  CRecordingAssetInformation* info = read(raw("linear.dng", layout));
   EXPECT_EQ("", info->text(g_fidCFAPattern));
   EXPECT_EQ("2 1 1.42857", info->text(g_fidWhiteBalanceAsShot));
   EXPECT_EQ(256, info->integer(g_fidRawWidth));

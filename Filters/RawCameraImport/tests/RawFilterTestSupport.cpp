@@ -155,9 +155,9 @@ bool markIsTopLeft(const tRgbPicture& picture) {
 RawFilterTest::RawFilterTest()
     : FilterPlugInTest(RAW_CAMERA_IMPORT_MODULE, ORVANCOMPONENTS_MODULE, CLSID_CameraRawFilter) {}
 
-std::string RawFilterTest::raw(const std::string& name, const tRawFileSpec& spec) {
+std::string RawFilterTest::raw(const std::string& name, const tRawFileLayout& layout) {
   const std::string path = folder.path(name);
-  EXPECT_TRUE(writeRawFile(path, spec)) << name;
+  EXPECT_TRUE(writeRawFile(path, layout)) << name;
   return path;
 }
 

@@ -60,8 +60,8 @@ class RawFilterTest : public FilterPlugInTest {
  protected:
   RawFilterTest();
 
-  // Writes `spec` as `name` in the test's folder; its path.
-  std::string raw(const std::string& name, const tRawFileSpec& spec);
+  // Writes `layout` as `name` in the test's folder; its path.
+  std::string raw(const std::string& name, const tRawFileLayout& layout);
   // The format indexes the filter reads the file under, in order, each
   // read into a new information; *first (when given) the first of them.
   std::vector<unsigned> formatsReading(const std::string& path, CRecordingAssetInformation** first = nullptr);

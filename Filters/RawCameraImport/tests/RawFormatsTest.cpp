@@ -51,29 +51,29 @@ enum : unsigned {
 };
 
 // A TIFF raw of a maker's camera.
-tRawFileSpec tiffRaw(const std::string& make, const std::string& model, const std::string& mark = "") {
-  tRawFileSpec spec;
-  spec.dng = false;
-  spec.make = make;
-  spec.model = model;
-  spec.mark = mark;
-  return spec;
+tRawFileLayout tiffRaw(const std::string& make, const std::string& model, const std::string& mark = "") {
+  tRawFileLayout layout;
+  layout.dng = false;
+  layout.make = make;
+  layout.model = model;
+  layout.mark = mark;
+  return layout;
 }
 
 struct tRawCase {
   const char* name;
-  tRawFileSpec spec;
+  tRawFileLayout layout;
   unsigned format;
   const char* fileFormat;  // null: the format's own name
 };
 
 std::vector<tRawCase> rawCorpus() {
-  tRawFileSpec linear;
+  tRawFileLayout linear;
   linear.linear = true;
-  tRawFileSpec bare;
-  bare.preview = tRawFileSpec::tPreview::kNone;
+  tRawFileLayout bare;
+  bare.preview = tRawFileLayout::tPreview::kNone;
   return {
-      {"cfa.dng", tRawFileSpec(), kDng, "Camera raw (DNG)"},
+      {"cfa.dng", tRawFileLayout(), kDng, "Camera raw (DNG)"},
       {"linear.dng", linear, kDng, nullptr},
       {"bare.dng", bare, kDng, nullptr},
       {"DSC_0001.NEF", tiffRaw("NIKON CORPORATION", "NIKON D70"), kNikon, "Camera raw (Nikon)"},
@@ -118,7 +118,7 @@ class RawFormats : public RawFilterTest {
 TEST_F(RawFormats, EachRawIsReadUnderTheOneFormatOfItsMaker) {
   for (const tRawCase& c : rawCorpus()) {
     SCOPED_TRACE(c.name);
-    const std::string path = raw(c.name, c.spec);
+    const std::string path = raw(c.name, c.layout);
     CRecordingAssetInformation* info = nullptr;
     EXPECT_EQ(std::vector<unsigned>{c.format}, formatsReading(path, &info));
     ASSERT_TRUE(info);
@@ -207,7 +207,7 @@ TEST_F(RawFormats, PicturesAndOtherDataAreNoRawOfAnyFormat) {
 TEST_F(RawFormats, ThreadsReadRawsAtOnce) {
   const std::vector<tRawCase> corpus = rawCorpus();
   std::vector<std::string> paths;
-  for (size_t i = 0; i < 6; ++i) paths.push_back(raw(corpus[i].name, corpus[i].spec));
+  for (size_t i = 0; i < 6; ++i) paths.push_back(raw(corpus[i].name, corpus[i].layout));
   std::vector<std::thread> threads;
   std::vector<int> read(paths.size() * 3, 0);
   for (size_t t = 0; t < read.size(); ++t) {
@@ -257,7 +257,7 @@ class TiffHandOver : public RawFormats {
 
 TEST_F(TiffHandOver, TheTiffFilterLeavesRawsToTheCameraRawFilter) {
   const std::string nef = raw("DSC_0001.NEF", tiffRaw("NIKON CORPORATION", "NIKON D70"));
-  const std::string dng = raw("cfa.dng", tRawFileSpec());
+  const std::string dng = raw("cfa.dng", tRawFileLayout());
   const std::string scan = folder.path("scan.tif");
   ASSERT_EQ(0,
             std::system(

@@ -52,16 +52,16 @@ class RawPictures : public RawFilterTest {
 };
 
 TEST_F(RawPictures, ALargeEnoughEmbeddedPreviewIsTheThumbnailTurnedUpright) {
-  for (const tRawFileSpec::tPreview kind : {tRawFileSpec::tPreview::kJpeg, tRawFileSpec::tPreview::kPixels}) {
+  for (const tRawFileLayout::tPreview kind : {tRawFileLayout::tPreview::kJpeg, tRawFileLayout::tPreview::kPixels}) {
     for (const unsigned orientation : {1u, 3u, 6u, 8u}) {
-      const bool jpeg = kind == tRawFileSpec::tPreview::kJpeg;
+      const bool jpeg = kind == tRawFileLayout::tPreview::kJpeg;
       SCOPED_TRACE(std::string(jpeg ? "JPEG" : "pixels") + " preview, orientation " + std::to_string(orientation));
-      tRawFileSpec spec;
-      spec.preview = kind;
-      spec.previewWidth = 320;
-      spec.previewHeight = 240;
-      spec.orientation = orientation;
-      const std::string path = raw("preview.dng", spec);
+      tRawFileLayout layout;
+      layout.preview = kind;
+      layout.previewWidth = 320;
+      layout.previewHeight = 240;
+      layout.orientation = orientation;
+      const std::string path = raw("preview.dng", layout);
       const tRgbPicture thumbnail = thumbnailOf(path);
       const tRgbPicture expected = upright(extractedPreview(path, jpeg), orientation);
       ASSERT_EQ(expected.width, thumbnail.width);
@@ -74,20 +74,20 @@ TEST_F(RawPictures, ALargeEnoughEmbeddedPreviewIsTheThumbnailTurnedUpright) {
 TEST_F(RawPictures, ARawWithoutALargeEnoughPreviewGetsThePictureLibRawDevelops) {
   struct tCase {
     const char* name;
-    tRawFileSpec::tPreview preview;
+    tRawFileLayout::tPreview preview;
     bool linear;
   } cases[] = {
-      {"no preview, CFA", tRawFileSpec::tPreview::kNone, false},
-      {"small preview, CFA", tRawFileSpec::tPreview::kJpeg, false},
-      {"no preview, linear raw", tRawFileSpec::tPreview::kNone, true},
+      {"no preview, CFA", tRawFileLayout::tPreview::kNone, false},
+      {"small preview, CFA", tRawFileLayout::tPreview::kJpeg, false},
+      {"no preview, linear raw", tRawFileLayout::tPreview::kNone, true},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
-    tRawFileSpec spec;
-    spec.preview = c.preview;
-    spec.linear = c.linear;
-    spec.orientation = 6;
-    const std::string path = raw("developed.dng", spec);
+    tRawFileLayout layout;
+    layout.preview = c.preview;
+    layout.linear = c.linear;
+    layout.orientation = 6;
+    const std::string path = raw("developed.dng", layout);
     // The default thumbnail of 256 pixels is more than half of the
     // sensor's 256 x 192: developed at full size.
     const tRgbPicture thumbnail = thumbnailOf(path);
@@ -98,17 +98,17 @@ TEST_F(RawPictures, ARawWithoutALargeEnoughPreviewGetsThePictureLibRawDevelops) 
     EXPECT_LT(meanDifference(expected, thumbnail), 0.5);
     // Without an embedded preview, a smaller picture is developed at half
     // size.
-    if (c.preview != tRawFileSpec::tPreview::kNone) continue;
+    if (c.preview != tRawFileLayout::tPreview::kNone) continue;
     const tRgbPicture half = previewOf(path, 64, 64);
     EXPECT_LT(meanDifference(developed(path, true), half), 0.5);
   }
 }
 
 TEST_F(RawPictures, AFullPreviewIsDevelopedWhateverThePreviewEmbedded) {
-  tRawFileSpec spec;
-  spec.previewWidth = 320;
-  spec.previewHeight = 240;
-  const std::string path = raw("full.dng", spec);
+  tRawFileLayout layout;
+  layout.previewWidth = 320;
+  layout.previewHeight = 240;
+  const std::string path = raw("full.dng", layout);
   const tRgbPicture full = previewOf(path, 0, 0);
   EXPECT_EQ(256u, full.width);
   EXPECT_EQ(192u, full.height);

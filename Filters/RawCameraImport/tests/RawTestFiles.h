@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-struct tRawFileSpec {
+struct tRawFileLayout {
   enum class tPreview { kNone, kJpeg, kPixels };
 
   std::string make = "Lumen";
@@ -44,7 +44,7 @@ struct tRawFileSpec {
 };
 
 // Writes the raw to `path`; false when libtiff fails.
-bool writeRawFile(const std::string& path, const tRawFileSpec& spec);
+bool writeRawFile(const std::string& path, const tRawFileLayout& layout);
 
 // Rewrites in place each value of the entry `tag` of the directory at
 // `directory` (0 the first, 1 its first SubIFD) of the TIFF file `path`

@@ -47,11 +47,11 @@ int rangeOf(const std::string& header, u64 size, tRange* range) {
   *range = {0, size, false};
   constexpr std::string_view kUnit = "bytes=";
   if (header.compare(0, kUnit.size(), kUnit) != 0 || header.find(',') != std::string::npos) return 1;
-  const std::string_view spec = std::string_view(header).substr(kUnit.size());
-  const size_t dash = spec.find('-');
+  const std::string_view asked = std::string_view(header).substr(kUnit.size());
+  const size_t dash = asked.find('-');
   if (dash == std::string_view::npos) return 1;
   u64 first = 0, last = size ? size - 1 : 0;
-  const std::string_view from = spec.substr(0, dash), to = spec.substr(dash + 1);
+  const std::string_view from = asked.substr(0, dash), to = asked.substr(dash + 1);
   if (from.empty()) {
     u64 suffix = 0;
     if (!readNumber(to, &suffix) || suffix == 0 || size == 0) return 0;
