@@ -59,13 +59,10 @@ bool CCataloger::linksAwaitBatch(const CQueuedItem& queued) {
   }
   int id = 0;
   while (it.next(&id)) {
-    int mapped = 0, recordID = -1;
+    int recordID = -1;
     // Below -1: a virtual item ID, which maps to itself until its record
-    // is stored.
-    if (id < -1 && (!m_axrManager.hasMapping(id, &mapped) || !mapped ||
-                    !m_axrManager.getMappedItemInfo(id, &recordID, nullptr, nullptr) || recordID < 0)) {
-      return true;
-    }
+    // is stored; one without a mapping is resolved after the batch.
+    if (id < -1 && (!m_axrManager.getMappedItemInfo(id, &recordID, nullptr, nullptr) || recordID < 0)) return true;
   }
   return false;
 }
