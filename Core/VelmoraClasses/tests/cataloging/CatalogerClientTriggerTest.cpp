@@ -15,6 +15,7 @@
 #include <string>
 
 #include "CCatalogerClient.h"
+#include "ApplicationFolderCopy.h"
 #include "ChildProcess.h"
 #include "FourCharCode.h"
 #include "IPack.h"
@@ -42,8 +43,7 @@ constexpr _GUID kActionID = {0x6F1E2D3C, 0x4B5A, 0x4978, {0x86, 0x95, 0xA4, 0xB3
 // are where they are and not reached through links, with the stand-in
 // bridge in its library folder; the program path of its bin.
 std::string linkedApplicationFolder(const std::string& root) {
-  std::error_code error;
-  fs::copy(VELMORA_APP_DIR, root, fs::copy_options::recursive | fs::copy_options::create_hard_links, error);
+  std::error_code error = copyApplicationFolder(VELMORA_APP_DIR, root, fs::copy_options::create_hard_links);
   EXPECT_FALSE(error) << error.message();
   // A link to the build's list of known servers would let this run's
   // clients write into it.
