@@ -5,6 +5,7 @@
 #include "storage/RecordFileFormat.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -634,6 +635,73 @@ u64 drfFileLengthInBytes(const drfRecFile5Rec* file) { return usedBytes(file); }
 int drfGetRecord(drfRecFile5Rec* file, u32 id, IPack** pack) {
   drfEntry5Rec entry;
   return findRecord(file, id, &entry) && readRecord(file, entry, pack);
+}
+
+namespace {
+
+// The index entries read at most at once by drfGetRecords.
+constexpr u32 kIndexRun = 256;
+
+// The stored record at `position` of the ID index, which must be `id`'s,
+// into a new pack.
+int readRecordAt(drfRecFile5Rec* file, u32 id, u32 position, IPack** pack) {
+  drfEntry5Rec entry;
+  if (!readValidEntry(file, position, &entry)) return 0;
+  if ((entry.flags & kdrfFlagFree) != 0 || entry.recordID != id) return DRF_DAMAGED(file);
+  return readRecord(file, entry, pack);
+}
+
+int getRecordsInto(drfRecFile5Rec* file, const u32* ids, unsigned count, IPack** packs) {
+  u32 keys[kIndexRun];
+  int positions[kIndexRun];
+  for (unsigned next = 0; next < count;) {
+    assert(next == 0 || ids[next - 1] < ids[next]);
+    int found = 0, exact = 0, start = 0;
+    u32 key = 0, position = 0;
+    if (!file->owner->findGreaterEqual(kdrfRecordIDIndex, ids[next], &found, &exact, &start, &key, &position)) {
+      return 0;
+    }
+    if (!found) return 1;
+    // One entry per stored ID: the IDs up to ids[next] + run - 1 lie within
+    // the run's entries, so a sparse set reads no more than it needs.
+    unsigned last = next;
+    while (last + 1 < count && ids[last + 1] - ids[next] < kIndexRun) ++last;
+    int run = int(std::min<u64>(u64(ids[last]) - ids[next] + 1, kIndexRun));
+    int values = run;
+    if (!file->owner->getKeys(kdrfRecordIDIndex, start, &run, keys) ||
+        !file->owner->getValues(kdrfRecordIDIndex, start, &values, positions) || values != run) {
+      return 0;
+    }
+    if (run == 0) return DRF_DAMAGED(file);
+    // A merge of the sorted IDs with the run's keys.
+    int at = 0;
+    while (next <= last && at < run) {
+      if (keys[at] < ids[next]) {
+        ++at;
+      } else if (keys[at] > ids[next]) {
+        ++next;
+      } else if (!readRecordAt(file, ids[next], u32(positions[at]), &packs[next])) {
+        return 0;
+      } else {
+        ++next;
+        ++at;
+      }
+    }
+    // The run ended before ids[last]: the next search starts where it ended.
+  }
+  return 1;
+}
+
+}  // namespace
+
+int drfGetRecords(drfRecFile5Rec* file, const u32* ids, unsigned count, IPack** packs) {
+  std::fill(packs, packs + count, nullptr);
+  if (getRecordsInto(file, ids, count, packs)) return 1;
+  for (unsigned i = 0; i < count; ++i) {
+    if (packs[i]) packs[i]->Release();
+    packs[i] = nullptr;
+  }
+  return 0;
 }
 
 int drfAddRecord(drfRecFile5Rec* file, u32 id, IPack* pack) {

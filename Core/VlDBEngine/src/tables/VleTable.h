@@ -175,6 +175,11 @@ class CVleTable : public CCommonTable {
   // is and the logical files are taken as open.
   int getRecord(int id, IIDList* fields, IRecord** record) override;
   int getRecord(int id, IIDList* fields, IRecord** record, int searchInProgress);
+  // The records of `ids` as getRecord reads each, under one read lock and
+  // in one walk of the record file, into records[i]: null for an ID that
+  // is not stored or whose record the user may not view (not reported as
+  // unreadable). A failure leaves every record null.
+  int getRecords(const int* ids, int count, IIDList* fields, IRecord** records);
   // Builds the field's indexes aside and commits them; see ITableServer.
   // While it runs, the published field-rebuild state lets record changes
   // reach the index being built. A canceled pass commits nothing and fails
@@ -801,6 +806,9 @@ class CVleTable : public CCommonTable {
   // The read of a caller: a record the current user may not view fails as
   // a missing one. One read of the stored record serves both.
   int readVisibleRecord_alreadyLocked(int id, IIDList* fields, IRecord** record);
+  // Those of getRecords, into (*records)[i], which must be empty.
+  int readVisibleRecords_alreadyLocked(const int* ids, int count, IIDList* fields,
+                                       std::vector<CInterfacePtr<IRecord>>* records);
   int callerUsesUTC();
   // The last client release that uses local time, and the last format
   // version that stores it.

@@ -393,6 +393,62 @@ int CVleTable::getRecord(int id, IIDList* fields, IRecord** record, int searchIn
 
 int CVleTable::getRecord(int id, IIDList* fields, IRecord** record) { return getRecord(id, fields, record, 0); }
 
+int CVleTable::getRecords(const int* ids, int count, IIDList* fields, IRecord** records) {
+  if (count < 0 || (count > 0 && (!ids || !records))) return uerNoError(kdbeErrBadArgument);
+  std::fill(records, records + count, nullptr);
+  if (count == 0) return 1;
+  std::vector<CInterfacePtr<IRecord>> read(static_cast<size_t>(count));
+  if (!readLock()) return 0;
+  const int got = checkState() && logicalFilesOpen() && readVisibleRecords_alreadyLocked(ids, count, fields, &read);
+  if (!readUnlock() || !got) return 0;
+  for (size_t i = 0; i < read.size(); ++i) records[i] = read[i].detach();
+  return 1;
+}
+
+int CVleTable::readVisibleRecords_alreadyLocked(const int* ids, int count, IIDList* fields,
+                                                std::vector<CInterfacePtr<IRecord>>* records) {
+  // The IDs in the record file's order (unsigned), each once, with the
+  // places the caller gave them.
+  std::vector<std::pair<u32, size_t>> order(static_cast<size_t>(count));
+  for (size_t i = 0; i < order.size(); ++i) order[i] = {u32(ids[i]), i};
+  std::sort(order.begin(), order.end());
+  std::vector<int> stored;
+  for (const auto& [id, place] : order) {
+    if (stored.empty() || u32(stored.back()) != id) stored.push_back(int(id));
+  }
+  std::vector<IPack*> packs(stored.size(), nullptr);
+  CInterfacePtr<IRecordFile> file;
+  if (!standardRecordFile(&file) || comFailed(file->getRecords(stored.data(), int(stored.size()), packs.data()))) {
+    return 0;
+  }
+  // The packs' references pass to `owned`.
+  std::vector<CInterfacePtr<IPack>> owned(packs.size());
+  for (size_t i = 0; i < packs.size(); ++i) {
+    IPack** slot = &owned[i];
+    *slot = packs[i];
+  }
+  size_t at = 0;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const auto [id, place] = order[k];
+    const int repeated = k > 0 && order[k - 1].first == id;
+    if (!repeated && k > 0) ++at;
+    CInterfacePtr<IPack> pack = owned[at];
+    if (!pack) continue;
+    // Each record made reworks its pack in place: an ID asked for twice
+    // gets a copy of its own.
+    if (repeated && comFailed(owned[at]->createCopy(&pack))) return 0;
+    int visible = 0;
+    if (!mayView(pack, &visible)) return 0;
+    if (!visible) continue;
+    CInterfacePtr<IRecord>& record = (*records)[place];
+    if (!recordOfPack(int(id), pack, fields, &record, 0) || !hideForeignTriggers(record) ||
+        !adjustDateValues(record, 1)) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
 int CVleTable::getRecord_searchInProgress(int id, IIDList* fields, IRecord** record) {
   return getRecord(id, fields, record, 1);
 }
