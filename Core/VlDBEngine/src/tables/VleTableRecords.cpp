@@ -430,12 +430,12 @@ int CVleTable::readVisibleRecords_alreadyLocked(const int* ids, int count, IIDLi
   size_t at = 0;
   for (size_t k = 0; k < order.size(); ++k) {
     const auto [id, place] = order[k];
-    const int repeated = k > 0 && order[k - 1].first == id;
-    if (!repeated && k > 0) ++at;
+    if (k > 0 && order[k - 1].first != id) ++at;
     CInterfacePtr<IPack> pack = owned[at];
     if (!pack) continue;
-    // Each record made reworks its pack in place: an ID asked for twice
-    // gets a copy of its own.
+    // Each record made reworks its pack in place: each of an ID asked for
+    // more than once gets a copy of its own.
+    const int repeated = (k > 0 && order[k - 1].first == id) || (k + 1 < order.size() && order[k + 1].first == id);
     if (repeated && comFailed(owned[at]->createCopy(&pack))) return 0;
     int visible = 0;
     if (!mayView(pack, &visible)) return 0;
