@@ -128,6 +128,12 @@ int writeEntry(drfRecFile5Rec* file, const drfEntry5Rec& entry) {
   return writeEntryTo(file, file->logicalFile, entry.position, entry);
 }
 
+// Whether an entry read at `position` records that position and its data
+// ends within the used area.
+int entryFits(drfRecFile5Rec* file, u64 position, const drfEntry5Rec& entry) {
+  return entry.position == position && position * file->unit + kdrfEntryBytes + entry.dataLength <= usedBytes(file);
+}
+
 // The entry at `position` when it can be one: it lies inside the used area,
 // records its own position and its data ends within the used area. *valid
 // says whether it is; 0 only when the logical file cannot be read.
@@ -136,7 +142,7 @@ int readEntry(drfRecFile5Rec* file, u64 position, drfEntry5Rec* entry, int* vali
   const u64 offset = position * file->unit;
   if (position < headerUnits(file) || offset + kdrfEntryBytes > usedBytes(file)) return 1;
   if (!readWords(file, offset, &entry->position, 5)) return 0;
-  *valid = entry->position == position && offset + kdrfEntryBytes + entry->dataLength <= usedBytes(file);
+  *valid = entryFits(file, position, *entry);
   return 1;
 }
 
@@ -162,13 +168,21 @@ int findRecord(drfRecFile5Rec* file, u32 id, drfEntry5Rec* entry) {
   return (entry->flags & kdrfFlagFree) == 0 && entry->recordID == id ? 1 : DRF_DAMAGED(file);
 }
 
-// Reads the record of a valid used entry into a new record pack.
-int readRecord(drfRecFile5Rec* file, const drfEntry5Rec& entry, IPack** out) {
+// Reads the record of a valid used entry into a new record pack; its bytes
+// come from `held` (`heldBytes` read after the entry) when they are there.
+int readRecord(drfRecFile5Rec* file, const drfEntry5Rec& entry, IPack** out, const unsigned char* held = nullptr,
+               u64 heldBytes = 0) {
   CInterfacePtr<IPack> pack;
   unsigned char* data = nullptr;
-  if (comFailed(createRecPackInstance(&pack))) return 0;
+  // An empty pack takes the bytes in one allocation.
+  if (comFailed(createPackInstance(&pack))) return 0;
   if (comFailed(pack->allocPtr(entry.dataLength, &data))) return uerNoError(kdbeErrOutOfMemory);
-  int result = readBytes(file->logicalFile, data, u64(entry.position) * file->unit + kdrfEntryBytes, entry.dataLength);
+  int result = 1;
+  if (entry.dataLength <= heldBytes) {
+    std::memcpy(data, held, entry.dataLength);
+  } else {
+    result = readBytes(file->logicalFile, data, u64(entry.position) * file->unit + kdrfEntryBytes, entry.dataLength);
+  }
   const u32 sum = result ? checksumOf(data, entry.dataLength) : 0;
   pack->releasePtr();
   if (result && sum != entry.checksum) {
@@ -642,13 +656,26 @@ namespace {
 // The index entries read at most at once by drfGetRecords.
 constexpr u32 kIndexRun = 256;
 
+// The bytes read at once from a block's start: its entry and, for most
+// records, their data too, in one read of the logical file.
+constexpr u64 kBlockStartBytes = 512;
+
 // The stored record at `position` of the ID index, which must be `id`'s,
-// into a new pack.
+// into a new pack, with the checks of findRecord and readRecord.
 int readRecordAt(drfRecFile5Rec* file, u32 id, u32 position, IPack** pack) {
-  drfEntry5Rec entry;
-  if (!readValidEntry(file, position, &entry)) return 0;
-  if ((entry.flags & kdrfFlagFree) != 0 || entry.recordID != id) return DRF_DAMAGED(file);
-  return readRecord(file, entry, pack);
+  const u64 offset = u64(position) * file->unit;
+  if (position < headerUnits(file) || offset + kdrfEntryBytes > usedBytes(file)) return DRF_DAMAGED(file);
+  unsigned char bytes[kBlockStartBytes];
+  const u64 length = std::min(kBlockStartBytes, usedBytes(file) - offset);
+  if (comFailed(file->logicalFile->readBytes(bytes, offset, int(length)))) return 0;
+  u32 words[5];
+  std::memcpy(words, bytes, sizeof words);
+  if (file->owner->isSwapped()) swap32Array(words, 5);
+  const drfEntry5Rec entry{words[0], words[1], words[2], words[3], words[4]};
+  if (!entryFits(file, position, entry) || (entry.flags & kdrfFlagFree) != 0 || entry.recordID != id) {
+    return DRF_DAMAGED(file);
+  }
+  return readRecord(file, entry, pack, bytes + kdrfEntryBytes, length - kdrfEntryBytes);
 }
 
 int getRecordsInto(drfRecFile5Rec* file, const u32* ids, unsigned count, IPack** packs) {
