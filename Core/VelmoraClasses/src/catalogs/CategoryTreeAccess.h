@@ -46,4 +46,16 @@ void CCategoryItemCollection::mirrorEdit(unsigned long long before, Change chang
         resort);
 }
 
+template <class Change>
+void CCategoryItemCollection::mirrorCreation(unsigned long long deletionsBefore, Change change) {
+  CCthLockGuard<CCthRecursiveLock> guard(m_lock);
+  if (guard.locked() && m_treeDeletions == deletionsBefore)
+    changeTree_locked(
+        [&](unsigned char** tree) {
+          change(tree);
+          return true;
+        },
+        true);
+}
+
 #endif  // VELMORA_CLASSES_CATEGORY_TREE_ACCESS_H
