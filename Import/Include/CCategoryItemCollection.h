@@ -275,6 +275,10 @@ class CCategoryItemCollection : public CItemCollection, private CCategoriesListe
   // Runs the announced `change` on the tree copy, silently, when there is
   // one; drops the copy when it no longer matches the catalog.
   void changeTree_locked(const AnnouncedChange& change, bool resort);
+  // Mirrors an edit on the copy under the lock while `counter` (one of the
+  // counts below) still equals `before`.
+  template <class Change>
+  void mirrorWhileUnchanged(const unsigned long long& counter, unsigned long long before, Change change, bool resort);
   // Mirrors an edit on the copy unless an announcement arrived since
   // `before`.
   template <class Change>
