@@ -8,8 +8,10 @@
 // Then:
 // - in process, the engine's table read of 10,000 of the records with five
 //   fields (asset name, data size, pixel x and y, modification date), each
-//   value read out of its record, beside SQLite's prepared select of the
-//   same five columns of the same rows stepped through and read;
+//   value read out of its record, 1,024 records a read as the collection
+//   server's frames read them (and, for comparison, one read a record),
+//   beside SQLite's prepared select of the same five columns of the same
+//   rows stepped through and read;
 // - served, the whole processes: `VelmoraSearch -fields` of those five
 //   fields for a query that finds every record, and `sqlite3 -separator
 //   '<tab>'` printing the same table (the same header, dates, order: the
