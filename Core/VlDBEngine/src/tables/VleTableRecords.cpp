@@ -300,19 +300,28 @@ int CVleTable::readStoredPack(int id, IPack** pack) {
   return !comFailed(records->getRecord(id, pack)) || reportUnreadableRecord(id);
 }
 
-int CVleTable::selectFields(IPack* stored, IIDList* requested, std::vector<int>* left, tRecordExtras* extras) {
-  extras->categories = 1;
-  if (!requested) return downgradePermissionsPack(stored);
+int CVleTable::fieldRequestOf(IIDList* requested, tFieldRequest* request) {
+  *request = tFieldRequest();
+  if (!requested) return 1;
+  request->all = 0;
   // The categories come with the extras: asked for by ID, they are no field
   // left without a value.
-  if (!requestedIDs(requested, left)) return 0;
-  extras->categories = !takeOut(left, kWithoutCategories);
-  takeOut(left, kCategoriesField);
-  extras->recordID = takeOut(left, kRecordIDField);
-  extras->catalogName = takeOut(left, kCatalogNameField);
+  std::vector<int>* const ids = &request->ids;
+  if (!requestedIDs(requested, ids)) return 0;
+  request->extras.categories = !takeOut(ids, kWithoutCategories);
+  takeOut(ids, kCategoriesField);
+  request->extras.recordID = takeOut(ids, kRecordIDField);
+  request->extras.catalogName = takeOut(ids, kCatalogNameField);
+  return 1;
+}
+
+int CVleTable::selectFields(IPack* stored, const tFieldRequest& request, std::vector<int>* left) {
+  left->clear();
+  if (request.all) return downgradePermissionsPack(stored);
+  const std::vector<int>& ids = request.ids;
   // The stored items asked for stay, in their order, each moved once; the
-  // others go without being read. Found fields leave the list.
-  std::vector<char> found(left->size(), 0);
+  // others go without being read.
+  std::vector<char> found(ids.size(), 0);
   unsigned size = 0;
   unsigned char* bytes = nullptr;
   u32 length = 0;
@@ -320,22 +329,20 @@ int CVleTable::selectFields(IPack* stored, IIDList* requested, std::vector<int>*
   // The stored pack is this read's own: its bytes are reworked in place.
   if (comFailed(stored->getSize(&size)) || comFailed(stored->allocPtr(size, &bytes))) return 0;
   const int kept = upkRecKeepItemsWith(bytes, size, [&](u32 key) {
-    if (key == kCategoriesField) return extras->categories;
+    if (key == kCategoriesField) return request.extras.categories;
     if (key == kPermissionsField) return permissions = 1;
-    const auto at = std::lower_bound(left->begin(), left->end(), int(key));
-    if (at == left->end() || *at != int(key)) return 0;
-    found[size_t(at - left->begin())] = 1;
+    const auto at = std::lower_bound(ids.begin(), ids.end(), int(key));
+    if (at == ids.end() || *at != int(key)) return 0;
+    found[size_t(at - ids.begin())] = 1;
     return 1;
   }, &length);
   stored->releasePtr();
   if (!kept || comFailed(stored->allocPtr(length, &bytes))) return 0;
   stored->releasePtr();
   if (permissions && !downgradePermissionsPack(stored)) return 0;
-  size_t remaining = 0;
-  for (size_t index = 0; index < left->size(); ++index) {
-    if (!found[index]) (*left)[remaining++] = (*left)[index];
+  for (size_t index = 0; index < ids.size(); ++index) {
+    if (!found[index]) left->push_back(ids[index]);
   }
-  left->resize(remaining);
   return 1;
 }
 
@@ -350,13 +357,18 @@ int CVleTable::addRecordExtras(IRecord* record, int id, const std::vector<int>& 
 }
 
 int CVleTable::recordOfPack(int id, IPack* stored, IIDList* fields, IRecord** record, int searchInProgress) {
+  tFieldRequest request;
+  if (searchInProgress) return recordOf(id, stored, nullptr, record);
+  return fieldRequestOf(fields, &request) && recordOf(id, stored, &request, record);
+}
+
+int CVleTable::recordOf(int id, IPack* stored, const tFieldRequest* request, IRecord** record) {
   *record = nullptr;
   CInterfacePtr<IRecord> made;
   std::vector<int> left;
-  tRecordExtras extras;
-  if (!searchInProgress && !selectFields(stored, fields, &left, &extras)) return 0;
+  if (request && !selectFields(stored, *request, &left)) return 0;
   if (comFailed(createRecordInstance(&made)) || comFailed(made->putDataPack(stored))) return 0;
-  if (!searchInProgress && !addRecordExtras(made, id, left, extras)) return 0;
+  if (request && !addRecordExtras(made, id, left, request->extras)) return 0;
   if (comFailed(made->setID(id))) return 0;
   *record = made.detach();
   return 1;
@@ -416,6 +428,9 @@ int CVleTable::readVisibleRecords_alreadyLocked(const int* ids, int count, IIDLi
   for (const auto& [id, place] : order) {
     if (stored.empty() || u32(stored.back()) != id) stored.push_back(int(id));
   }
+  // The fields asked for are the same for every record.
+  tFieldRequest request;
+  if (!fieldRequestOf(fields, &request)) return 0;
   std::vector<IPack*> packs(stored.size(), nullptr);
   CInterfacePtr<IRecordFile> file;
   if (!standardRecordFile(&file) || comFailed(file->getRecords(stored.data(), int(stored.size()), packs.data()))) {
@@ -441,7 +456,7 @@ int CVleTable::readVisibleRecords_alreadyLocked(const int* ids, int count, IIDLi
     if (!mayView(pack, &visible)) return 0;
     if (!visible) continue;
     CInterfacePtr<IRecord>& record = (*records)[place];
-    if (!recordOfPack(int(id), pack, fields, &record, 0) || !hideForeignTriggers(record) ||
+    if (!recordOf(int(id), pack, &request, &record) || !hideForeignTriggers(record) ||
         !adjustDateValues(record, 1)) {
       return 0;
     }
