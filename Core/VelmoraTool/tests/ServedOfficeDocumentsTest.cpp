@@ -259,42 +259,51 @@ TEST_F(ServedOfficeDocuments, EachGetsItsFormatFieldsTextAndProblems) {
   }
 }
 
-// Binary presentations and shows that the office suite wrote from the
-// Office Open XML example, and an RTF document, cataloged through the
-// office service: their format, size and thumbnail and no read problem;
-// and no suite process of the installation is left once the tool has
-// ended and the server has stopped. Skipped where the suite is missing.
+// Binary presentations, shows and templates that the office suite wrote
+// from the Office Open XML example, and an RTF document, cataloged through
+// the office service: each presentation named by its own format (the
+// name of the file tells a show and a template from a presentation), its
+// size, slide count (as the example has slides) and thumbnail, no read
+// problem, and a word of a slide finding the presentation and its Office
+// Open XML source; and no suite process of the installation is left once
+// the tool has ended and the server has stopped. Skipped where the suite
+// is missing.
 TEST_F(ServedOfficeDocuments, PresentationsAndRtfThroughTheOfficeSuiteLeaveNoSuiteBehind) {
   const std::string missing = office_test::suiteMissing();
   if (!missing.empty()) GTEST_SKIP() << "the office suite is needed: " << missing;
   ASSERT_TRUE(instance.serving());
   EXPECT_TRUE(office_test::suiteGroupsWith(instance.root()).empty());
   const CMixedFolder folder(instance);
-  ASSERT_TRUE(folder.add("example.pptx", std::string(kOfficer) + "/doc_examples/example.pptx"));
+  ASSERT_TRUE(folder.add("source/example.pptx", std::string(kOfficer) + "/doc_examples/example.pptx"));
   ASSERT_TRUE(
-      folder.run("soffice -env:UserInstallation=file://$PWD/.suite --headless --convert-to ppt example.pptx "
-                 ">/dev/null 2>&1 && soffice -env:UserInstallation=file://$PWD/.suite --headless "
-                 "--convert-to pps example.pptx >/dev/null 2>&1 && rm -rf .suite example.pptx"));
+      folder.run("for kind in ppt pps pot; do soffice -env:UserInstallation=file://$PWD/.suite --headless "
+                 "--convert-to $kind source/example.pptx >/dev/null 2>&1 || exit 1; done; rm -rf .suite"));
   ASSERT_TRUE(folder.write("doc.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Serif;}}\\f0\\fs48 Hello\\par}\n"));
 
   const tToolRun run = folder.catalog();
   EXPECT_TRUE(warningsOf(run).empty()) << run.out;
-  const std::map<std::string, tRecordFields> records = folder.records({"File format", "Width", "Read problems"});
-  // Which of the PowerPoint formats the cataloger names is not the office
-  // service's to say.
+  const std::map<std::string, tRecordFields> records =
+      folder.records({"File format", "Width", "Number of slides", "Slide text", "Read problems"});
+  const std::string at = folder.path() + "/";
+  const std::string slides =
+      firstLineOf("unzip -Z1 '" + at + "source/example.pptx' | grep -c '^ppt/slides/slide[0-9]*.xml$'");
   const struct {
     const char* path;
     const char* format;
     const char* width;
-  } cataloged[] = {
-      {"example.ppt", "PowerPoint ", "10"}, {"example.pps", "PowerPoint ", "10"}, {"doc.rtf", "Rich Text Format", ""}};
+    const std::string& slides;
+  } cataloged[] = {{"example.ppt", "PowerPoint Presentation", "10", slides},
+                   {"example.pps", "PowerPoint Show", "10", slides},
+                   {"example.pot", "PowerPoint Template", "10", slides},
+                   {"doc.rtf", "Rich Text Format", "", ""}};
   for (const auto& c : cataloged) {
     SCOPED_TRACE(c.path);
     ASSERT_TRUE(records.count(c.path));
-    EXPECT_EQ(0u, records.at(c.path).at("File format").rfind(c.format, 0)) << records.at(c.path).at("File format");
+    EXPECT_EQ(c.format, records.at(c.path).at("File format"));
     if (*c.width) {
       EXPECT_EQ(c.width, records.at(c.path).at("Width"));
     }
+    EXPECT_EQ(c.slides, records.at(c.path).at("Number of slides"));
     EXPECT_EQ("", records.at(c.path).at("Read problems"));
     const std::string thumbnails = instance.root() + "/thumbnails-" + c.path;
     instance.runProgram("VelmoraSearch", {"-server", instance.address(), "-user", ServedInstance::kAdministrator,
@@ -308,6 +317,20 @@ TEST_F(ServedOfficeDocuments, PresentationsAndRtfThroughTheOfficeSuiteLeaveNoSui
     }
     EXPECT_EQ(1u, pictures);
   }
+  ASSERT_EQ("3", slides);
+
+  // A word of the second slide finds the binary presentations and their
+  // second slides by their slide text, the Office Open XML source and its
+  // second slide by their document text.
+  const std::string word = firstLineOf("unzip -p '" + at + "source/example.pptx' ppt/slides/slide2.xml | "
+                                       "grep -o '<a:t>[A-Za-z]\\{5,\\}</a:t>' | head -1 | sed 's:</*a.t>::g'");
+  ASSERT_FALSE(word.empty());
+  EXPECT_NE(std::string::npos, records.at("example.ppt").at("Slide text").find(word))
+      << records.at("example.ppt").at("Slide text");
+  EXPECT_EQ((std::set<std::string>{"example.ppt", "example.pps", "example.pot", "Slide 2 of example.ppt",
+                                    "Slide 2 of example.pps", "Slide 2 of example.pot"}),
+            found("\"Slide text\" ? " + word));
+  EXPECT_EQ((std::set<std::string>{"example.pptx", "Slide 2 of example.pptx"}), found("\"Document text\" ? " + word));
 
   // The tool has ended: none of its suites is left. The server's go when
   // it stops.
