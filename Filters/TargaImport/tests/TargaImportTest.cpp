@@ -118,15 +118,7 @@ TEST_F(TargaImport, FilesOfOtherFormatsArePassedSilently) {
       {"18 bytes of nothing", std::string(18, '\0')},
       {"a header cut short", raw("\0\0\x02\0\0\0\0\0\0\0\0\0")},
   };
-  for (const auto& c : cases) {
-    CRecordingAssetInformation* info = information();
-    EXPECT_EQ(kcomFailure, readBytes(c.file, info)) << c.what;
-    EXPECT_EQ(0u, info->count()) << c.what;
-    tResultCode result = kcomSuccess;
-    EXPECT_EQ(nullptr, static_cast<IPixmap*>(preview(c.file, 0, &result))) << c.what;
-    EXPECT_EQ(kcomFailure, result) << c.what;
-    EXPECT_EQ(0u, takeError()) << c.what;
-  }
+  for (const auto& c : cases) expectPassedSilently(c.file, c.what);
 }
 
 TEST_F(TargaImport, AFooterWithTheSignatureAcceptsAHeaderThatFailsTheTest) {
