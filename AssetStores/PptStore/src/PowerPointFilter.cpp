@@ -135,8 +135,7 @@ tResultCode CPP_Filter::getIndSupportedFormatPriority(unsigned index, int* prior
 
 int CPP_Filter::quickTest(IAssetAccess* asset, unsigned formatIndex) {
   if (!asset || formatIndex >= std::size(kFormats)) return 0;
-  const CInterfacePtr<IPowerPointAssetAccess> slide =
-      partOf<IPowerPointAssetAccess>(asset, IID_IPowerPointAssetAccess);
+  const CInterfacePtr<IPowerPointAssetAccess> slide = partOf<IPowerPointAssetAccess>(asset, IID_IPowerPointAssetAccess);
   CuerSilentScope silent;
   // The slides and presentations of the plug-in's store are presentations
   // by what they are; their data is the slide written out by the

@@ -38,9 +38,9 @@ bool readADTSHeader(const u8* bytes, tADTSHeader* header);
 // are no frame header.
 struct tADTSWalk {
   u64 frames = 0;
-  u64 blocks = 0;      // raw data blocks of the whole frames
-  u64 frameBytes = 0;  // bytes of the whole frames
-  u64 end = 0;         // where the walk ended
+  u64 blocks = 0;         // raw data blocks of the whole frames
+  u64 frameBytes = 0;     // bytes of the whole frames
+  u64 end = 0;            // where the walk ended
   bool cutShort = false;  // the frame at `end` runs past the end of the file
   u64 expectedEnd = 0;    // where that frame would end
   bool broken = false;    // the bytes at `end` are neither a frame nor a tag
