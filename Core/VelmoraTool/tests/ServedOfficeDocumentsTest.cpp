@@ -283,28 +283,34 @@ TEST_F(ServedOfficeDocuments, PresentationsAndRtfThroughTheOfficeSuiteLeaveNoSui
   const tToolRun run = folder.catalog();
   EXPECT_TRUE(warningsOf(run).empty()) << run.out;
   const std::map<std::string, tRecordFields> records =
-      folder.records({"File format", "Width", "Number of slides", "Slide text", "Read problems"});
+      folder.records({"File format", "Width", "Number of slides", "Slide text", "Title", "Author", "Subject",
+                      "Read problems"});
   const std::string at = folder.path() + "/";
-  const std::string slides =
-      firstLineOf("unzip -Z1 '" + at + "source/example.pptx' | grep -c '^ppt/slides/slide[0-9]*.xml$'");
   const struct {
     const char* path;
     const char* format;
     const char* width;
-    const std::string& slides;
-  } cataloged[] = {{"example.ppt", "PowerPoint Presentation", "10", slides},
-                   {"example.pps", "PowerPoint Show", "10", slides},
-                   {"example.pot", "PowerPoint Template", "10", slides},
-                   {"doc.rtf", "Rich Text Format", "", ""}};
+  } cataloged[] = {{"example.ppt", "PowerPoint Presentation", "10"},
+                   {"example.pps", "PowerPoint Show", "10"},
+                   {"example.pot", "PowerPoint Template", "10"},
+                   {"doc.rtf", "Rich Text Format", ""}};
   for (const auto& c : cataloged) {
     SCOPED_TRACE(c.path);
     ASSERT_TRUE(records.count(c.path));
-    EXPECT_EQ(c.format, records.at(c.path).at("File format"));
+    const tRecordFields& record = records.at(c.path);
+    EXPECT_EQ(c.format, record.at("File format"));
     if (*c.width) {
-      EXPECT_EQ(c.width, records.at(c.path).at("Width"));
+      EXPECT_EQ(c.width, record.at("Width"));
+      // What exiftool reads of the same file: the suite writes the slide
+      // count only among the document summary's user-defined properties,
+      // where exiftool finds it; the record's is the file's slide list.
+      for (const char* field : {"Title", "Author", "Subject"}) {
+        EXPECT_EQ(firstLineOf(std::string("exiftool -s3 -") + field + " '" + at + c.path + "'"), record.at(field))
+            << field;
+      }
+      EXPECT_EQ(firstLineOf(std::string("exiftool -s3 -Slides '") + at + c.path + "'"), record.at("Number of slides"));
     }
-    EXPECT_EQ(c.slides, records.at(c.path).at("Number of slides"));
-    EXPECT_EQ("", records.at(c.path).at("Read problems"));
+    EXPECT_EQ("", record.at("Read problems"));
     const std::string thumbnails = instance.root() + "/thumbnails-" + c.path;
     instance.runProgram("VelmoraSearch", {"-server", instance.address(), "-user", ServedInstance::kAdministrator,
                                           "-catname", ServedInstance::kCatalog, "-thumbnails", thumbnails,
@@ -317,7 +323,16 @@ TEST_F(ServedOfficeDocuments, PresentationsAndRtfThroughTheOfficeSuiteLeaveNoSui
     }
     EXPECT_EQ(1u, pictures);
   }
-  ASSERT_EQ("3", slides);
+  EXPECT_EQ(firstLineOf("unzip -Z1 '" + at + "source/example.pptx' | grep -c '^ppt/slides/slide[0-9]*.xml$'"),
+            records.at("example.ppt").at("Number of slides"));
+  // A slide's record is named by the format of its presentation.
+  for (const auto& c : cataloged) {
+    const std::string slide = std::string(c.path) + "/Slide 1 of " + c.path;
+    if (*c.width) {
+      ASSERT_TRUE(records.count(slide)) << slide;
+      EXPECT_EQ(c.format, records.at(slide).at("File format")) << slide;
+    }
+  }
 
   // A word of the second slide finds the binary presentations and their
   // second slides by their slide text, the Office Open XML source and its
