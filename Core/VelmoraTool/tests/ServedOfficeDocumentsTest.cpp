@@ -41,6 +41,24 @@ std::string memberElement(const std::string& package, const char* member, const 
                      ">.*|\\1|p'");
 }
 
+// A flat OpenDocument presentation of one slide with its notes.
+constexpr char kNotedDeck[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" office:version="1.3"
+ office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:body><office:presentation><draw:page draw:name="one">
+  <draw:frame svg:x="2cm" svg:y="2cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p>Harbourlights
+   ahead</text:p></draw:text-box></draw:frame>
+  <presentation:notes><draw:frame presentation:class="notes" svg:x="2cm" svg:y="14cm" svg:width="17cm"
+   svg:height="10cm"><draw:text-box><text:p>Lanternnotes for the speaker</text:p></draw:text-box></draw:frame>
+  </presentation:notes>
+ </draw:page></office:presentation></office:body>
+</office:document>
+)";
+
 class ServedOfficeDocuments : public ::testing::Test {
  protected:
   // The record names a query finds.
@@ -279,12 +297,17 @@ TEST_F(ServedOfficeDocuments, PresentationsAndRtfThroughTheOfficeSuiteLeaveNoSui
       folder.run("for kind in ppt pps pot; do soffice -env:UserInstallation=file://$PWD/.suite --headless "
                  "--convert-to $kind source/example.pptx >/dev/null 2>&1 || exit 1; done; rm -rf .suite"));
   ASSERT_TRUE(folder.write("doc.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Serif;}}\\f0\\fs48 Hello\\par}\n"));
+  // A slide with notes, as a binary and an Office Open XML presentation.
+  ASSERT_TRUE(folder.run("mkdir notes") && folder.write("notes/deck.fodp", kNotedDeck));
+  ASSERT_TRUE(
+      folder.run("cd notes && for kind in ppt pptx; do soffice -env:UserInstallation=file://$PWD/.suite --headless "
+                 "--convert-to $kind deck.fodp >/dev/null 2>&1 || exit 1; done; rm -rf .suite deck.fodp"));
 
   const tToolRun run = folder.catalog();
   EXPECT_TRUE(warningsOf(run).empty()) << run.out;
   const std::map<std::string, tRecordFields> records =
-      folder.records({"File format", "Width", "Number of slides", "Slide text", "Title", "Author", "Subject",
-                      "Read problems"});
+      folder.records({"File format", "Width", "Number of slides", "Slide text", "Slide notes", "Title", "Author",
+                      "Subject", "Read problems"});
   const std::string at = folder.path() + "/";
   const struct {
     const char* path;
@@ -325,6 +348,13 @@ TEST_F(ServedOfficeDocuments, PresentationsAndRtfThroughTheOfficeSuiteLeaveNoSui
   }
   EXPECT_EQ(firstLineOf("unzip -Z1 '" + at + "source/example.pptx' | grep -c '^ppt/slides/slide[0-9]*.xml$'"),
             records.at("example.ppt").at("Number of slides"));
+  // The notes of a slide find both presentations, and the slide's text the
+  // binary one by its slide text.
+  EXPECT_EQ("Lanternnotes for the speaker", records.at("notes/deck.ppt").at("Slide notes"));
+  EXPECT_EQ((std::set<std::string>{"deck.ppt", "deck.pptx", "Slide 1 of deck.ppt", "Slide 1 of deck.pptx"}),
+            found("\"Slide notes\" ? Lanternnotes"));
+  EXPECT_EQ((std::set<std::string>{"deck.ppt", "Slide 1 of deck.ppt"}), found("\"Slide text\" ? Harbourlights"));
+
   // A slide's record is named by the format of its presentation.
   for (const auto& c : cataloged) {
     const std::string slide = std::string(c.path) + "/Slide 1 of " + c.path;
