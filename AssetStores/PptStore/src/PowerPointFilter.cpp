@@ -49,6 +49,7 @@ const tFieldEntry3 kFields[] = {
 // Presentations, shows, templates, and the older presentations, which
 // share the extension "ppt" and differ by their Macintosh type.
 enum : unsigned { kRowPresentation = 0, kRowShow = 1, kRowTemplate = 2 };
+static_assert(CPP_Filter::kFormatOldPresentation == 3);
 const tFilterFormatEntry kFormats[] = {
     {"ppt", 200, "SLD8", "PPT3", "application/mspowerpoint"},
     {"pps", 202, "PPSS", "PPT3", "application/mspowerpoint"},

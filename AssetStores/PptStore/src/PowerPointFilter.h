@@ -2,10 +2,11 @@
 // presentations, shows and templates, and for the slides the plug-in's
 // store makes assets. A presentation gets its file format and format
 // identifier (the one row of the format table its names give) and its
-// number of slides from its own slide list; everything else (thumbnail, slide text and notes, size and
-// resolution, font names, linked files) comes from the presentation
-// document (PowerPointDocument.h) through the presentation application,
-// and stays unset, without an error left behind, where there is none.
+// number of slides from its own slide list; everything else (thumbnail,
+// slide text and notes, size and resolution, font names, linked files)
+// comes from the presentation document (PowerPointDocument.h) through the
+// presentation application, and stays unset, without an error left
+// behind, where there is none.
 // Previews are the slide pixmaps (PowerPointPixmap.h), also of the pages
 // of Office Open XML presentations, taken as the same slides of their
 // host.
