@@ -42,12 +42,6 @@ std::string stringMember(const json& object, const char* key) {
   return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-int pageSecondsSetting() {
-  const char* text = std::getenv("VELMORA_PAGE_TIME_LIMIT");
-  const int seconds = text ? std::atoi(text) : 0;
-  return seconds > 0 ? seconds : tBrowserLimits().pageSeconds;
-}
-
 constexpr char kProfilePrefix[] = "velmora-browser-";
 
 // Removes the profile folders in `base` of owners that ended without
@@ -170,7 +164,7 @@ std::vector<std::string> headlessBrowserArguments(const std::string& profile) {
   return arguments;
 }
 
-CHeadlessBrowser::CHeadlessBrowser(const tBrowserLimits& limits) : m_limits(limits) {}
+CHeadlessBrowser::CHeadlessBrowser(const tBrowserLimits& limits) : m_limits(limits), m_pageSeconds(limits.pageSeconds) {}
 
 CHeadlessBrowser::~CHeadlessBrowser() {
   std::lock_guard<std::mutex> lifecycle(m_lifecycle);
@@ -179,16 +173,18 @@ CHeadlessBrowser::~CHeadlessBrowser() {
 
 CHeadlessBrowser& CHeadlessBrowser::shared() {
   static CHeadlessBrowser browser([] {
-    tBrowserLimits limits;
-    limits.pageSeconds = pageSecondsSetting();
     // Processes fork (servers, workers): a child must neither talk to
     // nor kill its parent's browser, and starts its own when it needs
     // one.
     pthread_atfork([] { shared().holdForFork(); }, [] { shared().releaseAfterFork(false); },
                    [] { shared().releaseAfterFork(true); });
-    return limits;
+    return tBrowserLimits();
   }());
   return browser;
+}
+
+void CHeadlessBrowser::setPageSeconds(int seconds) {
+  if (seconds > 0) m_pageSeconds = seconds;
 }
 
 void CHeadlessBrowser::holdForFork() {
@@ -487,7 +483,7 @@ bool CHeadlessBrowser::openContext(const std::string& url, tClock::time_point de
 bool CHeadlessBrowser::capture(const std::string& url, std::string* jpeg) {
   jpeg->clear();
   takeTab();
-  const tClock::time_point deadline = tClock::now() + std::chrono::seconds(m_limits.pageSeconds);
+  const tClock::time_point deadline = tClock::now() + std::chrono::seconds(m_pageSeconds.load());
   unsigned generation = 0;
   std::string context;
   bool rendered = false;

@@ -49,10 +49,14 @@ class CHeadlessBrowser {
   CHeadlessBrowser(const CHeadlessBrowser&) = delete;
   CHeadlessBrowser& operator=(const CHeadlessBrowser&) = delete;
 
-  // The browser of this process, ended at its exit; its page time limit
-  // is the seconds VELMORA_PAGE_TIME_LIMIT gives, else 10. A child that
-  // the process forks leaves the parent's browser alone and starts its own.
+  // The browser of this process, ended at its exit, with the default
+  // limits. A child that the process forks leaves the parent's browser
+  // alone and starts its own.
   static CHeadlessBrowser& shared();
+
+  // The time limit of the pages captured from now on (the filter's
+  // setting); a value below 1 leaves the limit as it is.
+  void setPageSeconds(int seconds);
 
   // The page at `url` as it shows in a window of 1024 x 768 pixels, as a
   // JPEG of quality 85, in *jpeg; false when the browser cannot start, the
@@ -95,6 +99,7 @@ class CHeadlessBrowser {
   void giveTab();
 
   const tBrowserLimits m_limits;
+  std::atomic<int> m_pageSeconds;
 
   std::mutex m_lifecycle;  // start and reap; taken before m_state
   std::atomic<pid_t> m_pid{0};
