@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,6 +44,22 @@ std::string stringMember(const json& object, const char* key) {
 }
 
 constexpr char kProfilePrefix[] = "velmora-browser-";
+// The file in a profile folder that its owner holds locked while it lives.
+constexpr char kOwnerLock[] = "owner.lock";
+
+// Whether the owner of the profile folder `folder`, named for the process
+// `owner`, has ended: its lock can be taken. The lock, not the process ID,
+// tells: an ID is given again to another process, and an owner in another
+// process namespace that shares the temporary folder has an ID this one
+// does not know. A folder without the lock (an owner between making the
+// folder and locking it) is its owner's while that process lives.
+bool ownerHasEnded(const std::filesystem::path& folder, long owner) {
+  const int lock = open((folder / kOwnerLock).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (lock < 0) return errno == ENOENT && owner > 0 && kill(pid_t(owner), 0) != 0 && errno == ESRCH;
+  const bool free = flock(lock, LOCK_EX | LOCK_NB) == 0;
+  close(lock);
+  return free;
+}
 
 // Removes the profile folders in `base` of owners that ended without
 // removing theirs (a process that ends by _exit or a signal runs no
@@ -53,19 +70,34 @@ void removeProfilesOfEndedOwners(const std::string& base) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(kProfilePrefix, 0) != 0) continue;
     const long owner = std::strtol(name.c_str() + std::strlen(kProfilePrefix), nullptr, 10);
-    if (owner <= 0 || owner == long(getpid()) || kill(pid_t(owner), 0) == 0 || errno != ESRCH) continue;
+    if (!ownerHasEnded(entry.path(), owner)) continue;
     std::error_code ignored;
     std::filesystem::remove_all(entry.path(), ignored);
   }
 }
 
-// A new profile folder in the temporary folder, named for this process.
-std::string makeProfileFolder() {
+// A new profile folder in the temporary folder, named for this process, in
+// *profile, and the descriptor that holds its lock; -1 when either fails.
+// The lock is taken under another name and then given its own, so that no
+// other process sees the lock file before it is held.
+int makeProfileFolder(std::string* profile) {
   const char* given = std::getenv("TMPDIR");
   const std::string base = given && *given == '/' ? given : "/tmp";
   removeProfilesOfEndedOwners(base);
   std::string pattern = base + "/" + kProfilePrefix + std::to_string(getpid()) + "-XXXXXX";
-  return mkdtemp(pattern.data()) ? pattern : std::string();
+  profile->clear();
+  if (!mkdtemp(pattern.data())) return -1;
+  const std::string taking = pattern + "/" + kOwnerLock + ".new";
+  const int lock = open(taking.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0 &&
+      rename(taking.c_str(), (pattern + "/" + kOwnerLock).c_str()) == 0) {
+    *profile = pattern;
+    return lock;
+  }
+  if (lock >= 0) close(lock);
+  std::error_code ignored;
+  std::filesystem::remove_all(pattern, ignored);
+  return -1;
 }
 
 std::vector<std::string> browserArguments(const std::string& profile, const tBrowserLimits& limits) {
@@ -201,6 +233,9 @@ void CHeadlessBrowser::releaseAfterFork(bool inChild) {
     if (m_reader.joinable()) m_reader.detach();
     m_pipe.reset();
     m_pid = 0;
+    // The parent holds the lock of its profile on its own descriptor.
+    if (m_profileLock >= 0) close(m_profileLock);
+    m_profileLock = -1;
     m_profile.clear();
     m_alive = false;
     ++m_generation;
@@ -243,15 +278,14 @@ bool CHeadlessBrowser::start(unsigned* generation) {
     close(toBrowser[1]);
     return false;
   }
-  m_profile = makeProfileFolder();
+  m_profileLock = makeProfileFolder(&m_profile);
   const pid_t browser =
-      m_profile.empty() ? 0 : spawnBrowser(browserArguments(m_profile, m_limits), toBrowser[0], fromBrowser[1]);
+      m_profileLock < 0 ? 0 : spawnBrowser(browserArguments(m_profile, m_limits), toBrowser[0], fromBrowser[1]);
   close(toBrowser[0]);
   close(fromBrowser[1]);
   auto pipe = std::make_unique<CDevToolsPipe>(toBrowser[1], fromBrowser[0], kMaxMessage);
   if (!browser) {
-    std::error_code ignored;
-    if (!m_profile.empty()) std::filesystem::remove_all(m_profile, ignored);
+    removeProfile();
     return false;
   }
   m_pid = browser;
@@ -291,9 +325,19 @@ void CHeadlessBrowser::reap() {
     std::lock_guard<std::mutex> sending(m_sending);
     m_pipe.reset();
   }
+  removeProfile();
+  m_pid = 0;
+}
+
+void CHeadlessBrowser::removeProfile() {
+  if (m_profileLock < 0) return;
   std::error_code ignored;
   std::filesystem::remove_all(m_profile, ignored);
-  m_pid = 0;
+  // Unlocked only once the folder is gone, so that no other process
+  // removes it meanwhile.
+  close(m_profileLock);
+  m_profileLock = -1;
+  m_profile.clear();
 }
 
 void CHeadlessBrowser::restart(unsigned generation) {

@@ -7,7 +7,10 @@
 // load within its time limit fails, and a browser that stops answering or
 // dies is killed with its helpers and started again on the next page. The
 // browser's process group is killed when the object ends, and a browser
-// whose owner ended otherwise quits on its own once the pipe closes.
+// whose owner ended otherwise quits on its own once the pipe closes; the
+// profile folder such an owner leaves (its owner holds a lock in it while
+// it lives) is removed by the next browser started in the same temporary
+// folder.
 // Pages read from files get no network: their contexts send every request
 // to a proxy on a closed loopback port.
 
@@ -79,6 +82,9 @@ class CHeadlessBrowser {
   bool ensureRunning(unsigned* generation);
   bool start(unsigned* generation);
   void reap();
+  // REQUIRES: m_lifecycle held. Removes the profile folder, then lets its
+  // lock go.
+  void removeProfile();
   void restart(unsigned generation);
   void readMessages(CDevToolsPipe* pipe, unsigned generation);
   void record(const nlohmann::json& message, unsigned generation);
@@ -104,6 +110,7 @@ class CHeadlessBrowser {
   std::mutex m_lifecycle;  // start and reap; taken before m_state
   std::atomic<pid_t> m_pid{0};
   std::string m_profile;
+  int m_profileLock = -1;  // holds the profile's lock while the browser runs
   std::thread m_reader;
   std::atomic<unsigned> m_starts{0};
 
