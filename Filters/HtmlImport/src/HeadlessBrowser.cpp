@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <optional>
 
 extern char** environ;
 
@@ -199,6 +200,14 @@ std::vector<std::string> headlessBrowserArguments(const std::string& profile) {
 CHeadlessBrowser::CHeadlessBrowser(const tBrowserLimits& limits) : m_limits(limits), m_pageSeconds(limits.pageSeconds) {}
 
 CHeadlessBrowser::~CHeadlessBrowser() {
+  {
+    std::lock_guard<std::mutex> state(m_state);
+    m_stopping = true;
+  }
+  m_changed.notify_all();
+  // The preparer may replace a hung browser: it ends before the browser is
+  // reaped.
+  if (m_preparer.joinable()) m_preparer.join();
   std::lock_guard<std::mutex> lifecycle(m_lifecycle);
   reap();
 }
@@ -231,6 +240,9 @@ void CHeadlessBrowser::releaseAfterFork(bool inChild) {
     // its pages and tabs forgotten, the wait of its callers remade, and
     // the child's copies of the pipe closed.
     if (m_reader.joinable()) m_reader.detach();
+    if (m_preparer.joinable()) m_preparer.detach();
+    m_spare.reset();
+    m_spareAsked = false;
     m_pipe.reset();
     m_pid = 0;
     // The parent holds the lock of its profile on its own descriptor.
@@ -315,6 +327,7 @@ void CHeadlessBrowser::reap() {
     std::lock_guard<std::mutex> state(m_state);
     m_alive = false;
     ++m_generation;
+    m_spare.reset();
   }
   m_changed.notify_all();
   kill(-browser, SIGKILL);
@@ -420,7 +433,7 @@ bool CHeadlessBrowser::call(const char* method, const json& params, const std::s
   std::unique_lock<std::mutex> state(m_state);
   if (sent) {
     m_changed.wait_until(state, deadline,
-                         [&] { return m_replies.count(id) || !m_alive || m_generation != generation; });
+                         [&] { return m_replies.count(id) || !m_alive || m_generation != generation || m_stopping; });
   }
   m_awaited.erase(id);
   const auto reply = m_replies.find(id);
@@ -436,7 +449,8 @@ bool CHeadlessBrowser::waitForLoad(const std::string& loader, const std::string&
                                    unsigned generation) {
   std::unique_lock<std::mutex> state(m_state);
   m_changed.wait_until(state, deadline, [&] {
-    return m_loaded.count(loader) || m_lost.count(session) || !m_alive || m_generation != generation;
+    return m_loaded.count(loader) || m_lost.count(session) || !m_alive || m_generation != generation ||
+           m_stopping;
   });
   return m_loaded.count(loader) && !m_lost.count(session);
 }
@@ -452,44 +466,110 @@ void CHeadlessBrowser::watch(const std::string& session, bool watched) {
   std::erase_if(m_loaded, [&](const auto& loaded) { return loaded.second == session; });
 }
 
-bool CHeadlessBrowser::renderInContext(const std::string& context, const std::string& url, tClock::time_point deadline,
-                                       unsigned generation, std::string* jpeg) {
+bool CHeadlessBrowser::openPage(bool local, tClock::time_point deadline, unsigned generation, tOpenPage* page) {
+  *page = tOpenPage();
+  page->local = local;
+  page->generation = generation;
+  json params = json::object();
+  if (local) params["proxyServer"] = kClosedProxy;
   json result;
-  if (!call("Target.createTarget", {{"url", "about:blank"}, {"browserContextId", context}}, "", deadline, generation,
+  if (!call("Target.createBrowserContext", params, "", std::min(deadline, tClock::now() + kCloseTime), generation,
             &result)) {
     return false;
   }
-  const std::string target = stringMember(result, "targetId");
-  if (!call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, "", deadline, generation, &result)) {
-    return false;
+  page->context = stringMember(result, "browserContextId");
+  bool ready = call("Target.createTarget", {{"url", "about:blank"}, {"browserContextId", page->context}}, "",
+                    deadline, generation, &result) &&
+               call("Target.attachToTarget", {{"targetId", stringMember(result, "targetId")}, {"flatten", true}}, "",
+                    deadline, generation, &result);
+  if (ready) {
+    page->session = stringMember(result, "sessionId");
+    watch(page->session, true);
   }
-  const std::string session = stringMember(result, "sessionId");
-  watch(session, true);
-  const bool drawn = drawPage(session, url, deadline, generation, jpeg);
-  watch(session, false);
-  return drawn;
+  const json metrics = {{"width", kWidth}, {"height", kHeight}, {"deviceScaleFactor", 1}, {"mobile", false}};
+  ready = ready && call("Page.enable", json::object(), page->session, deadline, generation, &result) &&
+          call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, page->session, deadline, generation, &result) &&
+          call("Emulation.setDeviceMetricsOverride", metrics, page->session, deadline, generation, &result);
+  if (ready) return true;
+  if (!closePage(*page)) restart(generation);
+  return false;
 }
 
-bool CHeadlessBrowser::drawPage(const std::string& session, const std::string& url, tClock::time_point deadline,
-                                unsigned generation, std::string* jpeg) {
+bool CHeadlessBrowser::drawPage(const tOpenPage& page, const std::string& url, tClock::time_point deadline,
+                                std::string* jpeg) {
   json result;
-  const json metrics = {{"width", kWidth}, {"height", kHeight}, {"deviceScaleFactor", 1}, {"mobile", false}};
-  const bool ready =
-      call("Page.enable", json::object(), session, deadline, generation, &result) &&
-      call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, session, deadline, generation, &result) &&
-      call("Emulation.setDeviceMetricsOverride", metrics, session, deadline, generation, &result) &&
-      call("Page.navigate", {{"url", url}}, session, deadline, generation, &result);
-  if (!ready || !stringMember(result, "errorText").empty()) return false;
-  if (!waitForLoad(stringMember(result, "loaderId"), session, deadline, generation)) return false;
-  return call("Page.captureScreenshot", {{"format", "jpeg"}, {"quality", kJpegQuality}}, session, deadline, generation,
-              &result) &&
+  if (!call("Page.navigate", {{"url", url}}, page.session, deadline, page.generation, &result) ||
+      !stringMember(result, "errorText").empty() ||
+      !waitForLoad(stringMember(result, "loaderId"), page.session, deadline, page.generation)) {
+    return false;
+  }
+  return call("Page.captureScreenshot", {{"format", "jpeg"}, {"quality", kJpegQuality}}, page.session, deadline,
+              page.generation, &result) &&
          base64Decode(stringMember(result, "data"), jpeg);
 }
 
-bool CHeadlessBrowser::closeContext(const std::string& context, unsigned generation) {
+bool CHeadlessBrowser::closePage(const tOpenPage& page) {
+  if (!page.session.empty()) watch(page.session, false);
   json result;
-  return call("Target.disposeBrowserContext", {{"browserContextId", context}}, "", tClock::now() + kCloseTime,
-              generation, &result);
+  return call("Target.disposeBrowserContext", {{"browserContextId", page.context}}, "", tClock::now() + kCloseTime,
+              page.generation, &result);
+}
+
+bool CHeadlessBrowser::takeSpare(bool local, unsigned generation, tOpenPage* page) {
+  std::optional<tOpenPage> spare;
+  {
+    std::lock_guard<std::mutex> state(m_state);
+    spare.swap(m_spare);
+  }
+  if (!spare || spare->generation != generation) return false;
+  if (spare->local == local) {
+    *page = std::move(*spare);
+    return true;
+  }
+  closePage(*spare);
+  return false;
+}
+
+bool CHeadlessBrowser::answers(unsigned generation) {
+  json result;
+  return call("Browser.getVersion", json::object(), "", tClock::now() + kCloseTime, generation, &result);
+}
+
+void CHeadlessBrowser::askForSpare(bool local, unsigned generation) {
+  {
+    std::lock_guard<std::mutex> state(m_state);
+    m_spareAsked = true;
+    m_spareLocal = local;
+    m_spareGeneration = generation;
+    if (!m_preparer.joinable()) m_preparer = std::thread(&CHeadlessBrowser::prepareSpares, this);
+  }
+  m_changed.notify_all();
+}
+
+void CHeadlessBrowser::prepareSpares() {
+  std::unique_lock<std::mutex> state(m_state);
+  for (;;) {
+    m_changed.wait(state, [&] { return m_stopping || (m_spareAsked && !m_spare); });
+    if (m_stopping) return;
+    m_spareAsked = false;
+    const bool local = m_spareLocal;
+    const unsigned generation = m_spareGeneration;
+    if (!m_alive || m_generation != generation) continue;
+    state.unlock();
+    tOpenPage page;
+    // A browser that fails here is the next page's to find and replace.
+    const bool opened =
+        openPage(local, tClock::now() + std::chrono::seconds(m_pageSeconds.load()), generation, &page);
+    state.lock();
+    if (!opened) continue;
+    if (!m_spare && m_generation == generation) {
+      m_spare = std::move(page);
+      continue;
+    }
+    state.unlock();
+    closePage(page);
+    state.lock();
+  }
 }
 
 void CHeadlessBrowser::takeTab() {
@@ -506,20 +586,24 @@ void CHeadlessBrowser::giveTab() {
   m_changed.notify_all();
 }
 
-bool CHeadlessBrowser::openContext(const std::string& url, tClock::time_point deadline, unsigned* generation,
-                                   std::string* context) {
-  json params = json::object();
-  if (url.rfind("file:", 0) == 0) params["proxyServer"] = kClosedProxy;
-  json result;
+bool CHeadlessBrowser::pageFor(bool local, tClock::time_point deadline, tOpenPage* page) {
   // A browser found dead or deaf before the page is opened was not ended
   // by the page: it is replaced once.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (ensureRunning(generation) && call("Target.createBrowserContext", params, "",
-                                          std::min(deadline, tClock::now() + kCloseTime), *generation, &result)) {
-      *context = stringMember(result, "browserContextId");
-      return true;
+    unsigned generation = 0;
+    *page = tOpenPage();
+    if (ensureRunning(&generation)) {
+      if (takeSpare(local, generation, page)) {
+        // A spare was opened a while ago: the browser is asked whether it
+        // still answers, as a new context's creation would tell.
+        if (answers(generation)) return true;
+      } else {
+        if (openPage(local, deadline, generation, page)) return true;
+        // A browser that made the context answered: the page failed.
+        if (!page->context.empty()) return false;
+      }
     }
-    restart(*generation);
+    restart(generation);
   }
   return false;
 }
@@ -528,14 +612,16 @@ bool CHeadlessBrowser::capture(const std::string& url, std::string* jpeg) {
   jpeg->clear();
   takeTab();
   const tClock::time_point deadline = tClock::now() + std::chrono::seconds(m_pageSeconds.load());
-  unsigned generation = 0;
-  std::string context;
+  const bool local = url.rfind("file:", 0) == 0;
+  tOpenPage page;
   bool rendered = false;
-  if (openContext(url, deadline, &generation, &context)) {
-    rendered = renderInContext(context, url, deadline, generation, jpeg);
+  if (pageFor(local, deadline, &page)) {
+    // The next page's context and renderer start while this page draws.
+    askForSpare(local, page.generation);
+    rendered = drawPage(page, url, deadline, jpeg);
     // A browser that cannot close a context has hung: the next page gets
     // a new one.
-    if (!closeContext(context, generation)) restart(generation);
+    if (!closePage(page)) restart(page.generation);
   }
   giveTab();
   if (!rendered) jpeg->clear();

@@ -2,7 +2,9 @@
 // pipe, which draws the pictures of web pages. The browser starts on the
 // first page, with a private profile folder, and every page opens in a
 // browser context of its own (no cookies, storage or cache shared between
-// documents) that is closed once its picture is taken. Threads share the
+// documents) that is closed once its picture is taken; while a page draws,
+// a thread of the object opens the next page's context ahead (its renderer
+// process starts meanwhile), which waits unused. Threads share the
 // browser with at most `maxTabs` pages open at once; a page that does not
 // load within its time limit fails, and a browser that stops answering or
 // dies is killed with its helpers and started again on the next page. The
@@ -25,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -93,14 +96,34 @@ class CHeadlessBrowser {
             unsigned generation, nlohmann::json* result);
   bool waitForLoad(const std::string& loader, const std::string& session, tClock::time_point deadline,
                    unsigned generation);
-  bool openContext(const std::string& url, tClock::time_point deadline, unsigned* generation, std::string* context);
-  bool renderInContext(const std::string& context, const std::string& url, tClock::time_point deadline,
-                       unsigned generation, std::string* jpeg);
-  bool drawPage(const std::string& session, const std::string& url, tClock::time_point deadline, unsigned generation,
-                std::string* jpeg);
+  // A page opened in a fresh browser context, attached and set up to be
+  // drawn; `local` for pages read from files (no network).
+  struct tOpenPage {
+    std::string context;
+    std::string session;
+    bool local = false;
+    unsigned generation = 0;
+  };
+  // The page to draw the next document in: the spare opened ahead, else a
+  // new one, the browser started or replaced as needed. False with
+  // page->context set when the browser answered but the page failed.
+  bool pageFor(bool local, tClock::time_point deadline, tOpenPage* page);
+  bool openPage(bool local, tClock::time_point deadline, unsigned generation, tOpenPage* page);
+  bool drawPage(const tOpenPage& page, const std::string& url, tClock::time_point deadline, std::string* jpeg);
+  // Closes the page's context; false when the browser did not answer.
+  bool closePage(const tOpenPage& page);
+  // Hands out the spare when it is of this browser and kind; a spare of
+  // the other kind is closed.
+  bool takeSpare(bool local, unsigned generation, tOpenPage* page);
+  // Whether the browser answers a call within the close time.
+  bool answers(unsigned generation);
+  // Asks the preparer for a spare page, started on first use.
+  void askForSpare(bool local, unsigned generation);
+  // The preparer's thread: opens a spare page while the pages asked for
+  // draw, so that the next page's context and renderer are ready.
+  void prepareSpares();
   // Follows the events of `session` while `watched`; forgets them after.
   void watch(const std::string& session, bool watched);
-  bool closeContext(const std::string& context, unsigned generation);
   void takeTab();
   void giveTab();
 
@@ -128,6 +151,12 @@ class CHeadlessBrowser {
   std::map<std::string, std::string> m_loaded;  // loader IDs loaded, to their session
   std::set<std::string> m_lost;                 // sessions whose page crashed or closed
   int m_tabsOpen = 0;
+  bool m_stopping = false;             // the object ends
+  std::thread m_preparer;              // started by the first page
+  std::optional<tOpenPage> m_spare;    // opened ahead for the next page
+  bool m_spareAsked = false;
+  bool m_spareLocal = false;
+  unsigned m_spareGeneration = 0;
 };
 
 #endif  // HTML_HEADLESS_BROWSER_H
