@@ -104,6 +104,9 @@ int makeProfileFolder(std::string* profile) {
 std::vector<std::string> browserArguments(const std::string& profile, const tBrowserLimits& limits) {
   std::vector<std::string> arguments = headlessBrowserArguments(profile);
   arguments.push_back("--remote-debugging-pipe");
+  // A screenshot waits for the next frame, which the browser otherwise
+  // paces at the display's rate.
+  arguments.push_back("--disable-frame-rate-limit");
   arguments.push_back("--js-flags=--max-old-space-size=" + std::to_string(limits.heapMegabytes));
   arguments.push_back("about:blank");
   return arguments;
@@ -243,6 +246,7 @@ void CHeadlessBrowser::releaseAfterFork(bool inChild) {
     if (m_preparer.joinable()) m_preparer.detach();
     m_spare.reset();
     m_spareAsked = false;
+    m_closing.clear();
     m_pipe.reset();
     m_pid = 0;
     // The parent holds the lock of its profile on its own descriptor.
@@ -541,7 +545,21 @@ void CHeadlessBrowser::askForSpare(bool local, unsigned generation) {
     m_spareAsked = true;
     m_spareLocal = local;
     m_spareGeneration = generation;
-    if (!m_preparer.joinable()) m_preparer = std::thread(&CHeadlessBrowser::prepareSpares, this);
+    startPreparer();
+  }
+  m_changed.notify_all();
+}
+
+// REQUIRES: m_state held.
+void CHeadlessBrowser::startPreparer() {
+  if (!m_preparer.joinable()) m_preparer = std::thread(&CHeadlessBrowser::prepareSpares, this);
+}
+
+void CHeadlessBrowser::closeLater(tOpenPage page) {
+  {
+    std::lock_guard<std::mutex> state(m_state);
+    m_closing.push_back(std::move(page));
+    startPreparer();
   }
   m_changed.notify_all();
 }
@@ -549,8 +567,20 @@ void CHeadlessBrowser::askForSpare(bool local, unsigned generation) {
 void CHeadlessBrowser::prepareSpares() {
   std::unique_lock<std::mutex> state(m_state);
   for (;;) {
-    m_changed.wait(state, [&] { return m_stopping || (m_spareAsked && !m_spare); });
+    m_changed.wait(state, [&] { return m_stopping || !m_closing.empty() || (m_spareAsked && !m_spare); });
     if (m_stopping) return;
+    if (!m_closing.empty()) {
+      std::vector<tOpenPage> closing;
+      closing.swap(m_closing);
+      state.unlock();
+      // A browser that cannot close a context has hung: the next page
+      // gets a new one.
+      for (const tOpenPage& page : closing) {
+        if (!closePage(page)) restart(page.generation);
+      }
+      state.lock();
+      continue;
+    }
     m_spareAsked = false;
     const bool local = m_spareLocal;
     const unsigned generation = m_spareGeneration;
@@ -619,9 +649,7 @@ bool CHeadlessBrowser::capture(const std::string& url, std::string* jpeg) {
     // The next page's context and renderer start while this page draws.
     askForSpare(local, page.generation);
     rendered = drawPage(page, url, deadline, jpeg);
-    // A browser that cannot close a context has hung: the next page gets
-    // a new one.
-    if (!closePage(page)) restart(page.generation);
+    closeLater(std::move(page));
   }
   giveTab();
   if (!rendered) jpeg->clear();

@@ -2,7 +2,7 @@
 // pipe, which draws the pictures of web pages. The browser starts on the
 // first page, with a private profile folder, and every page opens in a
 // browser context of its own (no cookies, storage or cache shared between
-// documents) that is closed once its picture is taken; while a page draws,
+// documents) that is closed after its picture is taken; while a page draws,
 // a thread of the object opens the next page's context ahead (its renderer
 // process starts meanwhile), which waits unused. Threads share the
 // browser with at most `maxTabs` pages open at once; a page that does not
@@ -119,8 +119,14 @@ class CHeadlessBrowser {
   bool answers(unsigned generation);
   // Asks the preparer for a spare page, started on first use.
   void askForSpare(bool local, unsigned generation);
-  // The preparer's thread: opens a spare page while the pages asked for
-  // draw, so that the next page's context and renderer are ready.
+  // REQUIRES: m_state held. Starts the preparer's thread unless it runs.
+  void startPreparer();
+  // Hands a drawn page to the preparer, which closes its context.
+  void closeLater(tOpenPage page);
+  // The preparer's thread: closes the contexts of drawn pages, replacing a
+  // browser that does not close them, and opens a spare page while the
+  // pages asked for draw, so that the next page's context and renderer
+  // are ready.
   void prepareSpares();
   // Follows the events of `session` while `watched`; forgets them after.
   void watch(const std::string& session, bool watched);
@@ -154,6 +160,7 @@ class CHeadlessBrowser {
   bool m_stopping = false;             // the object ends
   std::thread m_preparer;              // started by the first page
   std::optional<tOpenPage> m_spare;    // opened ahead for the next page
+  std::vector<tOpenPage> m_closing;    // drawn, their contexts to close
   bool m_spareAsked = false;
   bool m_spareLocal = false;
   unsigned m_spareGeneration = 0;
