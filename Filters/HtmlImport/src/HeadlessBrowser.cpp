@@ -521,12 +521,14 @@ bool CHeadlessBrowser::closePage(const tOpenPage& page) {
 
 bool CHeadlessBrowser::takeSpare(bool local, unsigned generation, tOpenPage* page) {
   std::optional<tOpenPage> spare;
+  bool lost = false;
   {
     std::lock_guard<std::mutex> state(m_state);
     spare.swap(m_spare);
+    lost = spare && m_lost.count(spare->session);
   }
   if (!spare || spare->generation != generation) return false;
-  if (spare->local == local) {
+  if (spare->local == local && !lost) {
     *page = std::move(*spare);
     return true;
   }

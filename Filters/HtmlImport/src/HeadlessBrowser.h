@@ -113,7 +113,7 @@ class CHeadlessBrowser {
   // Closes the page's context; false when the browser did not answer.
   bool closePage(const tOpenPage& page);
   // Hands out the spare when it is of this browser and kind; a spare of
-  // the other kind is closed.
+  // the other kind, or whose page crashed while it waited, is closed.
   bool takeSpare(bool local, unsigned generation, tOpenPage* page);
   // Whether the browser answers a call within the close time.
   bool answers(unsigned generation);

@@ -154,6 +154,25 @@ TEST_F(HeadlessBrowserPages, OneBrowserDrawsThePagesOfManyThreads) {
   EXPECT_NE(0, browser.processId());
 }
 
+// Every page has a context of its own, also the ones opened ahead while
+// the page before draws: what a page stores is not there for the next.
+TEST_F(HeadlessBrowserPages, APageSeesNothingThePageBeforeStored) {
+  folder.writeFile("store.html",
+                   "<html><body style=\"margin:0;background:#ff0000\"><script>localStorage.setItem('seen', '1');"
+                   "document.cookie = 'seen=1';</script></body></html>");
+  folder.writeFile("look.html",
+                   "<html><body style=\"margin:0\"><script>document.body.style.background ="
+                   " localStorage.getItem('seen') || document.cookie ? '#00ff00' : '#0000ff';</script></body></html>");
+  CHeadlessBrowser browser(limits(20));
+  std::string jpeg;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(browser.capture(url("store.html"), &jpeg)) << round;
+    EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000)) << round;
+    ASSERT_TRUE(browser.capture(url("look.html"), &jpeg)) << round;
+    EXPECT_TRUE(near(middleOf(jpeg), 0x0000FF)) << round << ": " << std::hex << middleOf(jpeg);
+  }
+}
+
 // A page that never ends fails at its limit, a missing file at once, and
 // the browser draws the next page.
 TEST_F(HeadlessBrowserPages, PagesThatDoNotLoadFailAndTheNextPageIsDrawn) {
