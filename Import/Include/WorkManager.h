@@ -17,7 +17,9 @@
 #include <deque>
 
 #include "CCthRecursiveLock.h"
+#include "CCthSimpleLock.h"
 #include "CCthThread.h"
+#include "CHeapGiveBack.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
 #include "CItemCollection.h"
@@ -113,7 +115,9 @@ class CWorkManager {
 
   // Starts the preference "CatalogerThreads" threads for `cataloger`, or,
   // when it is 0, one per processor. Error 1000 when a thread object cannot
-  // be made: no further thread is made, those started go on.
+  // be made: no further thread is made, those started go on. From then on
+  // the process gives large blocks back to the system as they are freed
+  // (CHeapGiveBack::giveBackLargeBlocksWhenFreed).
   int startWorking(CCatalogingSteps* cataloger);
   // Appends an entry; 0, queuing nothing, once the manager is stopped.
   int addAsset(IAssetAccess* access, IAssetAccess* second, CItem* item, int parentVirtualItemID,
@@ -137,6 +141,10 @@ class CWorkManager {
   // `*working`, rests until an entry is added or the manager stops, at most
   // `ms`, and sets it again.
   void restUntilWork(std::atomic<int>* working, unsigned ms);
+  // Called by a run thread after each step: gives what the heaps hold free
+  // back to the system when it has grown enough (CHeapGiveBack's
+  // kBetweenAssets). One thread looks at a time; the others return at once.
+  void giveBackFreedMemory();
   // Discards the queue, marks the manager stopped and asks every thread to
   // stop. Called from outside the run it waits until each thread has
   // finished its current asset and deletes it. Called from one of the run's
@@ -161,6 +169,10 @@ class CWorkManager {
   // Moves with each added entry and at the stop, waking resting threads.
   CWakeUpCount m_workAdded;
   CWakeUpCount* m_idleNotice = nullptr;
+  // Every thread's decoders free what they held for a file into that
+  // thread's heap, where it stays for the run unless given back.
+  CHeapGiveBack m_heapGiveBack{CHeapGiveBack::kBetweenAssets};
+  CCthSimpleLock m_heapLook;
 };
 
 #endif  // WORK_MANAGER_H

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 
 #include "CCthLockGuard.h"
@@ -72,7 +73,9 @@ void CCatalogingThread::run() {
     return;
   }
   while (!shouldStop()) {
-    if (m_cataloger->processNextAsset(this)) continue;
+    const int read = m_cataloger->processNextAsset(this);
+    m_manager->giveBackFreedMemory();
+    if (read) continue;
     m_manager->restUntilWork(&m_working, kIdleRestMs);
   }
   // The run's errors were handed to its error list asset by asset; what is
@@ -115,6 +118,7 @@ unsigned CWorkManager::threadCount() {
 int CWorkManager::startWorking(CCatalogingSteps* cataloger) {
   CCthLockGuard<CCthRecursiveLock> guard(m_lock);
   if (!guard.locked()) return 0;
+  CHeapGiveBack::giveBackLargeBlocksWhenFreed();
   int done = 1;
   for (unsigned i = threadCount(); i > 0; --i) {
     CCatalogingThread* const thread = new (std::nothrow) CCatalogingThread(cataloger, this);
@@ -195,6 +199,13 @@ void CWorkManager::restUntilWork(std::atomic<int>* working, unsigned ms) {
   if (m_idleNotice) m_idleNotice->signal();
   m_workAdded.waitPast(seen, ms);
   *working = 1;
+}
+
+void CWorkManager::giveBackFreedMemory() {
+  if (!m_heapLook.tryLock()) return;
+  const auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
+  m_heapGiveBack.look(std::chrono::duration<double>(sinceEpoch).count());
+  m_heapLook.unlock();
 }
 
 bool CWorkManager::isRunThread_locked(CCthThread* thread) const {

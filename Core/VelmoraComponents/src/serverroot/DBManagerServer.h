@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "CCthReadWriteLock.h"
+#include "CHeapGiveBack.h"
 #include "CInterfacePtr.h"
 #include "COrvanObjectFactory.h"
 #include "CStdMap.h"
@@ -52,7 +53,6 @@
 #include "intf_IOptions.h"
 #include "plugins/ServerPlugIns.h"
 #include "serverroot/DBNotifyItem.h"
-#include "serverroot/HeapGiveBack.h"
 #include "serverroot/InstalledSelectors.h"
 #include "tables/GDBObject.h"
 #include "tables/ServerTargetList.h"

@@ -44,7 +44,7 @@ int CDBManagerServer::doIdle(int* busy) {
     }
   }
   m_listeners.removeDisconnectedTargetsAtIdle();
-  m_heapGiveBack.atIdle(now());
+  m_heapGiveBack.look(now());
   if (CInterfacePtr<CServerPlugIns> host = plugIns()) {
     int hostBusy = 0;
     host->doIdle(&hostBusy);

@@ -1,0 +1,71 @@
+// CHeapGiveBack: gives the memory a process freed back to the system. The C
+// library keeps freed memory in its heaps for use again, and a process that
+// works on many threads keeps a heap per thread: after a burst of logins
+// that held many collections (100 logins with 500 each free about 200 MB)
+// the server's resident memory would stay at its peak until the process
+// ends, and a cataloging run whose threads each decoded a large picture
+// once keeps every thread's heap at that picture's size. Once the heaps
+// hold a bound more free memory than when it last gave back, a look returns
+// their free pages (malloc_trim); it looks at most once a period, so a
+// process under steady work pays for the look rarely and for the give-back
+// only after real growth.
+//
+// Not locked: one thread looks at a time (the server's transport runs its
+// idle handlers one round at a time; the cataloging threads take turns).
+
+#ifndef CHEAP_GIVE_BACK_H
+#define CHEAP_GIVE_BACK_H
+
+#include <cstddef>
+
+// What the heaps are asked: the free bytes they hold, and to return their
+// free pages.
+struct tHeapCalls {
+  size_t (*freeBytes)();
+  void (*giveBack)();
+};
+
+// How often the heaps are looked at, and the growth of their free memory
+// since the last give-back that is worth another.
+struct tHeapGiveBackBounds {
+  double periodSeconds;
+  size_t worthGivingBack;
+};
+
+class CHeapGiveBack {
+ public:
+  // A server at its idle pass: the memory departed clients freed.
+  static constexpr tHeapGiveBackBounds kServerIdle = {2.0, size_t(32) << 20};
+  // A cataloging run between assets: what the decoders of one file freed
+  // matters beside the few hundred megabytes a run may hold.
+  static constexpr tHeapGiveBackBounds kBetweenAssets = {0.1, size_t(2) << 20};
+
+  // Over the C library's heaps, or over `calls` (tests).
+  explicit CHeapGiveBack(const tHeapGiveBackBounds& bounds = kServerIdle, const tHeapCalls* calls = nullptr);
+  CHeapGiveBack(const CHeapGiveBack&) = delete;
+  CHeapGiveBack& operator=(const CHeapGiveBack&) = delete;
+
+  // A look at `now` (seconds; a clock set back starts a new period):
+  // whether it gave memory back.
+  bool look(double now);
+
+  // Makes the C library give blocks of 128 KiB and more back to the system
+  // as soon as they are freed, and trim a heap's top above 128 KiB, for the
+  // whole process. By default it raises both bounds to the largest block
+  // freed so far (up to 32 and 64 MB): one decoded picture then makes every
+  // thread's heap keep as much, free, for the rest of the process, which no
+  // give-back returns (a thread heap's top is trimmed only by its bound).
+  // Called once a process starts work on many threads; calling it again
+  // changes nothing.
+  static void giveBackLargeBlocksWhenFreed();
+
+ private:
+  const tHeapGiveBackBounds m_bounds;
+  const tHeapCalls m_calls;
+  double m_nextLook = 0;
+  // The free bytes after the last give-back, lowered as the heaps use them
+  // again: what was given back then is not given back twice.
+  size_t m_freeAfterGiveBack = 0;
+};
+
+#endif  // CHEAP_GIVE_BACK_H
