@@ -23,6 +23,7 @@
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "ofiFiles.h"
+#include "support/ProcessApplicationFolder.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ constexpr char kCheckIntervalKey[] = "{3FED0DEB-D747-4352-A272-EEA28D501916}";
 class LibraryProcess {
  public:
   explicit LibraryProcess(const char* module) {
-    ofiInit(VELMORA_APP_DIR "/bin/VelmoraClassesTests");
+    ofiInit(testProgramPath());
     setProduct("VelmoraClassesTest");
     libraryUseCaches(&kRecordingCacheList);
     g_events = &events;
@@ -257,7 +258,7 @@ TEST(VelmoraStart, TheWorkerPoolIdlesOverNothing) {
 
 TEST(VelmoraTokens, AnswerTheLibrarysWords) {
   inChildProcess([] {
-    ofiInit(VELMORA_APP_DIR "/bin/VelmoraClassesTests");
+    ofiInit(testProgramPath());
     ASSERT_EQ(1, VelmoraClasses_init());
     ASSERT_EQ(1, xStringInit());
     const unsigned language = getModuleDefaultLanguage();
