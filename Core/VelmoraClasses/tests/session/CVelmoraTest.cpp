@@ -147,8 +147,7 @@ TEST(VelmoraStart, StartsOnceAndStopsStepByStep) {
     ASSERT_EQ(1, CVelmora::initModule());
     EXPECT_EQ(1, CVelmora::g_bInited);
     EXPECT_EQ(getModuleDefaultLanguage(), CVelmora::g_LanguageID);
-    EXPECT_TRUE(CVelmora::g_moduleSpec.endsWith(CXString("/app/lib/libVelmoraClasses.so"), kStringCompareExact))
-        << CVelmora::g_moduleSpec.getCharBuf();
+    EXPECT_EQ(testApplicationFolder() + "/lib/libVelmoraClasses.so", CVelmora::g_moduleSpec.getCharBuf());
     EXPECT_EQ(kStarted, process.take());
     ASSERT_EQ(1, CVelmora::initModule());
     EXPECT_EQ(tEvents{}, process.take());

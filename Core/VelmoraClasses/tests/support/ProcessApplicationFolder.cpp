@@ -37,6 +37,7 @@ class CProcessApplicationFolder {
     error = copyApplicationFolder(VELMORA_APP_DIR, m_root);
     if (error) ADD_FAILURE() << "the application folder was not copied: " << error.message();
     m_program = m_root + "/bin/VelmoraClassesTests";
+    setenv(kTestProgramVariable, m_program.c_str(), 1);
   }
   ~CProcessApplicationFolder() {
     if (m_root.empty() || getpid() != m_maker) return;

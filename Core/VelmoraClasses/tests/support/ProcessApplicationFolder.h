@@ -14,6 +14,10 @@
 
 #include <string>
 
+// The environment variable that hands the program's path in that folder to
+// the programs that cases start (the IPC worker), which run there too.
+constexpr char kTestProgramVariable[] = "VELMORA_TEST_PROGRAM";
+
 // The program's path in that folder's bin, to hand to ofiInit.
 const char* testProgramPath();
 
