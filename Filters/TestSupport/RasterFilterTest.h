@@ -19,6 +19,7 @@
 #include "FieldIdentifiers.h"
 #include "FilterPlugInTest.h"
 #include "IPixmap.h"
+#include "TestErrors.h"
 
 // The pixels of a picture, rows packed top to bottom; empty pixels when
 // they could not be read.
@@ -69,6 +70,18 @@ class RasterFilterTest : public FilterPlugInTest {
   // The same for `bytes` written to a new file of the test's folder.
   CInterfacePtr<IPixmap> preview(const std::string& bytes, unsigned formatIndex = 0, tResultCode* result = nullptr) {
     return previewOfFile(newFile(bytes), formatIndex, result);
+  }
+  // Expects `bytes`, a file the filter does not take, to get no field and
+  // no preview and to leave no error, so that the filter manager's next
+  // filter is not blamed for it; `what` names it in the messages.
+  void expectPassedSilently(const std::string& bytes, const char* what) {
+    CRecordingAssetInformation* info = information();
+    EXPECT_EQ(kcomFailure, readBytes(bytes, info)) << what;
+    EXPECT_EQ(0u, info->count()) << what;
+    tResultCode result = kcomSuccess;
+    EXPECT_EQ(nullptr, static_cast<IPixmap*>(preview(bytes, 0, &result))) << what;
+    EXPECT_EQ(kcomFailure, result) << what;
+    EXPECT_EQ(0u, takeError()) << what;
   }
 
   // The whole picture of `pixmap`.

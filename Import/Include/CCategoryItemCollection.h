@@ -33,8 +33,15 @@
 // them under the lock, replaying the announcements that arrived meanwhile
 // (each counted by m_treeChanges); an edit calls IDBCategories unlocked and
 // mirrors its change on the copy only when no announcement arrived since,
-// else the announcement of it brings the change. A load that keeps meeting
-// resets of the catalog's tree gives up with 54.
+// else the announcement of it brings the change. A creation is the
+// exception: it is mirrored unless a deletion was announced or made since
+// (counted by m_treeDeletions), because the copy refuses a category it
+// already has, so only a deletion could be undone by it, while another
+// announcement arriving first (on a served catalog, an earlier creation's
+// or another client's) would leave the new category out of the copy until
+// its own arrives, and the caller's next step, a child of it, would find no
+// parent. A load that keeps meeting resets of the catalog's tree gives up
+// with 54.
 //
 // Announcements of changes made at once on different threads may arrive in
 // another order than the catalog made them (a deletion is announced while
@@ -260,21 +267,33 @@ class CCategoryItemCollection : public CItemCollection, private CCategoriesListe
   void noteTreeChange_locked(AnnouncedChange change, bool reordered);
   void noteSiblingOrderChanged();
   unsigned long long treeChanges();
+  unsigned long long treeDeletions();
+  // Counts a deletion made through this collection.
+  void noteDeletion();
   // The master category's name for IDBCategories: null when unlimited.
   const CXString* masterName() const;
   // Runs the announced `change` on the tree copy, silently, when there is
   // one; drops the copy when it no longer matches the catalog.
   void changeTree_locked(const AnnouncedChange& change, bool resort);
+  // Mirrors an edit on the copy under the lock while `counter` (one of the
+  // counts below) still equals `before`.
+  template <class Change>
+  void mirrorWhileUnchanged(const unsigned long long& counter, unsigned long long before, Change change, bool resort);
   // Mirrors an edit on the copy unless an announcement arrived since
   // `before`.
   template <class Change>
   void mirrorEdit(unsigned long long before, Change change, bool resort);
-  // Applies an announcement to the tree copy under the lock.
-  void applyAnnouncement(const AnnouncedChange& change, bool resort);
+  // Mirrors a creation on the copy unless a deletion was counted since
+  // `deletionsBefore`.
+  template <class Change>
+  void mirrorCreation(unsigned long long deletionsBefore, Change change);
+  // Applies an announcement to the tree copy under the lock; `deletes`
+  // counts it as a deletion.
+  void applyAnnouncement(const AnnouncedChange& change, bool resort, bool deletes = false);
   // A creation announced by the catalog (`since` null) or heard directly
   // from another collection of the catalog before the catalog announces
   // it: republished either way, but applied to the copy only while no
-  // announcement arrived since `*since`, as the catalog's may already
+  // deletion was counted since `*since`, as the catalog's may already
   // have undone it.
   int addAnnounced(const unsigned long long* since, bool related, int32 catalog, int32 parentID, int32 originalID,
                    int32 categoryID, unsigned type, const CXString& name);
@@ -284,10 +303,10 @@ class CCategoryItemCollection : public CItemCollection, private CCategoriesListe
   // The ID of `category` (0 for null when `nullIsRoot`, else error 28).
   static int categoryID(CCategoryItem* category, bool nullIsRoot, int* id);
   // Adds the category `id` after the catalog made it: to the tree copy
-  // (when no announcement arrived since `before`), the result set (but a
-  // related one) and `all`, the all-categories collection (when none
-  // arrived there since `allBefore`).
-  int createCategory(unsigned long long before, int parent, int original, int id, tCategoryType kind,
+  // (when no deletion was counted since `deletionsBefore`), the result set
+  // (but a related one) and `all`, the all-categories collection (when
+  // none was counted there since `allBefore`).
+  int createCategory(unsigned long long deletionsBefore, int parent, int original, int id, tCategoryType kind,
                      const CXString& name, CAllCategoriesItemCollection* all, unsigned long long allBefore);
   // The catalog's all-categories collection when this is another
   // collection; `*all` stays null otherwise.
@@ -305,6 +324,7 @@ class CCategoryItemCollection : public CItemCollection, private CCategoriesListe
   unsigned char** m_categoryTree = nullptr;
   int32 m_treeNeedsResort = 0;
   unsigned long long m_treeChanges = 0;
+  unsigned long long m_treeDeletions = 0;
   int m_treeLoads = 0;
   std::vector<TreeChange> m_changesWhileLoading;
   std::mutex m_loadTurn;

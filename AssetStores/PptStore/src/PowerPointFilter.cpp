@@ -4,6 +4,7 @@
 #include "PowerPointFilter.h"
 
 #include <iterator>
+#include <optional>
 
 #include "AssetInformationText.h"
 #include "COfficeService.h"
@@ -17,6 +18,7 @@
 #include "IPowerPointAssetAccess.h"
 #include "IReferencedAssets.h"
 #include "InterfaceQueries.h"
+#include "PackageFileMarks.h"
 #include "PowerPointApp.h"
 #include "PowerPointDocument.h"
 #include "PowerPointPixmap.h"
@@ -41,10 +43,13 @@ const tFieldEntry3 kFields[] = {
     {g_fidVerticalResolution, 3, 0x28, 2, 0, 0, nullptr, 0, nullptr},
     {g_fidFontNames, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidContainedAssets, 5, 0x51, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidNumberOfSlides, 2, 0x28, 0, 0, 0, nullptr, 0, nullptr},
 };
 
 // Presentations, shows, templates, and the older presentations, which
 // share the extension "ppt" and differ by their Macintosh type.
+enum : unsigned { kRowPresentation = 0, kRowShow = 1, kRowTemplate = 2 };
+static_assert(CPP_Filter::kFormatOldPresentation == 3);
 const tFilterFormatEntry kFormats[] = {
     {"ppt", 200, "SLD8", "PPT3", "application/mspowerpoint"},
     {"pps", 202, "PPSS", "PPT3", "application/mspowerpoint"},
@@ -55,6 +60,20 @@ const tFilterFormatEntry kFormats[] = {
 const _GUID kFilterCategories[] = {CATID_FilterModule};
 
 const CSlide kWholePresentation(-1, -1);
+
+// The row whose Macintosh file type the asset has; none when it has no
+// type of the table's.
+std::optional<unsigned> rowOfMacType(IAssetAccess* asset) {
+  unsigned short *type = nullptr, *creator = nullptr;
+  const bool known = asset->getMacFileInfo(&type, &creator) == kcomSuccess;
+  const CXString typeText = type ? CXString(type) : CXString();
+  uStringDispose(type);
+  uStringDispose(creator);
+  for (unsigned row = 0; known && row < std::size(kFormats); ++row) {
+    if (typeText.equals(CXString(kFormats[row].macType), kStringCompareIgnoreCase)) return row;
+  }
+  return std::nullopt;
+}
 
 bool canSet(IAssetInformation* info, const _GUID& field) {
   int can = 0;
@@ -115,14 +134,33 @@ tResultCode CPP_Filter::getIndSupportedFormatPriority(unsigned index, int* prior
   return kcomSuccess;
 }
 
-int CPP_Filter::quickTest(IAssetAccess* asset, unsigned) {
-  if (!asset) return 0;
+int CPP_Filter::quickTest(IAssetAccess* asset, unsigned formatIndex) {
+  if (!asset || formatIndex >= std::size(kFormats)) return 0;
+  const CInterfacePtr<IPowerPointAssetAccess> slide = partOf<IPowerPointAssetAccess>(asset, IID_IPowerPointAssetAccess);
+  CuerSilentScope silent;
   // The slides and presentations of the plug-in's store are presentations
   // by what they are; their data is the slide written out by the
   // presentation application, which may not be at hand.
-  if (partOf<IPowerPointAssetAccess>(asset, IID_IPowerPointAssetAccess)) return 1;
-  CuerSilentScope silent;
-  return CPowerPoint::isPowerPoint(asset, 1) ? 1 : 0;
+  if (!slide && !CPowerPoint::isPowerPoint(asset, 1)) return 0;
+  return formatRowOf(asset, slide) == formatIndex ? 1 : 0;
+}
+
+unsigned CPP_Filter::formatRowOf(IAssetAccess* asset, IPowerPointAssetAccess* slide) {
+  // A slide of the store is named by the presentation it belongs to.
+  CInterfacePtr<IAssetAccess> presentation;
+  CObjectHeap* host = nullptr;
+  if (slide && slide->getHostDocument(&host) == kcomSuccess && host) {
+    if (CPowerPointDocument* const document = dynamic_cast<CPowerPointDocument*>(host)) {
+      document->getAssetAccess(&presentation);
+    }
+    host->Release();
+  }
+  IAssetAccess* const named = slide ? static_cast<IAssetAccess*>(presentation) : asset;
+  if (!named) return kRowPresentation;
+  if (const std::optional<unsigned> row = rowOfMacType(named)) return *row;
+  if (hasExtensionAmong(named, kFormats[kRowShow].extension)) return kRowShow;
+  if (hasExtensionAmong(named, kFormats[kRowTemplate].extension)) return kRowTemplate;
+  return kRowPresentation;
 }
 
 int CPP_Filter::documentOf(IAssetAccess* asset, bool slideNeeded, PtrReference<CPowerPointDocument>* document,
@@ -174,6 +212,7 @@ tResultCode CPP_Filter::readAssetInformation(IAssetAccess* asset, unsigned forma
   readSize(document, slideID, info);
   readFontNames(document, slideID, info);
   readLinks(asset, document, slideID, info);
+  if (slide.slideID == kWholePresentation.slideID) readSlideCount(document, info);
   if (!COfficeService::lastError().empty()) {
     reportReadProblem(info, CXString(("PowerPoint: " + COfficeService::lastError()).c_str()));
   }
@@ -207,6 +246,13 @@ void CPP_Filter::readSize(CPowerPointDocument* document, int slideID, IAssetInfo
   }
   if (info->setFieldRealValue(g_fidHeight, height / kPointsPerInch) == kcomSuccess) {
     info->setFieldRealValue(g_fidVerticalResolution, kPointsPerInch);
+  }
+}
+
+void CPP_Filter::readSlideCount(CPowerPointDocument* document, IAssetInformation* info) {
+  CListOf<CSlide> slides;
+  if (canSet(info, g_fidNumberOfSlides) && document->getSlideIDs(&slides)) {
+    info->setFieldIntegerValue(g_fidNumberOfSlides, int(slides.count));
   }
 }
 

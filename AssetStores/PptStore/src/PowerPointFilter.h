@@ -1,10 +1,12 @@
 // CPP_Filter: the filter of the PowerPoint plug-in, for binary PowerPoint
 // presentations, shows and templates, and for the slides the plug-in's
 // store makes assets. A presentation gets its file format and format
-// identifier; everything else (thumbnail, slide text and notes, size and
-// resolution, font names, linked files) comes from the presentation
-// document (PowerPointDocument.h) through the presentation application,
-// and stays unset, without an error left behind, where there is none.
+// identifier (the one row of the format table its names give) and its
+// number of slides from its own slide list; everything else (thumbnail,
+// slide text and notes, size and resolution, font names, linked files)
+// comes from the presentation document (PowerPointDocument.h) through the
+// presentation application, and stays unset, without an error left
+// behind, where there is none.
 // Previews are the slide pixmaps (PowerPointPixmap.h), also of the pages
 // of Office Open XML presentations, taken as the same slides of their
 // host.
@@ -25,6 +27,7 @@
 
 class CPowerPointDocument;
 class IAssetAccess;
+class IPowerPointAssetAccess;
 class IAssetInformation;
 
 // {ACEB752B-9A19-457F-879B-47237A1CC076}
@@ -67,10 +70,13 @@ class CPP_Filter : public CFilterModule {
   tResultCode getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned width, unsigned height,
                          void** preview) override;
 
-  // Whether the asset is a slide or presentation of the plug-in's store
-  // (IPowerPointAssetAccess), or a binary presentation by its class and
-  // signature (CPowerPoint::isPowerPoint, with errors silenced: most
-  // assets asked about are none). The format index is not used.
+  // Whether the asset is a file of row `formatIndex`'s format: a slide or
+  // presentation of the plug-in's store (IPowerPointAssetAccess), or a
+  // binary presentation by its class and signature
+  // (CPowerPoint::isPowerPoint, with errors silenced: most assets asked
+  // about are none), and in both cases one that its names give that row
+  // (formatRowOf). One row answers for each asset, so that the filter
+  // manager, which asks every row in turn, names it once and rightly.
   int quickTest(IAssetAccess* asset, unsigned formatIndex);
   // Hands the linked files of `links` (one per line) to the information's
   // IReferencedAssets: 1 when they were handed over (or there are none), 0
@@ -91,11 +97,20 @@ class CPP_Filter : public CFilterModule {
   // the slide of the page's ID at its position in the host. 1, or 0 when
   // the asset is no such page or a step fails.
   int pageDocumentOf(IAssetAccess* asset, PtrReference<CPowerPointDocument>* document, CSlide* slide);
+  // The row of the format table that the names of `asset` give (of its
+  // host presentation for a slide of the store, `slide` its part): the row
+  // of its Macintosh file type where it has one of the table's, else the
+  // show or template row of its extension, else the presentation row,
+  // also for a file named otherwise, whose content alone says what it is.
+  static unsigned formatRowOf(IAssetAccess* asset, IPowerPointAssetAccess* slide);
   // Steps of readAssetInformation, each only when its fields may be set.
   void readThumbnail(CPowerPointDocument* document, const CSlide& slide, IAssetInformation* info);
   void readTexts(CPowerPointDocument* document, int slideID, IAssetInformation* info);
   void readSize(CPowerPointDocument* document, int slideID, IAssetInformation* info);
   void readFontNames(CPowerPointDocument* document, int slideID, IAssetInformation* info);
+  // The number of slides of the whole presentation, from its slide list:
+  // the file's own, which the document summary need not hold.
+  void readSlideCount(CPowerPointDocument* document, IAssetInformation* info);
   void readLinks(IAssetAccess* asset, CPowerPointDocument* document, int slideID, IAssetInformation* info);
 
   CInterfacePtr<IAssetStoreMgr> m_manager;

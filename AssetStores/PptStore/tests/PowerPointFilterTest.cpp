@@ -1,7 +1,8 @@
 // The PowerPoint filter as the filter manager meets it, created through the
 // component registry from the built module: its formats and priorities,
-// the host it needs, the quick test by content, the format fields of a
-// presentation with every value of the application left unset, the
+// the host it needs, the quick test by content and by the row the file's
+// names give, the format fields and slide count of a presentation with
+// every value of the application left unset, the
 // missing office suite told as its read problem and no error left behind, and previews of slides, presentations and Office Open XML
 // pages, which need the application.
 
@@ -82,6 +83,36 @@ class CPageStandIn final : public CAssetAccessStub, public IOfficeOpenXMLPageAss
 
  private:
   IAssetAccess* m_host;
+};
+
+// A presentation file as a Macintosh client left it: its data and name
+// those of `file`, with the Macintosh file type `type`.
+class CMacTypedPresentation final : public CAssetAccessStub {
+ public:
+  CMacTypedPresentation(IAssetAccess* file, const char* type) : m_file(file), m_type(type) {}
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_IUnknown || iid == IID_IAssetAccess ? static_cast<IAssetAccess*>(this) : nullptr;
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  int hasDataStream() override { return m_file->hasDataStream(); }
+  tResultCode getDataStream(int mode, IDataStream** out) override { return m_file->getDataStream(mode, out); }
+  tResultCode getNameInContainer(unsigned short** name) override { return m_file->getNameInContainer(name); }
+  tResultCode getFileNameExtension(unsigned short** extension) override {
+    return m_file->getFileNameExtension(extension);
+  }
+  tResultCode getMacFileInfo(unsigned short** type, unsigned short** creator) override {
+    *type = *creator = nullptr;
+    if (comFailed(CXString(m_type).getNewUString(type)) || comFailed(CXString("PPT3").getNewUString(creator))) {
+      return kcomFailure;
+    }
+    return kcomSuccess;
+  }
+
+ private:
+  IAssetAccess* m_file;
+  const char* m_type;
 };
 
 class PowerPointFilterTest : public PptPlugInTest {
@@ -170,23 +201,54 @@ void expectSuiteMissingTold(CategoryRecording& record) {
   EXPECT_NE(std::string::npos, record.string(g_fidReadProblems).find(told)) << record.string(g_fidReadProblems);
 }
 
-TEST_F(PowerPointFilterTest, APresentationGetsItsFormatAndNothingThatNeedsTheApplication) {
-  const tAssetRef deck = file("deck.ppt", presentation);
+// The filter manager asks every row of the table in turn: the row the
+// file's names give answers alone (its Macintosh type first, then its
+// extension; a name of none of the rows is a presentation's, since the
+// content tells it), so that a presentation is never named a template.
+TEST_F(PowerPointFilterTest, APresentationGetsTheFormatItsNamesGiveAndNothingThatNeedsTheApplication) {
+  const tAssetRef deck = file("deck.ppt", presentation), show = file("deck.pps", presentation),
+                  templateFile = file("deck.pot", presentation), capitals = file("DECK.PPS", presentation),
+                  otherName = file("deck.bin", presentation), noExtension = file("deck", presentation);
+  CMacTypedPresentation older(deck, "SLD3"), typedShow(deck, "PPSS"), otherType(deck, "TEXT");
   const struct {
-    unsigned formatIndex;
-    const char* format;
-  } cases[] = {{0, "PowerPoint Presentation"}, {3, "PowerPoint Presentation (older)"}};
+    const char* what;
+    IAssetAccess* asset;
+    unsigned row;
+  } cases[] = {
+      {"a presentation", deck, 0},
+      {"a show", show, 1},
+      {"a template", templateFile, 2},
+      {"a show named in capitals", capitals, 1},
+      {"a presentation named otherwise", otherName, 0},
+      {"a presentation without an extension", noExtension, 0},
+      {"an older presentation by its Macintosh type", &older, 3},
+      {"a show by its Macintosh type, whatever its extension", &typedShow, 1},
+      {"a Macintosh type of none of the rows", &otherType, 0},
+  };
+  const char* const names[] = {"PowerPoint Presentation", "PowerPoint Show", "PowerPoint Template",
+                               "PowerPoint Presentation (older)"};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.formatIndex);
-    CategoryRecording record;
-    const int mode = uerGetMode();
-    ASSERT_EQ(kcomSuccess, filter->readAssetInformation(deck, c.formatIndex, &record));
-    EXPECT_EQ(c.format, record.string(g_fidFileFormat));
-    EXPECT_EQ("application/mspowerpoint", record.string(g_fidFormatIdentifier));
-    EXPECT_EQ(3u, record.countValues());
-    expectSuiteMissingTold(record);
-    EXPECT_EQ(mode, uerGetMode()) << "the error mode is restored";
-    EXPECT_EQ(0u, takeError()) << "no error is left behind";
+    SCOPED_TRACE(c.what);
+    for (unsigned row = 0; row < std::size(names) + 1; ++row) {
+      SCOPED_TRACE(row);
+      CategoryRecording record;
+      const int mode = uerGetMode();
+      if (row != c.row) {
+        EXPECT_EQ(kcomFailure, filter->readAssetInformation(c.asset, row, &record));
+        EXPECT_EQ(0u, record.countValues());
+        EXPECT_EQ(kcomFailure, preview(c.asset, row));
+        EXPECT_EQ(0u, takeError()) << "another row's file is no error";
+        continue;
+      }
+      ASSERT_EQ(kcomSuccess, filter->readAssetInformation(c.asset, row, &record));
+      EXPECT_EQ(names[row], record.string(g_fidFileFormat));
+      EXPECT_EQ("application/mspowerpoint", record.string(g_fidFormatIdentifier));
+      EXPECT_EQ(3, record.integer(g_fidNumberOfSlides)) << "the file's own slide list";
+      EXPECT_EQ(4u, record.countValues());
+      expectSuiteMissingTold(record);
+      EXPECT_EQ(mode, uerGetMode()) << "the error mode is restored";
+      EXPECT_EQ(0u, takeError()) << "no error is left behind";
+    }
   }
 }
 
@@ -218,21 +280,35 @@ TEST_F(PowerPointFilterTest, PreviewsAreSlidePixmapsWhichNeedTheApplication) {
 }
 
 // A slide of the store passes the quick test by what it is, although its
-// data needs the application.
+// data needs the application, in the row of the presentation it belongs
+// to; without its host, in the presentation row.
 TEST_F(PowerPointFilterTest, ASlideOfTheStoreIsReadWithItsFormatAndPreviewedThroughItsHost) {
   CSlideStandIn slide;
   EXPECT_EQ(kcomFailure, preview(&slide, 0));
-  EXPECT_EQ(1, slide.hostAsked);
+  EXPECT_EQ(2, slide.hostAsked) << "for its row, then for its picture";
   CategoryRecording record;
-  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&slide, 3, &record));
-  EXPECT_EQ("PowerPoint Presentation (older)", record.string(g_fidFileFormat));
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&slide, 0, &record));
+  EXPECT_EQ("PowerPoint Presentation", record.string(g_fidFileFormat));
   EXPECT_EQ(2u, record.countValues()) << "no host document, no values of the application";
-  EXPECT_EQ(2, slide.hostAsked);
-  for (const tAssetRef& real : slidesOf(file("deck.ppt", presentation))) {
-    CategoryRecording values;
-    EXPECT_EQ(kcomSuccess, filter->readAssetInformation(real, 0, &values));
-    EXPECT_EQ(3u, values.countValues());
-    expectSuiteMissingTold(values);
+  EXPECT_EQ(kcomFailure, filter->readAssetInformation(&slide, 3, &record));
+  const struct {
+    const char* name;
+    unsigned row;
+  } hosts[] = {{"deck.ppt", 0}, {"deck.pps", 1}, {"deck.pot", 2}};
+  for (const auto& h : hosts) {
+    SCOPED_TRACE(h.name);
+    for (const tAssetRef& real : slidesOf(file(h.name, presentation))) {
+      for (unsigned row = 0; row < 4; ++row) {
+        CategoryRecording values;
+        if (row != h.row) {
+          EXPECT_EQ(kcomFailure, filter->readAssetInformation(real, row, &values)) << row;
+          continue;
+        }
+        EXPECT_EQ(kcomSuccess, filter->readAssetInformation(real, row, &values));
+        EXPECT_EQ(3u, values.countValues()) << "a slide has no slide count";
+        expectSuiteMissingTold(values);
+      }
+    }
   }
   EXPECT_EQ(0u, takeError());
 }

@@ -228,6 +228,9 @@ TEST_F(PowerPointOfficeTest, CatalogedPresentationsShowWhatTheSuiteShows) {
               kMatchingMeanDifference);
     EXPECT_GT(record->real(g_fidWidth), 1.0);
     EXPECT_GT(record->real(g_fidHeight), 1.0);
+    // The suite keeps no slide count in the document summary's own
+    // section: the count is the file's slide list.
+    EXPECT_EQ(int(c.slides), record->integer(g_fidNumberOfSlides));
 
     const std::vector<tAssetRef> slides = slidesOf(presentation);
     ASSERT_EQ(c.slides, slides.size());

@@ -118,8 +118,9 @@ PHOTO_FIELDS = [
     ("WhiteBalanceAsShot", TEXT, "White balance as shot", SORT, LINKED, []),
 ]
 
-# The fields of the other kinds: identifier, type, indexing. They are named
-# as the base library names them; each type is the one the plug-ins fill
+# The fields of the other kinds: identifier, type, indexing and, where the
+# base library's name would not serve, a name. The others are named as the
+# base library names them; each type is the one the plug-ins fill
 # the field with, so that values are taken as they come.
 DOCUMENT_FIELDS = [
     ("Author", TEXT, SORT_AND_CONTENT), ("Subject", TEXT, SORT_AND_CONTENT),
@@ -154,9 +155,14 @@ IMAGE_FIELDS = [
     ("ICCProfileName", TEXT, SORT_AND_CONTENT), ("Compression", TEXT, SORT),
 ]
 SOUND_FIELDS = [("AudioSampleSize", INTEGER, SORT)]
+# The text and notes of a binary presentation's slides, searchable by their
+# words as the other texts are; named without the base library's "Pp" of
+# the identifier, which says only which application they come from.
+PRESENTATION_FIELDS = [("PPSlideText", TEXT, SORT_AND_CONTENT, "Slide text"),
+                       ("PPSlideNotes", TEXT, SORT_AND_CONTENT, "Slide notes")]
 
 ASSET_FIELDS = (DOCUMENT_FIELDS + MEDIA_FIELDS + FONT_FIELDS + ARCHIVE_FIELDS + PROBLEM_FIELDS + IMAGE_FIELDS +
-                SOUND_FIELDS)
+                SOUND_FIELDS + PRESENTATION_FIELDS)
 
 # The templates in the file's order: name, whether it is the shared
 # default, description, and whether it adds the fields of the other kinds.
@@ -265,8 +271,9 @@ def write_template(writer, ids, names, name, default, description, all_kinds):
     for field, field_type, label, indexing, flags, links in PHOTO_FIELDS:
         write_field(writer, 4, ids, field, field_type, 0, flags, {"FNam": label, "Indx": indexing, "LAFL": links})
     if all_kinds:
-        for field, field_type, indexing in ASSET_FIELDS:
-            write_field(writer, 4, ids, field, field_type, 0, LINKED, {"FNam": names[field], "Indx": indexing})
+        for field, field_type, indexing, *label in ASSET_FIELDS:
+            write_field(writer, 4, ids, field, field_type, 0, LINKED,
+                        {"FNam": label[0] if label else names[field], "Indx": indexing})
     writer.close(3, "list")
     writer.close(2, "record")
     writer.close(1, "record")

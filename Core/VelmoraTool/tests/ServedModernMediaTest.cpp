@@ -49,13 +49,16 @@ TEST_F(ServedModernMedia, PicturesAndSoundsAreFoundByTheirMetadata) {
       " && cwebp -quiet -q 70 -metadata exif photo.jpg -o photo.webp && heif-enc -q 50 photo.jpg -o photo.heic"
       " >/dev/null && heif-enc -A -q 50 photo.jpg -o photo.avif >/dev/null && cjxl photo.jpg photo.jxl"
       " >/dev/null 2>&1 && rm photo.jpg"));
-  // Sound of each kind, tagged with an artist, and one cut short.
+  // Sound of each kind, tagged with an artist (Sun audio and one raw AAC
+  // untagged; the other AAC behind an ID3 tag, which is no MP3), and one
+  // cut short.
   const std::string tags = " -metadata title=Tide -metadata 'artist=Anna Berg' -metadata album=Shore ";
   const std::string tone = "ffmpeg -nostdin -loglevel error -f lavfi -i sine=duration=2:sample_rate=44100 -ac 2";
   ASSERT_TRUE(folder.run(tone + tags + "tone.wav && " + tone + tags + "-write_id3v2 1 tone.aiff && " + tone + tags +
                          "tone.flac && " + tone + tags + "-c:a libvorbis tone.ogg && " + tone + tags +
-                         "-c:a libopus tone.opus && " + tone + tags + "-c:a aac tone.m4a && " + tone +
-                         " tone.au && head -c 100000 tone.wav > cut.wav"));
+                         "-c:a libopus tone.opus && " + tone + tags + "-c:a aac tone.m4a && " + tone + " tone.au && " +
+                         tone + " -c:a aac tone.aac && " + tone + tags +
+                         "-c:a aac -write_id3v2 1 tagged.aac && head -c 100000 tone.wav > cut.wav"));
   ASSERT_TRUE(folder.add("bell.oga", kBell)) << kBell << " (sound-theme-freedesktop)";
 
   const tToolRun run = folder.catalog();
@@ -102,6 +105,7 @@ TEST_F(ServedModernMedia, PicturesAndSoundsAreFoundByTheirMetadata) {
       {"tone.flac", "FLAC Audio", true, "16"}, {"tone.ogg", "Ogg Vorbis Audio", true, ""},
       {"tone.opus", "Opus Audio", true, ""},   {"tone.m4a", "MPEG-4 Audio", true, ""},
       {"tone.au", "Sun Audio", false, "16"},   {"bell.oga", "Ogg Vorbis Audio", false, ""},
+      {"tone.aac", "AAC Audio", false, ""},    {"tagged.aac", "AAC Audio", true, ""},
   };
   for (const auto& s : sounds) {
     SCOPED_TRACE(s.path);
@@ -119,8 +123,8 @@ TEST_F(ServedModernMedia, PicturesAndSoundsAreFoundByTheirMetadata) {
     EXPECT_EQ(s.sampleSize, record.at("Audio sample size"));
     EXPECT_EQ("", record.at("Read problems"));
   }
-  EXPECT_EQ(7, count("Author == \"Anna Berg\"")) << "the tagged tones and the cut copy, whose tags come first";
-  EXPECT_EQ(7, count("Duration >= 1.9")) << "the tones, not the bell nor the cut file";
+  EXPECT_EQ(8, count("Author == \"Anna Berg\"")) << "the tagged tones and the cut copy, whose tags come first";
+  EXPECT_EQ(9, count("Duration >= 1.9")) << "the tones, not the bell nor the cut file";
 
   // Cut inside its data: the format, the duration the file holds, a W line.
   ASSERT_TRUE(records.count("cut.wav"));

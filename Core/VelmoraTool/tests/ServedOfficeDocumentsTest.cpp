@@ -41,6 +41,24 @@ std::string memberElement(const std::string& package, const char* member, const 
                      ">.*|\\1|p'");
 }
 
+// A flat OpenDocument presentation of one slide with its notes.
+constexpr char kNotedDeck[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" office:version="1.3"
+ office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:body><office:presentation><draw:page draw:name="one">
+  <draw:frame svg:x="2cm" svg:y="2cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p>Harbourlights
+   ahead</text:p></draw:text-box></draw:frame>
+  <presentation:notes><draw:frame presentation:class="notes" svg:x="2cm" svg:y="14cm" svg:width="17cm"
+   svg:height="10cm"><draw:text-box><text:p>Lanternnotes for the speaker</text:p></draw:text-box></draw:frame>
+  </presentation:notes>
+ </draw:page></office:presentation></office:body>
+</office:document>
+)";
+
 class ServedOfficeDocuments : public ::testing::Test {
  protected:
   // The record names a query finds.
@@ -259,43 +277,63 @@ TEST_F(ServedOfficeDocuments, EachGetsItsFormatFieldsTextAndProblems) {
   }
 }
 
-// Binary presentations and shows that the office suite wrote from the
-// Office Open XML example, and an RTF document, cataloged through the
-// office service: their format, size and thumbnail and no read problem;
-// and no suite process of the installation is left once the tool has
-// ended and the server has stopped. Skipped where the suite is missing.
+// Binary presentations, shows and templates that the office suite wrote
+// from the Office Open XML example, and an RTF document, cataloged through
+// the office service: each presentation named by its own format (the
+// name of the file tells a show and a template from a presentation), its
+// size, slide count (as the example has slides) and thumbnail, no read
+// problem, and a word of a slide finding the presentation and its Office
+// Open XML source; and no suite process of the installation is left once
+// the tool has ended and the server has stopped. Skipped where the suite
+// is missing.
 TEST_F(ServedOfficeDocuments, PresentationsAndRtfThroughTheOfficeSuiteLeaveNoSuiteBehind) {
   const std::string missing = office_test::suiteMissing();
   if (!missing.empty()) GTEST_SKIP() << "the office suite is needed: " << missing;
   ASSERT_TRUE(instance.serving());
   EXPECT_TRUE(office_test::suiteGroupsWith(instance.root()).empty());
   const CMixedFolder folder(instance);
-  ASSERT_TRUE(folder.add("example.pptx", std::string(kOfficer) + "/doc_examples/example.pptx"));
+  ASSERT_TRUE(folder.add("source/example.pptx", std::string(kOfficer) + "/doc_examples/example.pptx"));
   ASSERT_TRUE(
-      folder.run("soffice -env:UserInstallation=file://$PWD/.suite --headless --convert-to ppt example.pptx "
-                 ">/dev/null 2>&1 && soffice -env:UserInstallation=file://$PWD/.suite --headless "
-                 "--convert-to pps example.pptx >/dev/null 2>&1 && rm -rf .suite example.pptx"));
+      folder.run("for kind in ppt pps pot; do soffice -env:UserInstallation=file://$PWD/.suite --headless "
+                 "--convert-to $kind source/example.pptx >/dev/null 2>&1 || exit 1; done; rm -rf .suite"));
   ASSERT_TRUE(folder.write("doc.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Serif;}}\\f0\\fs48 Hello\\par}\n"));
+  // A slide with notes, as a binary and an Office Open XML presentation.
+  ASSERT_TRUE(folder.run("mkdir notes") && folder.write("notes/deck.fodp", kNotedDeck));
+  ASSERT_TRUE(
+      folder.run("cd notes && for kind in ppt pptx; do soffice -env:UserInstallation=file://$PWD/.suite --headless "
+                 "--convert-to $kind deck.fodp >/dev/null 2>&1 || exit 1; done; rm -rf .suite deck.fodp"));
 
   const tToolRun run = folder.catalog();
   EXPECT_TRUE(warningsOf(run).empty()) << run.out;
-  const std::map<std::string, tRecordFields> records = folder.records({"File format", "Width", "Read problems"});
-  // Which of the PowerPoint formats the cataloger names is not the office
-  // service's to say.
+  const std::map<std::string, tRecordFields> records =
+      folder.records({"File format", "Width", "Number of slides", "Slide text", "Slide notes", "Title", "Author",
+                      "Subject", "Read problems"});
+  const std::string at = folder.path() + "/";
   const struct {
     const char* path;
     const char* format;
     const char* width;
-  } cataloged[] = {
-      {"example.ppt", "PowerPoint ", "10"}, {"example.pps", "PowerPoint ", "10"}, {"doc.rtf", "Rich Text Format", ""}};
+  } cataloged[] = {{"example.ppt", "PowerPoint Presentation", "10"},
+                   {"example.pps", "PowerPoint Show", "10"},
+                   {"example.pot", "PowerPoint Template", "10"},
+                   {"doc.rtf", "Rich Text Format", ""}};
   for (const auto& c : cataloged) {
     SCOPED_TRACE(c.path);
     ASSERT_TRUE(records.count(c.path));
-    EXPECT_EQ(0u, records.at(c.path).at("File format").rfind(c.format, 0)) << records.at(c.path).at("File format");
+    const tRecordFields& record = records.at(c.path);
+    EXPECT_EQ(c.format, record.at("File format"));
     if (*c.width) {
-      EXPECT_EQ(c.width, records.at(c.path).at("Width"));
+      EXPECT_EQ(c.width, record.at("Width"));
+      // What exiftool reads of the same file: the suite writes the slide
+      // count only among the document summary's user-defined properties,
+      // where exiftool finds it; the record's is the file's slide list.
+      for (const char* field : {"Title", "Author", "Subject"}) {
+        EXPECT_EQ(firstLineOf(std::string("exiftool -s3 -") + field + " '" + at + c.path + "'"), record.at(field))
+            << field;
+      }
+      EXPECT_EQ(firstLineOf(std::string("exiftool -s3 -Slides '") + at + c.path + "'"), record.at("Number of slides"));
     }
-    EXPECT_EQ("", records.at(c.path).at("Read problems"));
+    EXPECT_EQ("", record.at("Read problems"));
     const std::string thumbnails = instance.root() + "/thumbnails-" + c.path;
     instance.runProgram("VelmoraSearch", {"-server", instance.address(), "-user", ServedInstance::kAdministrator,
                                           "-catname", ServedInstance::kCatalog, "-thumbnails", thumbnails,
@@ -308,6 +346,36 @@ TEST_F(ServedOfficeDocuments, PresentationsAndRtfThroughTheOfficeSuiteLeaveNoSui
     }
     EXPECT_EQ(1u, pictures);
   }
+  EXPECT_EQ(firstLineOf("unzip -Z1 '" + at + "source/example.pptx' | grep -c '^ppt/slides/slide[0-9]*.xml$'"),
+            records.at("example.ppt").at("Number of slides"));
+  // The notes of a slide find both presentations, and the slide's text the
+  // binary one by its slide text.
+  EXPECT_EQ("Lanternnotes for the speaker", records.at("notes/deck.ppt").at("Slide notes"));
+  EXPECT_EQ((std::set<std::string>{"deck.ppt", "deck.pptx", "Slide 1 of deck.ppt", "Slide 1 of deck.pptx"}),
+            found("\"Slide notes\" ? Lanternnotes"));
+  EXPECT_EQ((std::set<std::string>{"deck.ppt", "Slide 1 of deck.ppt"}), found("\"Slide text\" ? Harbourlights"));
+
+  // A slide's record is named by the format of its presentation.
+  for (const auto& c : cataloged) {
+    const std::string slide = std::string(c.path) + "/Slide 1 of " + c.path;
+    if (*c.width) {
+      ASSERT_TRUE(records.count(slide)) << slide;
+      EXPECT_EQ(c.format, records.at(slide).at("File format")) << slide;
+    }
+  }
+
+  // A word of the second slide finds the binary presentations and their
+  // second slides by their slide text, the Office Open XML source and its
+  // second slide by their document text.
+  const std::string word = firstLineOf("unzip -p '" + at + "source/example.pptx' ppt/slides/slide2.xml | "
+                                       "grep -o '<a:t>[A-Za-z]\\{5,\\}</a:t>' | head -1 | sed 's:</*a.t>::g'");
+  ASSERT_FALSE(word.empty());
+  EXPECT_NE(std::string::npos, records.at("example.ppt").at("Slide text").find(word))
+      << records.at("example.ppt").at("Slide text");
+  EXPECT_EQ((std::set<std::string>{"example.ppt", "example.pps", "example.pot", "Slide 2 of example.ppt",
+                                    "Slide 2 of example.pps", "Slide 2 of example.pot"}),
+            found("\"Slide text\" ? " + word));
+  EXPECT_EQ((std::set<std::string>{"example.pptx", "Slide 2 of example.pptx"}), found("\"Document text\" ? " + word));
 
   // The tool has ended: none of its suites is left. The server's go when
   // it stops.

@@ -60,7 +60,7 @@ const tFilterFormatEntry kFormats[] = {
     {"wav/wave", 200, "WAVE", "", "audio/wav"},        {"aif/aiff/aifc", 201, "AIFF", "", "audio/aiff"},
     {"au/snd", 202, "ULAW", "", "audio/basic"},        {"flac", 203, "FLAC", "", "audio/flac"},
     {"ogg/oga", 204, "OggS", "", "audio/ogg"},         {"opus", 205, "", "", "audio/opus"},
-    {"m4a/m4b/m4p/m4r", 206, "M4A ", "", "audio/mp4"},
+    {"m4a/m4b/m4p/m4r", 206, "M4A ", "", "audio/mp4"}, {"aac/adts", 207, "", "", "audio/aac"},
 };
 static_assert(std::size(kFormats) == unsigned(tAudioFormat::kCount));
 

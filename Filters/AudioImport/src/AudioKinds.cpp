@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "ADTSFrames.h"
 #include "CByteReader.h"
 #include "CXString.h"
 #include "IDataStream.h"
@@ -79,6 +80,23 @@ bool readAt(IDataStream* stream, u64 at, u8* bytes, u64 count) {
   return stream->setPos(at) == kcomSuccess && stream->read(bytes, count) == kcomSuccess;
 }
 
+// A frame header of ADTS sound at `start`, and a second one of the same
+// sampling frequency where the first frame ends (unless the file ends
+// there or before), so that bytes that merely begin as a header are not
+// taken.
+bool beginsAsADTS(IDataStream* stream, u64 start, u64 size) {
+  u8 bytes[kADTSHeaderBytes];
+  tADTSHeader first, second;
+  if (start > size || size - start < kADTSHeaderBytes || !readAt(stream, start, bytes, kADTSHeaderBytes) ||
+      !readADTSHeader(bytes, &first)) {
+    return false;
+  }
+  const u64 next = start + first.frameBytes;
+  if (next > size || size - next < kADTSHeaderBytes) return true;
+  return readAt(stream, next, bytes, kADTSHeaderBytes) && readADTSHeader(bytes, &second) &&
+         second.sampleRate == first.sampleRate;
+}
+
 }  // namespace
 
 tAudioKind audioKindOf(IDataStream* stream, const CXString& extension) {
@@ -112,12 +130,16 @@ tAudioKind audioKindOf(IDataStream* stream, const CXString& extension) {
                                                                    : tAudioFormat::kFLAC;
     return is(format, layout);
   }
-  // FLAC behind an ID3 version 2 tag, as some taggers write it.
-  const u64 flacStart = id3TagEnd(bytes);
+  // FLAC behind an ID3 version 2 tag, as some taggers write it; ADTS
+  // behind one or at the start.
+  const u64 tagEnd = id3TagEnd(bytes);
   u8 marker[4];
-  if (flacStart && flacStart + 4 <= size && readAt(stream, flacStart, marker, 4) &&
-      std::memcmp(marker, "fLaC", 4) == 0) {
+  if (tagEnd && tagEnd + 4 <= size && readAt(stream, tagEnd, marker, 4) && std::memcmp(marker, "fLaC", 4) == 0) {
     return is(tAudioFormat::kFLAC, tAudioLayout::kFLAC);
+  }
+  if (beginsAsADTS(stream, tagEnd, size)) {
+    kind.framesStart = tagEnd;
+    return is(tAudioFormat::kAAC, tAudioLayout::kADTS);
   }
   return kind;
 }

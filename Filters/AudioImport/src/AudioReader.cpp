@@ -7,6 +7,7 @@
 #include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
 #include <taglib/oggflacfile.h>
 #include <taglib/opusfile.h>
 #include <taglib/tpropertymap.h>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "ADTSFrames.h"
 #include "AudioStreamIO.h"
 #include "CByteReader.h"
 #include "IDataStream.h"
@@ -282,6 +284,30 @@ void readSunAudio(IDataStream* stream, const tAudioStructure& structure, tAudioP
   }
 }
 
+// ADTS: the sampling frequency and channels of its first frame, the
+// length of its whole frames' samples, and the tags of an ID3 tag before
+// them or of a tag after them, which the library reads as an MPEG audio
+// file's (its frames are not MPEG audio frames: their properties are not
+// asked for).
+void readADTS(IDataStream* stream, CAudioStreamIO* io, const tAudioStructure& structure, tAudioProperties* out) {
+  u8 bytes[kADTSHeaderBytes];
+  tADTSHeader first;
+  if (stream->setPos(structure.dataStart) != kcomSuccess || stream->read(bytes, sizeof bytes) != kcomSuccess ||
+      !readADTSHeader(bytes, &first)) {
+    return;
+  }
+  out->read = true;
+  out->sampleRate = int(first.sampleRate);
+  out->channels = int(first.channels);
+  out->codec = "aac";
+  out->duration = double(structure.aacBlocks) * kAACBlockSamples / first.sampleRate;
+  if (out->duration > 0) out->bitRate = int(std::lround(double(structure.dataBytes) * 8 / out->duration / 1000));
+  TagLib::MPEG::File file(io, TagLib::ID3v2::FrameFactory::instance(), false);
+  if (!file.isValid()) return;
+  keepTags(file.properties(), out);
+  if (file.hasID3v2Tag()) keepID3Pictures(file.ID3v2Tag(), out);
+}
+
 }  // namespace
 
 tAudioProperties readAudioProperties(IDataStream* stream, u64 size, const tAudioKind& kind,
@@ -313,6 +339,9 @@ tAudioProperties readAudioProperties(IDataStream* stream, u64 size, const tAudio
       break;
     case tAudioLayout::kBoxes:
       readMPEG4(&io, &properties);
+      break;
+    case tAudioLayout::kADTS:
+      readADTS(stream, &io, structure, &properties);
       break;
     case tAudioLayout::kSunAudio:
       break;

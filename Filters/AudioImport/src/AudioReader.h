@@ -1,5 +1,6 @@
 // Reading a sound file's properties and tags: through the tag library
-// (TagLib) for every kind but Sun audio, whose header is read here. The
+// (TagLib) for every kind but Sun audio, whose header is read here, and
+// ADTS, whose frames are (its tags through the library). The
 // library reads through the asset's data stream (AudioStreamIO.h).
 
 #ifndef AUDIO_READER_H

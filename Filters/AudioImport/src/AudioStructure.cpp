@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ADTSFrames.h"
 #include "CByteReader.h"
 #include "IDataStream.h"
 
@@ -197,6 +198,18 @@ tAudioStructure checkLastOggPage(IDataStream* stream, u64 size) {
   return structure;
 }
 
+// ADTS: its frames from the first.
+tAudioStructure checkADTSFrames(IDataStream* stream, u64 size, u64 start) {
+  tAudioStructure structure;
+  const tADTSWalk walk = walkADTSFrames(stream, start, size);
+  structure.dataStart = start;
+  structure.dataBytes = walk.frameBytes;
+  structure.aacBlocks = walk.blocks;
+  if (walk.cutShort) cutShortAt(&structure, walk.end, walk.expectedEnd);
+  if (walk.broken) brokenAt(&structure, walk.end);
+  return structure;
+}
+
 }  // namespace
 
 tAudioStructure checkAudioStructure(IDataStream* stream, u64 size, const tAudioKind& kind) {
@@ -213,6 +226,8 @@ tAudioStructure checkAudioStructure(IDataStream* stream, u64 size, const tAudioK
     case tAudioLayout::kOggOpus:
     case tAudioLayout::kOggFLAC:
       return checkLastOggPage(stream, size);
+    case tAudioLayout::kADTS:
+      return checkADTSFrames(stream, size, std::min(kind.framesStart, size));
     case tAudioLayout::kFLAC:
       break;
   }

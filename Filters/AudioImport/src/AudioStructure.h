@@ -1,5 +1,5 @@
 // The top-level structure of a sound file: its chunks (RIFF and IFF), boxes
-// (MPEG-4), header (Sun audio) or last Ogg page, walked without reading the
+// (MPEG-4), header (Sun audio), frames (ADTS) or last Ogg page, walked without reading the
 // sound, to tell a file cut short (the library that reads the tags passes
 // over the chunk that runs past the end, and then knows no duration) and
 // where its sound data lie.
@@ -39,6 +39,9 @@ struct tAudioStructure {
   tAudioFormatChunk format;
   // The granule position of the last Ogg page: the samples up to its end.
   u64 lastGranule = 0;
+  // ADTS: the raw data blocks of its whole frames, 1024 samples each (the
+  // frames lie from dataStart over dataBytes).
+  u64 aacBlocks = 0;
 };
 
 // REQUIRES: `size` is the size of `stream`, whose kind is `kind`.

@@ -104,6 +104,8 @@ const tSoundCase kCases[] = {
     {"tone.opus", "-c:a libopus", tAudioFormat::kOpus, "Opus Audio", "audio/opus"},
     {"tone.m4a", "-c:a aac", tAudioFormat::kMPEG4, "MPEG-4 Audio", "audio/mp4"},
     {"lossless.m4a", "-c:a alac", tAudioFormat::kMPEG4, "MPEG-4 Audio", "audio/mp4"},
+    {"tone.aac", "-c:a aac -f adts", tAudioFormat::kAAC, "AAC Audio", "audio/aac"},
+    {"tagged.aac", "-c:a aac -f adts -write_id3v2 1", tAudioFormat::kAAC, "AAC Audio", "audio/aac"},
 };
 
 class AudioImportTest : public FilterPlugInTest {
@@ -283,6 +285,10 @@ TEST_F(AudioImportTest, BrokenHeadersGetAProblemAndNoValues) {
                                    44) +
                                std::string(16000, '\0');
   const std::string sunOffset = std::string(".snd\0\0\0\x04\0\0\0\x10\0\0\0\x03\0\0\x1F\x40\0\0\0\x01", 24);
+  // Two ADTS frames of 16 bytes (44.1 kHz, stereo, one block each), then
+  // bytes that are no frame.
+  const std::string adtsFrame = std::string("\xFF\xF1\x50\x80\x02\x1F\xFC", 7) + std::string(9, '\x21');
+  const std::string adts = adtsFrame + adtsFrame + std::string(16, 'x');
   const std::string boxes = std::string(
       "\0\0\0\x14"
       "ftypM4A \0\0\0\0M4A \0\0\0\x04"
@@ -304,6 +310,10 @@ TEST_F(AudioImportTest, BrokenHeadersGetAProblemAndNoValues) {
        "Sun Audio: the file is damaged at byte 4.", 0},
       {"a box smaller than its header", "box.m4a", boxes, tAudioFormat::kMPEG4,
        "MPEG-4 Audio: the file is damaged at byte 20.", 0},
+      {"ADTS frames, then no frame", "junk.aac", adts, tAudioFormat::kAAC, "AAC Audio: the file is damaged at byte 32.",
+       2 * 1024 / 44100.0},
+      {"an ADTS frame cut short", "cut.aac", adtsFrame + adtsFrame.substr(0, 10), tAudioFormat::kAAC,
+       "AAC Audio: the file is cut short at byte 16; what it holds runs on to byte 32.", 1024 / 44100.0},
       {"a WAVE header alone", "header.wav", std::string("RIFF\x04\0\0\0WAVE", 12), tAudioFormat::kWAVE,
        "WAVE Audio: its header cannot be read.", 0},
   };
@@ -318,7 +328,8 @@ TEST_F(AudioImportTest, BrokenHeadersGetAProblemAndNoValues) {
 
 // The files of other filters and of no filter: MPEG audio (the MP3
 // filter's), MPEG-4 files of a movie's brand (the movie filter's), AVI
-// (RIFF but no WAVE), an Ogg stream of video, and bytes of no format.
+// (RIFF but no WAVE), an Ogg stream of video, and bytes of no format, one
+// of them beginning as ADTS sound does.
 TEST_F(AudioImportTest, OtherFilesAreLeftToTheirFilters) {
   const struct {
     const char* file;
@@ -336,7 +347,9 @@ TEST_F(AudioImportTest, OtherFilesAreLeftToTheirFilters) {
     EXPECT_EQ(std::vector<unsigned>{}, formatsTaking(path));
   }
   for (const std::string& bytes :
-       {std::string(), std::string("RIFF"), std::string(600, '\0'), std::string("OggS") + std::string(60, '\0')}) {
+       {std::string(), std::string("RIFF"), std::string(600, '\0'), std::string("OggS") + std::string(60, '\0'),
+        // One ADTS frame header, and no second where its frame ends.
+        std::string("\xFF\xF1\x50\x80\x02\x1F\xFC", 7) + std::string(600, '\0')}) {
     EXPECT_EQ(std::vector<unsigned>{}, formatsTaking(folder.writeFile("none.wav", bytes)));
   }
 }

@@ -132,6 +132,8 @@ bool CMP3Reader::isValidHeader(const tMP3Info& info) {
   return info.version != 1 && info.layer != 0 && info.bitRateIndex != 15 && info.samplingRateIndex != 3;
 }
 
+bool CMP3Reader::isADTSHeader(const tMP3Info& info) { return info.layer == 0 && info.version >= 2; }
+
 int CMP3Reader::getInformation(tMP3Info* info) {
   u8 bytes[kFirstFrameBytes];
   u64 size = 0;

@@ -65,6 +65,10 @@ class CMP3Reader : public CID3TagUtils {
   // Whether a header's fields are ones a frame can have (no reserved
   // version, layer, bit-rate or sampling-rate index).
   static bool isValidHeader(const tMP3Info& info);
+  // Whether the header is that of an ADTS frame of AAC sound rather than
+  // of MPEG audio: layer 0 after the full 12 bits of sync (version 2 or 3).
+  // Such a file, behind an ID3 tag too, is the sound filter's.
+  static bool isADTSHeader(const tMP3Info& info);
 
   // kbit/s of a header's fields, 0 for a free or bad index.
   static u32 bitRate(u32 version, u32 layer, u32 index);

@@ -135,7 +135,7 @@ tResultCode CMp3Import::readAssetInformation(IAssetAccess* asset, unsigned forma
   if (!info || !CMP3Reader::isMP3Asset(asset)) return kcomFailure;
   CMP3Reader reader(asset);
   tMP3Info header{};
-  if (!reader.valid() || !reader.getInformation(&header)) return kcomFailure;
+  if (!reader.valid() || !reader.getInformation(&header) || CMP3Reader::isADTSHeader(header)) return kcomFailure;
   setFileFormat(info, formatIndex);
   readThumbnail(reader, asset, info);
   if (CMP3Reader::isValidHeader(header)) {

@@ -560,6 +560,9 @@ TEST_F(Mp3ImportTest, BrokenStreamsAreRefused) {
       {"a tag header alone", std::string("ID3\3\0\0\0\0\0\0", 10)},
       {"a tag filling the file", tag(3, text(3, "TIT2", "x") + std::string(50, 'x'))},
       {"a version 1 tag alone", version1("t")},
+      // AAC in ADTS frames behind an ID3 tag: the sound filter's.
+      {"a tag and ADTS frames", tag(3, text(3, "TIT2", "x")) + audio(1000, std::string("\xFF\xF1\x50\x80", 4))},
+      {"a tag and MPEG-2 ADTS frames", tag(3, text(3, "TIT2", "x")) + audio(1000, std::string("\xFF\xF9\x50\x80", 4))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

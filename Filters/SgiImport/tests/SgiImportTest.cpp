@@ -153,15 +153,7 @@ TEST_F(SgiImport, FilesTheHeaderTestRefusesGiveNoFieldsAndLeaveNoError) {
       {"storage 2", storage2.file()},
       {"3 bytes a sample", threeBytes.file()},
   };
-  for (const auto& c : refused) {
-    CRecordingAssetInformation* info = information();
-    EXPECT_EQ(kcomFailure, readBytes(c.file, info)) << c.what;
-    EXPECT_EQ(0u, info->count()) << c.what;
-    tResultCode result = kcomSuccess;
-    EXPECT_EQ(nullptr, static_cast<IPixmap*>(preview(c.file, 0, &result))) << c.what;
-    EXPECT_EQ(kcomFailure, result) << c.what;
-    EXPECT_EQ(0u, takeError()) << c.what;
-  }
+  for (const auto& c : refused) expectPassedSilently(c.file, c.what);
   // No channels: only the file format is known.
   CRecordingAssetInformation* info = information();
   ASSERT_EQ(kcomSuccess, readBytes(noChannels.file(), info));

@@ -13,6 +13,7 @@
 #include "FieldIdentifiers.h"
 #include "IAssetAccess.h"
 #include "IAssetInformation.h"
+#include "IDataStream.h"
 #include "ModuleIdentity.h"
 #include "OrvanModule.h"
 #include "RasterImageFields.h"
@@ -55,6 +56,15 @@ struct tReaderRelease {
 };
 typedef std::unique_ptr<CTGAReader, tReaderRelease> tReaderRef;
 
+// Whether the asset's data is a Targa file by its header or footer
+// (isTGA).
+bool isTargaAsset(IAssetAccess* asset) {
+  CInterfacePtr<IDataStream> stream;
+  tTGAHeader header;
+  CuerSilentScope silent;
+  return asset && !comFailed(asset->getDataStream(0, &stream)) && isTGA(stream, &header);
+}
+
 // A reader of the asset, initialised; null when it cannot be made or the
 // asset is no Targa image it can read.
 tReaderRef readerOf(IAssetAccess* asset) {
@@ -84,6 +94,9 @@ class CTargaImport : public CRasterFilterModule {
   tResultCode getPreview(IAssetAccess* asset, unsigned, _GUID type, unsigned, unsigned, void** preview) override {
     if (type != IID_IPixmap) return kcomNotImplemented;
     *preview = nullptr;
+    // A file of another format leaves no error: the filter manager asks
+    // the next filter. A Targa file that cannot be read tells why.
+    if (!isTargaAsset(asset)) return kcomFailure;
     const tReaderRef reader = readerOf(asset);
     if (!reader) {
       uerNoError(CRasterPixmap::kErrorPixmapNotReady);

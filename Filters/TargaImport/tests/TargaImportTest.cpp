@@ -1,7 +1,8 @@
 // The Targa filter plug-in, made by class ID as the filter manager makes
 // it, over files the tests lay out byte by byte: which files it takes, the
 // fields it reads, how each kind of stored pixel comes out, the four row
-// orders, run-length packets at row ends, and damaged files.
+// orders, run-length packets at row ends, damaged files, and files of
+// other formats, which it passes without an error.
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,12 @@ struct tTga {
 
 std::string bytes(const tBytes& v) { return std::string(v.begin(), v.end()); }
 
+// The bytes of a literal, zero bytes inside it included.
+template <size_t N>
+std::string raw(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
 class TargaImport : public RasterFilterTest {
  protected:
   TargaImport() : RasterFilterTest(TARGA_IMPORT_MODULE, ORVANCOMPONENTS_MODULE_PATH, kTargaImportClass) {}
@@ -96,6 +103,24 @@ TEST_F(TargaImport, ReadsTheFieldsOfTrueColourAndGreyFiles) {
   EXPECT_EQ(1, priority);
 }
 
+// Files of other formats, which the filter manager hands every filter in
+// turn, get no fields and no preview and leave no error, so that the next
+// filter is not blamed for them.
+TEST_F(TargaImport, FilesOfOtherFormatsArePassedSilently) {
+  const struct {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"a PNG picture", raw("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0")},
+      {"a JPEG picture", raw("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0\xFF\xD9")},
+      {"a text", "Just a few words of plain text, not a picture at all.\n"},
+      {"a raw ADTS sound", raw("\xFF\xF1\x50\x80\x02\x1F\xFC\x21\x00\x49\x90\x02\x19\x00\x23\x80\0\0\0\0")},
+      {"18 bytes of nothing", std::string(18, '\0')},
+      {"a header cut short", raw("\0\0\x02\0\0\0\0\0\0\0\0\0")},
+  };
+  for (const auto& c : cases) expectPassedSilently(c.file, c.what);
+}
+
 TEST_F(TargaImport, AFooterWithTheSignatureAcceptsAHeaderThatFailsTheTest) {
   tTga tga;
   tga.type = 3;
@@ -106,7 +131,7 @@ TEST_F(TargaImport, AFooterWithTheSignatureAcceptsAHeaderThatFailsTheTest) {
   tResultCode result = kcomSuccess;
   EXPECT_EQ(nullptr, static_cast<IPixmap*>(preview(tga.file(), 0, &result)));
   EXPECT_EQ(kcomFailure, result);
-  EXPECT_NE(0u, takeError());
+  EXPECT_EQ(0u, takeError()) << "without the footer it is no Targa file: no error";
 
   tga.footer = true;
   CRecordingAssetInformation* info = information();
@@ -234,7 +259,6 @@ TEST_F(TargaImport, DamagedFilesFailWithAnErrorAndReadNothingOutsideTheStream) {
     std::string file;
     bool described;  // whether the header passes: only the pixels fail
   } cases[] = {
-      {"a header cut short", whole.file().substr(0, 12), false},
       {"a size that overflows", huge.file(), false},
       {"raw rows past the stream", cutRaw.file(), true},
       {"run-length data cut short", cutRunLength.file(), true},

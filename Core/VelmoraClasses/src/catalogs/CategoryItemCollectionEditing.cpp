@@ -4,8 +4,10 @@
 // the change, which takes it) and then mirrors the change on the tree copy,
 // so the copy answers for it at once, unless an announcement arrived in
 // between: that may be this change's own, already applied, or another
-// thread's, after which the mirror could undo it. The record set's own
-// announcement, applied again, is refused silently by the tree store.
+// thread's, after which the mirror could undo it. A creation can undo only
+// a deletion, so it is mirrored unless one came in between. The record
+// set's own announcement, applied again, is refused silently by the tree
+// store.
 
 #include "CCatalog.h"
 #include "CUserContext.h"
@@ -69,19 +71,16 @@ int CCategoryItemCollection::createItem(const CXString& permissionTemplate, CIte
 
 // The all-categories collection hears of the creation at once, so that
 // values resolving the new ID do not wait for the catalog's announcement.
-int CCategoryItemCollection::createCategory(unsigned long long before, int parent, int original, int id,
+int CCategoryItemCollection::createCategory(unsigned long long deletionsBefore, int parent, int original, int id,
                                             tCategoryType kind, const CXString& name,
                                             CAllCategoriesItemCollection* all, unsigned long long allBefore) {
   CuerSilentScope silent;
-  mirrorEdit(
-      before,
-      [&](unsigned char** tree) {
-        if (kind == kCategoryRelated)
-          dkwNewAliasKeyword(tree, parent, original, id, name, nullptr);
-        else
-          dkwNewKeyword(tree, parent, id, name, kind, nullptr);
-      },
-      true);
+  mirrorCreation(deletionsBefore, [&](unsigned char** tree) {
+    if (kind == kCategoryRelated)
+      dkwNewAliasKeyword(tree, parent, original, id, name, nullptr);
+    else
+      dkwNewKeyword(tree, parent, id, name, kind, nullptr);
+  });
   int position = 0;
   int valid = 0;
   if (kind != kCategoryRelated) {
@@ -115,8 +114,8 @@ int CCategoryItemCollection::createOne(CCategoryItem* parent, CCategoryItem* ori
   const int originalID = original ? idOf(original) : kNoOriginal;
   CInterfacePtr<CAllCategoriesItemCollection> all;
   otherAllCategories(&all);
-  const unsigned long long allBefore = all ? static_cast<CCategoryItemCollection*>(all)->treeChanges() : 0;
-  const unsigned long long before = treeChanges();
+  const unsigned long long allBefore = all ? static_cast<CCategoryItemCollection*>(all)->treeDeletions() : 0;
+  const unsigned long long before = treeDeletions();
   if (!succeeded(add(categories, parentID, &id))) return 0;
   createCategory(before, parentID, originalID, id, kind, name, all, allBefore);
   CInterfacePtr<CCategoryItem> made;
@@ -337,6 +336,7 @@ int CCategoryItemCollection::deleteItem(int id) {
   }
   const unsigned long long before = treeChanges();
   if (!succeeded(categories->deleteCategory(id))) return 0;
+  noteDeletion();
   mirrorEdit(before, [&](unsigned char** tree) { dkwDeleteKeyword(tree, id, nullptr); }, false);
   return 1;
 }

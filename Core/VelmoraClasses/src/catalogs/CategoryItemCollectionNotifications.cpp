@@ -38,9 +38,10 @@ bool moveAnnounced(unsigned char** tree, int32 id, int32 parentID) {
 }  // namespace
 
 // The change is kept for the loads under way, so it captures by value.
-void CCategoryItemCollection::applyAnnouncement(const AnnouncedChange& change, bool resort) {
+void CCategoryItemCollection::applyAnnouncement(const AnnouncedChange& change, bool resort, bool deletes) {
   Guard guard(m_lock);
   if (!guard.locked()) return;
+  if (deletes) ++m_treeDeletions;
   changeTree_locked(change, resort);
   noteTreeChange_locked(change, resort);
 }
@@ -77,7 +78,7 @@ int CCategoryItemCollection::addAnnounced(const unsigned long long* since, bool 
   {
     Guard guard(m_lock);
     if (!guard.locked()) return 1;
-    applied = !since || m_treeChanges == *since;
+    applied = !since || m_treeDeletions == *since;
     hadTree = m_categoryTree != nullptr;
     if (applied) {
       changeTree_locked(change, true);
@@ -100,7 +101,7 @@ int CCategoryItemCollection::addAnnounced(const unsigned long long* since, bool 
 
 int CCategoryItemCollection::categoryDeleted(long long, int32 catalog, int32 categoryID) {
   clearIDCache();
-  applyAnnouncement([=](unsigned char** tree) { return deleteAnnounced(tree, categoryID); }, false);
+  applyAnnouncement([=](unsigned char** tree) { return deleteAnnounced(tree, categoryID); }, false, true);
   m_categoriesChannel.notifyCategoryDeleted(this, catalog, categoryID);
   return 1;
 }

@@ -233,6 +233,16 @@ unsigned long long CCategoryItemCollection::treeChanges() {
   return m_treeChanges;
 }
 
+unsigned long long CCategoryItemCollection::treeDeletions() {
+  Guard guard(m_lock);
+  return m_treeDeletions;
+}
+
+void CCategoryItemCollection::noteDeletion() {
+  Guard guard(m_lock);
+  if (guard.locked()) ++m_treeDeletions;
+}
+
 // ---- Items
 
 int CCategoryItemCollection::getCategoryItemByID(int id, CCategoryItem** category) {

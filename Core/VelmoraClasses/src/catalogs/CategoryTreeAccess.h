@@ -33,17 +33,29 @@ int CCategoryItemCollection::withTree(Read read) {
   }
 }
 
-// A mirrored edit is one the catalog has just made: the copy takes it.
+// A mirrored edit is one the catalog has just made: the copy takes it while
+// `counter` still has the value it had before the edit.
 template <class Change>
-void CCategoryItemCollection::mirrorEdit(unsigned long long before, Change change, bool resort) {
+void CCategoryItemCollection::mirrorWhileUnchanged(const unsigned long long& counter, unsigned long long before,
+                                                   Change change, bool resort) {
   CCthLockGuard<CCthRecursiveLock> guard(m_lock);
-  if (guard.locked() && m_treeChanges == before)
+  if (guard.locked() && counter == before)
     changeTree_locked(
         [&](unsigned char** tree) {
           change(tree);
           return true;
         },
         resort);
+}
+
+template <class Change>
+void CCategoryItemCollection::mirrorEdit(unsigned long long before, Change change, bool resort) {
+  mirrorWhileUnchanged(m_treeChanges, before, change, resort);
+}
+
+template <class Change>
+void CCategoryItemCollection::mirrorCreation(unsigned long long deletionsBefore, Change change) {
+  mirrorWhileUnchanged(m_treeDeletions, deletionsBefore, change, true);
 }
 
 #endif  // VELMORA_CLASSES_CATEGORY_TREE_ACCESS_H

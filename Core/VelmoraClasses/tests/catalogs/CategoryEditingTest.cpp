@@ -33,9 +33,10 @@ int idOf(CCategoryItem* category) {
 // A collection over a record set of its own whose category and record-set
 // calls the doubles see.
 struct EditedCategories : CategoriesScope {
-  EditedCategories()
+  // `deaf`: the collection hears none of the catalog's announcements.
+  explicit EditedCategories(bool deaf = false)
       : own(client),
-        counted(own.categories),
+        counted(own.categories, deaf),
         records(new CountingCollectionClient(own.records)),
         edited(collectionOver(*this, &counted, records)) {
     records->Release();
@@ -72,6 +73,27 @@ TEST(CategoryEditing, AChainCreatesOnlyWhatIsMissingAndOnlyOnce) {
     CInterfacePtr<CCategoryItem> parent;
     EXPECT_EQ(1, first->getParentCategoryItem(&parent));
     EXPECT_EQ(a, idOf(parent));
+  });
+}
+
+// On a served catalog the announcement of a creation arrives after the
+// server's answer, and another announcement (an earlier creation's, another
+// client's change) may arrive in between: the copy must still take the new
+// category, so that the chain's next part finds its parent.
+TEST(CategoryEditing, AChainHoldsWhenAnotherAnnouncementArrivesBeforeEachCreationsOwn) {
+  inChildProcess([] {
+    EditedCategories scope(true);
+    const int a = idOf(scope.create(scope.root, "a"));
+    int catalogID = -1;
+    ASSERT_EQ(1, scope.catalog->getID(&catalogID)) << takeError();
+    scope.counted.afterCall = [&](const char* name) {
+      if (std::string(name) == "addCategory") scope.edited->categoryRenamed(0, catalogID, a, CXString("a"));
+    };
+    CInterfacePtr<CCategoryItem> deepest;
+    ASSERT_EQ(1, scope.edited->createCategoryItems(nullptr, CXString(), CXString("a:b:c:d"), &deepest)) << takeError();
+    CXString path;
+    EXPECT_EQ(1, deepest->getCategoryTreePath(&path)) << takeError();
+    EXPECT_EQ("a:b:c:d", utf8Of(path));
   });
 }
 

@@ -76,6 +76,18 @@ int CategoriesScope::addAssetRecord(const std::vector<int>& categories) {
   return id;
 }
 
+tResultCode CategoriesDouble::QueryInterface(const _GUID& iid, void** out) {
+  if (!deaf || iid != IID_IUpdateSource) return real->QueryInterface(iid, out);
+  *out = &m_deafSource;
+  return kcomSuccess;
+}
+
+tResultCode CategoriesDouble::DeafSource::QueryInterface(const _GUID& iid, void** out) {
+  if (iid != IID_IUpdateSource && iid != IID_IUnknown) return kcomNoInterface;
+  *out = this;
+  return kcomSuccess;
+}
+
 int CategoriesDouble::calls(const std::string& name) const {
   return int(std::count(m_calls.begin(), m_calls.end(), name));
 }

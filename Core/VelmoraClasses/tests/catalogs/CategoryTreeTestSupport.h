@@ -9,6 +9,7 @@
 #define VELMORA_CLASSES_TESTS_CATEGORY_TREE_TEST_SUPPORT_H
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -19,6 +20,7 @@
 #include "CInterfacePtr.h"
 #include "ICollectionClient.h"
 #include "IDBCategories.h"
+#include "intf_IUpdateSource.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 
 // The error of a missing path part, a missing or unfit category argument.
@@ -55,16 +57,19 @@ struct CategoriesScope : LocalCatalogScope {
 // 28 left on the thread).
 class CategoriesDouble final : public IDBCategories {
  public:
-  explicit CategoriesDouble(IDBCategories* categories) : real(categories) {}
+  explicit CategoriesDouble(IDBCategories* categories, bool deafListeners = false)
+      : real(categories), deaf(deafListeners) {}
 
-  tResultCode QueryInterface(const _GUID& iid, void** out) override { return real->QueryInterface(iid, out); }
+  tResultCode QueryInterface(const _GUID& iid, void** out) override;
   u32 AddRef() override { return ++m_count; }
   u32 Release() override { return --m_count; }
 
 #define CATEGORIES_DOUBLE_FORWARD(name, params, args) \
   tResultCode name params override {                  \
     if (refused(#name)) return kcomFailure;           \
-    return real->name args;                           \
+    const tResultCode result = real->name args;       \
+    if (afterCall) afterCall(#name);                  \
+    return result;                                    \
   }
   IDBCATEGORIES_OPERATIONS(CATEGORIES_DOUBLE_FORWARD)
 #undef CATEGORIES_DOUBLE_FORWARD
@@ -75,12 +80,30 @@ class CategoriesDouble final : public IDBCategories {
   std::set<std::string> failing;
   // Operations that succeed this many more times, then fail.
   std::map<std::string, int> failingAfter;
+  // Run after each forwarded call with its name: what reaches the
+  // collection between the catalog's answer and the caller's next step.
+  std::function<void(const char*)> afterCall;
+  // Whether listeners registered through the double hear nothing, as a
+  // served client's collection has not yet heard the announcement of a
+  // change the server has just answered for.
+  const bool deaf;
 
  private:
+  // Takes registrations and delivers nothing.
+  class DeafSource final : public IUpdateSource {
+   public:
+    tResultCode QueryInterface(const _GUID& iid, void** out) override;
+    u32 AddRef() override { return 1; }
+    u32 Release() override { return 1; }
+    tResultCode registerUpdateInterface(const _GUID&, IUnknown*) override { return kcomSuccess; }
+    tResultCode unregisterUpdateInterface(const _GUID&, IUnknown*) override { return kcomSuccess; }
+  };
+
   bool refused(const char* name);
 
   std::atomic<u32> m_count{1};
   std::vector<std::string> m_calls;
+  DeafSource m_deafSource;
 };
 
 // Logs each category announcement as "<event> <arguments>" (names in
