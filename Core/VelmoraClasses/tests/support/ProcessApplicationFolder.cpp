@@ -61,6 +61,16 @@ const CProcessApplicationFolder& processApplicationFolder() {
   return folder;
 }
 
+// The folder is laid out before the first case, in the test process:
+// cases that run the library in a child process of their own then share
+// it rather than each lay out one that the child, ending at once, leaves.
+class tLaidOutFirst : public ::testing::Environment {
+ public:
+  void SetUp() override { processApplicationFolder(); }
+};
+
+const ::testing::Environment* const kLaidOutFirst = ::testing::AddGlobalTestEnvironment(new tLaidOutFirst);
+
 }  // namespace
 
 const char* testProgramPath() { return processApplicationFolder().program().c_str(); }
