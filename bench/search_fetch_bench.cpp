@@ -8,8 +8,10 @@
 // Then:
 // - in process, the engine's table read of 10,000 of the records with five
 //   fields (asset name, data size, pixel x and y, modification date), each
-//   value read out of its record, beside SQLite's prepared select of the
-//   same five columns of the same rows stepped through and read;
+//   value read out of its record, 1,024 records a read as the collection
+//   server's frames read them (and, for comparison, one read a record),
+//   beside SQLite's prepared select of the same five columns of the same
+//   rows stepped through and read;
 // - served, the whole processes: `VelmoraSearch -fields` of those five
 //   fields for a query that finds every record, and `sqlite3 -separator
 //   '<tab>'` printing the same table (the same header, dates, order: the
@@ -277,31 +279,56 @@ class CEngineCatalog {
     return ids;
   }
 
-  // Reads the records of `ids` with the five fields, each value read out;
-  // the sum of the numbers, so that nothing is left unread.
-  long long readFive(const std::vector<int>& ids) {
+  // Reads the records of `ids` with the five fields, each value read out,
+  // one read a record or `kBatch` records a read (as the collection
+  // server's frames read them); the sum of the numbers, so that nothing
+  // is left unread.
+  long long readFive(const std::vector<int>& ids, bool batched) {
     CInterfacePtr<IIDList> fields;
     check(!comFailed(createMemIDListInstance(&fields)), "no field list");
     for (const size_t index : {0, 5, 6, 7, 8}) fields->addID(int(m_fields[index]), nullptr, nullptr);
     // The five fields alone: the record's categories are not asked for.
     fields->addID(int(kWithoutCategories), nullptr, nullptr);
+    CInterfacePtr<ITableBrowsing> browsing;
+    check(!comFailed(m_table->QueryInterface(IID_ITableBrowsing, reinterpret_cast<void**>(&browsing))),
+          "no browsing table");
     long long sum = 0;
-    for (const int id : ids) {
-      CInterfacePtr<IRecord> record;
-      CXString name;
-      int size = 0, x = 0, y = 0;
-      unsigned date = 0;
-      check(!comFailed(m_table->getRecord(id, fields, &record)) && !comFailed(record->getString(m_fields[0], &name)) &&
-                !comFailed(record->getInteger(m_fields[5], &size)) &&
-                !comFailed(record->getInteger(m_fields[6], &x)) && !comFailed(record->getInteger(m_fields[7], &y)) &&
-                !comFailed(record->getDate(m_fields[8], &date)),
-            "a record could not be read");
-      sum += size + x + y + date + name.length();
+    std::vector<IRecord*> records(kBatch);
+    for (size_t first = 0; first < ids.size(); first += kBatch) {
+      const int count = int(std::min(ids.size() - first, kBatch));
+      bool read = true;
+      if (batched) {
+        read = !comFailed(browsing->getRecords(ids.data() + first, count, fields, records.data()));
+      } else {
+        for (int i = 0; i < count && read; ++i) {
+          read = !comFailed(m_table->getRecord(ids[first + size_t(i)], fields, &records[size_t(i)]));
+        }
+      }
+      check(read, "a record could not be read");
+      for (int i = 0; i < count; ++i) {
+        CInterfacePtr<IRecord> record;
+        IRecord** slot = &record;
+        *slot = records[size_t(i)];
+        sum += valuesOf(record);
+      }
     }
     return sum;
   }
 
  private:
+  static constexpr size_t kBatch = 1024;
+
+  long long valuesOf(IRecord* record) {
+    CXString name;
+    int size = 0, x = 0, y = 0;
+    unsigned date = 0;
+    check(record && !comFailed(record->getString(m_fields[0], &name)) &&
+              !comFailed(record->getInteger(m_fields[5], &size)) && !comFailed(record->getInteger(m_fields[6], &x)) &&
+              !comFailed(record->getInteger(m_fields[7], &y)) && !comFailed(record->getDate(m_fields[8], &date)),
+          "a record could not be read");
+    return size + x + y + date + name.length();
+  }
+
   void addOne(const tPhoto& p) {
     CInterfacePtr<IRecord> record;
     check(!comFailed(createRecordInstance(&record)), "no record");
@@ -400,7 +427,7 @@ const char kSqlitePaths[] =
 // ---- One size
 
 struct tFigures {
-  double engineMs = 0, sqliteMs = 0;
+  double engineMs = 0, engineOneByOneMs = 0, sqliteMs = 0;
   std::vector<double> toolTable, sqliteTable, toolPaths, sqlitePaths;
   double toolTablePeak = 0, toolPathsPeak = 0, sqliteTablePeak = 0;
   long serverPeakKiB = 0, serverIdleKiB = 0;
@@ -482,18 +509,22 @@ tFigures measure(const fs::path& folder, const fs::path& app, int records, int r
     std::vector<int> ids = catalog.ids();
     check(int(ids.size()) == records, "the catalog lacks records");
     ids.resize(size_t(std::min(records, kReadRecords)));
-    std::vector<double> engine, sqlite;
-    long long engineSum = 0, sqliteSum = 0;
+    std::vector<double> engine, oneByOne, sqlite;
+    long long engineSum = 0, oneByOneSum = 0, sqliteSum = 0;
     for (int round = 0; round < rounds; ++round) {
       auto begin = std::chrono::steady_clock::now();
-      engineSum = catalog.readFive(ids);
+      engineSum = catalog.readFive(ids, true);
       engine.push_back(secondsSince(begin) * 1e3);
       begin = std::chrono::steady_clock::now();
       sqliteSum = rows.readFive(int(ids.size()));
       sqlite.push_back(secondsSince(begin) * 1e3);
+      begin = std::chrono::steady_clock::now();
+      oneByOneSum = catalog.readFive(ids, false);
+      oneByOne.push_back(secondsSince(begin) * 1e3);
     }
-    check(engineSum > 0 && sqliteSum > 0, "nothing was read");
+    check(engineSum > 0 && sqliteSum > 0 && oneByOneSum == engineSum, "nothing was read, or the reads differ");
     figures.engineMs = median(engine);
+    figures.engineOneByOneMs = median(oneByOne);
     figures.sqliteMs = median(sqlite);
   }
 
@@ -529,8 +560,10 @@ void print(int records, const tFigures& f) {
   const double toolTable = median(f.toolTable), sqliteTable = median(f.sqliteTable);
   const double toolPaths = median(f.toolPaths), sqlitePaths = median(f.sqlitePaths);
   std::printf("%d records\n", records);
-  std::printf("  in process, %d records, five fields: engine %.1f ms, SQLite %.1f ms, ratio %.2f\n",
-              std::min(records, kReadRecords), f.engineMs, f.sqliteMs, ratio(f.engineMs, f.sqliteMs));
+  std::printf("  in process, %d records, five fields: engine %.1f ms, SQLite %.1f ms, ratio %.2f"
+              " (a read a record: %.1f ms, ratio %.2f)\n",
+              std::min(records, kReadRecords), f.engineMs, f.sqliteMs, ratio(f.engineMs, f.sqliteMs),
+              f.engineOneByOneMs, ratio(f.engineOneByOneMs, f.sqliteMs));
   std::printf("  VelmoraSearch -fields %.0f ms (peak %.1f MB), sqlite3 %.0f ms (peak %.1f MB), ratio %.2f%s\n",
               toolTable, f.toolTablePeak, sqliteTable, f.sqliteTablePeak, ratio(toolTable, sqliteTable),
               f.tablesEqual ? "" : "  (the outputs differ)");

@@ -28,9 +28,11 @@
 // local preference "{387860D6-314B-4B5D-875E-D8C8D6A93C8B}" (default 4096,
 // the most a frame takes); the component answers as many of them as its
 // frame's bytes hold. Each collection's recursive lock guards its members only:
-// components and listeners are called outside it (except the fetch of a
-// missing ID block), so a listener may call back into the collection. After
-// reset every operation that needs a member fails with error 54.
+// components and listeners are called outside it, so a listener may call
+// back into the collection, and a notice of a change that waits for the
+// lock never waits for a component call, whose answer may need the
+// notice's thread (CPositionBlocks.h). After reset every operation that
+// needs a member fails with error 54.
 
 #ifndef C_ITEM_COLLECTION_H
 #define C_ITEM_COLLECTION_H
@@ -42,6 +44,7 @@
 #include "CInterfacePtr.h"
 #include "CMultiItemCollection.h"
 #include "CObjectHeap.h"
+#include "CPositionBlocks.h"
 #include "CStdLimitedIndexedPtrMap.h"
 #include "CStdMap.h"
 #include "CStdPtrVector.h"
@@ -362,8 +365,9 @@ class CItemCollection : public virtual CObjectHeap,
   int filterByHostItem(CCatalog* catalog, int hostItemID);
   int listen(ICollectionClient* client, ITableClient* table);
   void stopListening();
-  // The IDs of one block, fetched under the lock when missing.
-  int idBlock_locked(ICollectionClient* client, unsigned block, CStdVector<int>** ids);
+  // The IDs of the block `number`, kept or fetched (CPositionBlocks.h).
+  // REQUIRES: the lock is not held by this thread.
+  int idBlock(ICollectionClient* client, unsigned number, CPositionBlocks<int>::tBlock* ids);
   // Runs a component call that changes the content or order and drops the
   // ID blocks when it succeeds.
   template <class Call>
@@ -379,6 +383,10 @@ class CItemCollection : public virtual CObjectHeap,
     int due = 0;
     unsigned first = 0;
     CStdVector<int> ids;
+    // The walk goes on in a block of IDs that is not kept: it is fetched
+    // (without the lock) before the walk is planned again.
+    bool fetchFirst = false;
+    unsigned block = 0;
   };
   // Takes the record of `id` from the read-ahead window when it holds it
   // with every wanted field, in place of *cached (which it releases), and
@@ -388,7 +396,11 @@ class CItemCollection : public virtual CObjectHeap,
   // Whether a load of `id` that the window could not serve continues a
   // walk, and then the read-ahead it makes (*plan); otherwise where a walk
   // from `id` would go on.
-  int planReadAhead_locked(ICollectionClient* client, int id, const CStdSet<unsigned>& wanted, tReadAhead* plan);
+  int planReadAhead_locked(int id, const CStdSet<unsigned>& wanted, tReadAhead* plan);
+  // planReadAhead_locked once more after the block it asked for is fetched.
+  // REQUIRES: the lock is not held by this thread.
+  int planReadAheadInFetchedBlock(ICollectionClient* client, int id, const CStdSet<unsigned>& wanted,
+                                  tReadAhead* plan);
   // Reads the window of `plan` with `fields` and puts it in place,
   // unless a table event dropped a record since `drops` was read: 1 when
   // it did, with the count of positions it read. Its failures are no
@@ -407,7 +419,7 @@ class CItemCollection : public virtual CObjectHeap,
   CInterfacePtr<ITableClient> m_table;
   CLayout* m_layout = nullptr;
   CStdMap<_GUID, unsigned> m_wantedFields;
-  CStdMap<unsigned, CStdVector<int>*> m_idBlocks;
+  CPositionBlocks<int> m_idBlocks;
   int32 m_recordCacheEnabled = 0;
   CStdLimitedIndexedPtrMap<int, CRecordCacheEntry*> m_recordCache;
   // Entries dropped for table events so far. A load whose fetch overlapped

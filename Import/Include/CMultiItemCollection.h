@@ -17,8 +17,9 @@
 // was; each successful call that changes the list or its order empties it,
 // as does every event of the component except an item update that keeps
 // the item at its position. The recursive lock guards the members only;
-// the component is called outside it except to fetch identifier blocks,
-// add, remove or clone member catalogs and reset. After reset every
+// the component is called outside it (identifier blocks are fetched
+// without it, CPositionBlocks.h) except to add, remove or clone member
+// catalogs and reset. After reset every
 // operation that needs the component fails with error 54.
 
 #ifndef C_MULTI_ITEM_COLLECTION_H
@@ -27,6 +28,7 @@
 #include "CCthRecursiveLock.h"
 #include "CInterfacePtr.h"
 #include "CObjectHeap.h"
+#include "CPositionBlocks.h"
 #include "CStdIndexedPtrMap.h"
 #include "CStdMap.h"
 #include "CStdPtrMap.h"
@@ -227,8 +229,6 @@ class CMultiItemCollection : public virtual CObjectHeap,
   void stopListening();
   // Forgets every identifier block.
   void clearIDCache();
-  // The identifiers of one block, fetched under the lock when missing.
-  int idBlock_locked(ISuperCollectionClient* client, unsigned block, CStdVector<tItemIdentifier>** identifiers);
   // Runs a component call that changes the list or its order and empties
   // the identifier cache when it succeeds.
   template <class Call>
@@ -259,7 +259,7 @@ class CMultiItemCollection : public virtual CObjectHeap,
   CXString m_tableName;
   CInterfacePtr<ISuperCollectionClient> m_client;
   CStdIndexedPtrMap<int, CItemCollection*> m_catalogs;
-  CStdMap<unsigned, CStdVector<tItemIdentifier>*> m_idBlocks;
+  CPositionBlocks<tItemIdentifier> m_idBlocks;
   CUpdateSourceClosing<CMultiItemCollection> m_closingChannel;
   CUpdateSourceCollection<CMultiItemCollection> m_collectionChannel;
 };

@@ -44,6 +44,13 @@ class ICollectionPrivate : public IUnknown {
                                                   CCollectionSorting** sorting) = 0;
   virtual tResultCode getIDatabase(IDatabase** database) = 0;
   virtual tResultCode getITable(ITable** table) = 0;
+  // The records of `recordIDs` (`count` of them, in any order) as
+  // getRecordByID reads each, under one read lock and in one walk of the
+  // table's stored records, into records[i]: null for one the collection
+  // does not hold, that is not stored or that the current user may not
+  // view. A failure (a damaged record among them) leaves every record
+  // null. REQUIRES: `records` has room for `count`.
+  virtual tResultCode getRecordsByID(const int32* recordIDs, int32 count, IIDList* fields, IRecord** records) = 0;
 
  protected:
   ~ICollectionPrivate() = default;

@@ -60,6 +60,12 @@ class IRecordFile : public IUnknown {
   virtual tResultCode compressionWouldReclaim(unsigned long long* bytes) = 0;
   // Rebuilds both indexes and the counts from the blocks.
   virtual tResultCode repair(IProgress* progress) = 0;
+  // The records of `ids` (`count` of them, ascending as unsigned numbers,
+  // none twice) into packs[i], each as getRecord reads it, in one walk of
+  // the ID index: null for an ID that is not stored. A failure (a damaged
+  // record among them) leaves every pack null. REQUIRES: `packs` has room
+  // for `count`.
+  virtual tResultCode getRecords(const int* ids, int count, IPack** packs) = 0;
 
  protected:
   ~IRecordFile() = default;
@@ -90,7 +96,8 @@ class IRecordFile : public IUnknown {
   X(countFreeBytes, (unsigned long long* bytes), (bytes))                                      \
   X(compact, (IProgress* progress), (progress))                                                \
   X(compressionWouldReclaim, (unsigned long long* bytes), (bytes))                             \
-  X(repair, (IProgress* progress), (progress))
+  X(repair, (IProgress* progress), (progress))                                                 \
+  X(getRecords, (const int* ids, int count, IPack** packs), (ids, count, packs))
 // clang-format on
 
 #endif  // I_RECORD_FILE_H

@@ -294,6 +294,12 @@ class ITableBrowsing : public IUnknown {
   // Holds the catalog's read lock across several `_alreadyLocked` calls.
   virtual tResultCode readLock() = 0;
   virtual tResultCode readUnlock() = 0;
+  // The records of `ids` (`count` of them, in any order) as getRecord reads
+  // each, under one read lock and in one walk of the stored records, into
+  // records[i]: null for an ID without a record or whose record the current
+  // user may not view. A failure (a damaged record among them) leaves every
+  // record null. REQUIRES: `records` has room for `count`.
+  virtual tResultCode getRecords(const int* ids, int count, IIDList* fields, IRecord** records) = 0;
 
  protected:
   ~ITableBrowsing() = default;
@@ -463,7 +469,9 @@ class IObjectPermissions : public IUnknown {
   X(getFirstRecord, (unsigned* cursor, IRecord** record), (cursor, record))                             \
   X(getNextRecord, (unsigned* cursor, IRecord** record), (cursor, record))                              \
   X(readLock, (), ())                                                                                   \
-  X(readUnlock, (), ())
+  X(readUnlock, (), ())                                                                                 \
+  X(getRecords, (const int* ids, int count, IIDList* fields, IRecord** records),                       \
+    (ids, count, fields, records))
 #define ITABLEBROWSINGPRIVATE_OPERATIONS(X)                                                             \
   X(search_alreadyLocked, (IQuery* query, IIDList* found), (query, found))                              \
   X(findAll_alreadyLocked, (IIDList* found), (found))                                                   \

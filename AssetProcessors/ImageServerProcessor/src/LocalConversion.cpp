@@ -3,10 +3,10 @@
 #include "LocalConversion.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include "CInterfacePtr.h"
 #include "HeliosTools.h"
@@ -16,6 +16,7 @@
 #include "OutputCleanup.h"
 #include "XPVReader.h"
 #include "comsComponentsFactory.h"
+#include "ofiFiles.h"
 #include "ospAppFolders.h"
 #include "osFileSpec.h"
 #include "uerErrors.h"
@@ -112,10 +113,14 @@ tImageInfo layoutRequestOf(const tParameters& p) {
   return request;
 }
 
+// Emptied by the log opener (ofiOpenLogDescriptor), which never follows a
+// link planted at the path to the file it names and refuses a file that is
+// not the user's private log.
 void upkeepLogFile(const std::string& path, time_t now) {
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return;
-  if (status.st_mtime / kSecondsPerDay != now / kSecondsPerDay) std::ofstream(path, std::ios::trunc);
+  if (lstat(path.c_str(), &status) != 0 || status.st_mtime / kSecondsPerDay == now / kSecondsPerDay) return;
+  const int log = ofiOpenLogDescriptor(path.c_str(), 1, 1);
+  if (log >= 0) close(log);
 }
 
 int convertLocalAsset(IAssetAccess* source, const CXString& parameters, IAssetStoreMgr* manager,

@@ -35,7 +35,8 @@ int convertLocalAsset(IAssetAccess* source, const CXString& parameters, IAssetSt
 // The layout tool's request for the parsed parameters.
 tImageInfo layoutRequestOf(const tParameters& parameters);
 // Empties the log file at `path` when it was last changed on a day (UTC)
-// before the one of `now`.
+// other than the one of `now`; a link at `path` is not followed and a file
+// that is not this user's private log is left as it is (ofiFiles.h).
 void upkeepLogFile(const std::string& path, time_t now);
 
 #endif  // IMAGE_SERVER_LOCAL_CONVERSION_H

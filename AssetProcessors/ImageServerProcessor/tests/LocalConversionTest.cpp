@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <cstring>
@@ -27,7 +28,8 @@ TEST(LocalConversion, TheLogIsEmptiedOnTheFirstConversionOfADay) {
       {"changed tomorrow", 20001 * 86400 + 1, ""},
   };
   for (const auto& c : cases) {
-    const std::string path = folder.writeFile("ImageServerProcessor.log", "dump");
+    // As the log opener makes a log: its user's alone.
+    const std::string path = folder.writeFile("ImageServerProcessor.log", "dump", 0600);
     const utimbuf times{c.changed, c.changed};
     ASSERT_EQ(0, utime(path.c_str(), &times));
     upkeepLogFile(path, now);
@@ -36,6 +38,24 @@ TEST(LocalConversion, TheLogIsEmptiedOnTheFirstConversionOfADay) {
   upkeepLogFile(folder.path("missing.log"), now);
   struct stat status {};
   EXPECT_NE(0, stat(folder.path("missing.log").c_str(), &status));
+}
+
+TEST(LocalConversion, ALinkPlantedAtTheLogPathIsNotFollowed) {
+  TestFolder folder;
+  const time_t now = 20000 * 86400 + 3600;
+  const std::string victim = folder.writeFile("victim.txt", "kept", 0600);
+  const utimbuf yesterday{now - 86400, now - 86400};
+  ASSERT_EQ(0, utime(victim.c_str(), &yesterday));
+  const std::string log = folder.path("ImageServerProcessor.log");
+  ASSERT_EQ(0, symlink(victim.c_str(), log.c_str()));
+  upkeepLogFile(log, now);
+  EXPECT_EQ("kept", TestFolder::read(victim));
+  // Nor is a log that others may read.
+  ASSERT_EQ(0, unlink(log.c_str()));
+  const std::string shared = folder.writeFile("ImageServerProcessor.log", "dump", 0644);
+  ASSERT_EQ(0, utime(shared.c_str(), &yesterday));
+  upkeepLogFile(shared, now);
+  EXPECT_EQ("dump", TestFolder::read(shared));
 }
 
 TEST(LocalConversion, TheProfilePathIsCutToTheRequestsRoom) {

@@ -748,6 +748,9 @@ int CChannel::writeStep_locked(int* done, bool* blocked) {
   if (written && m_packMade && !*blocked) {
     m_packUnderWay = nullptr;
     m_packMade = false;
+    // The mark its earlier steps left goes with the pack: kept, it would
+    // have the write thread look at a socket with nothing to write.
+    m_somethingToWrite = !m_queue.empty();
     *done = 1;
   } else {
     m_somethingToWrite = 1;

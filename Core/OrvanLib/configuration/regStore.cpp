@@ -55,6 +55,8 @@ bool gModuleInitialized = false;
 u32 gNumberOfKeysOpened = 0;
 bool gKeyOpenedForWriting = false;
 tFileIdentity theFileIdentity;
+// The bytes of that file, while its identity is known.
+std::string theFileBytes;
 std::string g_pathOverride;     // test hook
 bool g_skipForcedSync = false;  // test hook
 // Counts every change of the store held (regChangeCount); read without the
@@ -102,7 +104,20 @@ int readFile() {
   }
   ofiClose(fd);
   theFileIdentity = ok ? identityOf(info) : tFileIdentity{};
+  if (ok) {
+    CommHdlLock lock(ghRegistry);
+    theFileBytes.assign(reinterpret_cast<const char*>(lock.data()), size_t(info.st_size));
+  }
   return ok;
+}
+
+// Whether the file at the registry path is still the one last read and
+// holds `size` bytes equal to `data`: saving them would change nothing.
+bool fileHolds(const void* data, u32 size) {
+  struct stat info;
+  return theFileIdentity.known && stat(regStorePath(), &info) == 0 &&
+         sameFile(identityOf(info), theFileIdentity) && theFileBytes.size() == size &&
+         theFileBytes.compare(0, size, static_cast<const char*>(data), size) == 0;
 }
 
 // Replaces the file at `path` by `size` bytes: always private, since the
@@ -116,7 +131,11 @@ int writePrivateFile(const std::string& path, const void* data, u32 size) {
 
 int saveFile() {
   CommHdlLock lock(ghRegistry);
-  const int ok = writePrivateFile(regStorePath(), lock.data(), ommGetHdlSize(ghRegistry));
+  const u32 size = ommGetHdlSize(ghRegistry);
+  // A program's start sets many values to what they were already: each
+  // such save would write and sync the whole file to disk for nothing.
+  if (fileHolds(lock.data(), size)) return 1;
+  const int ok = writePrivateFile(regStorePath(), lock.data(), size);
   // The file now at the path may already be another process's; the next
   // operation reads it again rather than trust that it is this one's.
   theFileIdentity = {};

@@ -315,6 +315,31 @@ TEST_F(Registry, AKeyOpenForWritingSavesOnceAtTheLastClose) {
   EXPECT_EQ(19u, value);
 }
 
+// A program's start sets values to what they hold already: such a save,
+// and a key opened for writing that changed nothing, leave the file as it
+// is (no write, no sync); a change still writes it.
+TEST_F(Registry, ASaveThatChangesNothingLeavesTheFileAlone) {
+  ASSERT_EQ(1, registry.setValue(kUser, "Start", "module", "/opt/lib/one.so"));
+  unsigned value = 0;
+  ASSERT_EQ(1, registry.setValue(kUser, "Start", "count", 7u));
+  ASSERT_EQ(1, registry.getValue(kUser, "Start", "count", &value));
+  const std::string before = fileStamp();
+  ASSERT_EQ(1, registry.setValue(kUser, "Start", "module", "/opt/lib/one.so"));
+  ASSERT_EQ(1, registry.setValue(kUser, "Start", "count", 7u));
+  EXPECT_EQ(before, fileStamp());
+  u32 key = 0;
+  ASSERT_EQ(1, registry.openKey(kUser, "Start", 1, &key));
+  ASSERT_EQ(1, registry.setValue(key, nullptr, "count", 7u));
+  ASSERT_EQ(1, registry.closeKey(key));
+  EXPECT_EQ(before, fileStamp());
+  ASSERT_EQ(1, registry.setValue(kUser, "Start", "count", 8u));
+  EXPECT_NE(before, fileStamp());
+  regUsePath(path.c_str());
+  ASSERT_EQ(1, registry.getValue(kUser, "Start", "count", &value));
+  EXPECT_EQ(8u, value);
+  EXPECT_EQ("/opt/lib/one.so", text(kUser, "Start", "module"));
+}
+
 // Runs `work` in a child process; whether it exited with 0.
 template <class Work>
 bool inChildProcess(Work work) {

@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <optional>
 
 extern char** environ;
 
@@ -42,13 +44,23 @@ std::string stringMember(const json& object, const char* key) {
   return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-int pageSecondsSetting() {
-  const char* text = std::getenv("VELMORA_PAGE_TIME_LIMIT");
-  const int seconds = text ? std::atoi(text) : 0;
-  return seconds > 0 ? seconds : tBrowserLimits().pageSeconds;
-}
-
 constexpr char kProfilePrefix[] = "velmora-browser-";
+// The file in a profile folder that its owner holds locked while it lives.
+constexpr char kOwnerLock[] = "owner.lock";
+
+// Whether the owner of the profile folder `folder`, named for the process
+// `owner`, has ended: its lock can be taken. The lock, not the process ID,
+// tells: an ID is given again to another process, and an owner in another
+// process namespace that shares the temporary folder has an ID this one
+// does not know. A folder without the lock (an owner between making the
+// folder and locking it) is its owner's while that process lives.
+bool ownerHasEnded(const std::filesystem::path& folder, long owner) {
+  const int lock = open((folder / kOwnerLock).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (lock < 0) return errno == ENOENT && owner > 0 && kill(pid_t(owner), 0) != 0 && errno == ESRCH;
+  const bool free = flock(lock, LOCK_EX | LOCK_NB) == 0;
+  close(lock);
+  return free;
+}
 
 // Removes the profile folders in `base` of owners that ended without
 // removing theirs (a process that ends by _exit or a signal runs no
@@ -59,24 +71,42 @@ void removeProfilesOfEndedOwners(const std::string& base) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(kProfilePrefix, 0) != 0) continue;
     const long owner = std::strtol(name.c_str() + std::strlen(kProfilePrefix), nullptr, 10);
-    if (owner <= 0 || owner == long(getpid()) || kill(pid_t(owner), 0) == 0 || errno != ESRCH) continue;
+    if (!ownerHasEnded(entry.path(), owner)) continue;
     std::error_code ignored;
     std::filesystem::remove_all(entry.path(), ignored);
   }
 }
 
-// A new profile folder in the temporary folder, named for this process.
-std::string makeProfileFolder() {
+// A new profile folder in the temporary folder, named for this process, in
+// *profile, and the descriptor that holds its lock; -1 when either fails.
+// The lock is taken under another name and then given its own, so that no
+// other process sees the lock file before it is held.
+int makeProfileFolder(std::string* profile) {
   const char* given = std::getenv("TMPDIR");
   const std::string base = given && *given == '/' ? given : "/tmp";
   removeProfilesOfEndedOwners(base);
   std::string pattern = base + "/" + kProfilePrefix + std::to_string(getpid()) + "-XXXXXX";
-  return mkdtemp(pattern.data()) ? pattern : std::string();
+  profile->clear();
+  if (!mkdtemp(pattern.data())) return -1;
+  const std::string taking = pattern + "/" + kOwnerLock + ".new";
+  const int lock = open(taking.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0 &&
+      rename(taking.c_str(), (pattern + "/" + kOwnerLock).c_str()) == 0) {
+    *profile = pattern;
+    return lock;
+  }
+  if (lock >= 0) close(lock);
+  std::error_code ignored;
+  std::filesystem::remove_all(pattern, ignored);
+  return -1;
 }
 
 std::vector<std::string> browserArguments(const std::string& profile, const tBrowserLimits& limits) {
   std::vector<std::string> arguments = headlessBrowserArguments(profile);
   arguments.push_back("--remote-debugging-pipe");
+  // A screenshot waits for the next frame, which the browser otherwise
+  // paces at the display's rate.
+  arguments.push_back("--disable-frame-rate-limit");
   arguments.push_back("--js-flags=--max-old-space-size=" + std::to_string(limits.heapMegabytes));
   arguments.push_back("about:blank");
   return arguments;
@@ -170,25 +200,35 @@ std::vector<std::string> headlessBrowserArguments(const std::string& profile) {
   return arguments;
 }
 
-CHeadlessBrowser::CHeadlessBrowser(const tBrowserLimits& limits) : m_limits(limits) {}
+CHeadlessBrowser::CHeadlessBrowser(const tBrowserLimits& limits) : m_limits(limits), m_pageSeconds(limits.pageSeconds) {}
 
 CHeadlessBrowser::~CHeadlessBrowser() {
+  {
+    std::lock_guard<std::mutex> state(m_state);
+    m_stopping = true;
+  }
+  m_changed.notify_all();
+  // The preparer may replace a hung browser: it ends before the browser is
+  // reaped.
+  if (m_preparer.joinable()) m_preparer.join();
   std::lock_guard<std::mutex> lifecycle(m_lifecycle);
   reap();
 }
 
 CHeadlessBrowser& CHeadlessBrowser::shared() {
   static CHeadlessBrowser browser([] {
-    tBrowserLimits limits;
-    limits.pageSeconds = pageSecondsSetting();
     // Processes fork (servers, workers): a child must neither talk to
     // nor kill its parent's browser, and starts its own when it needs
     // one.
     pthread_atfork([] { shared().holdForFork(); }, [] { shared().releaseAfterFork(false); },
                    [] { shared().releaseAfterFork(true); });
-    return limits;
+    return tBrowserLimits();
   }());
   return browser;
+}
+
+void CHeadlessBrowser::setPageSeconds(int seconds) {
+  if (seconds > 0) m_pageSeconds = seconds;
 }
 
 void CHeadlessBrowser::holdForFork() {
@@ -203,8 +243,15 @@ void CHeadlessBrowser::releaseAfterFork(bool inChild) {
     // its pages and tabs forgotten, the wait of its callers remade, and
     // the child's copies of the pipe closed.
     if (m_reader.joinable()) m_reader.detach();
+    if (m_preparer.joinable()) m_preparer.detach();
+    m_spare.reset();
+    m_spareAsked = false;
+    m_closing.clear();
     m_pipe.reset();
     m_pid = 0;
+    // The parent holds the lock of its profile on its own descriptor.
+    if (m_profileLock >= 0) close(m_profileLock);
+    m_profileLock = -1;
     m_profile.clear();
     m_alive = false;
     ++m_generation;
@@ -247,15 +294,14 @@ bool CHeadlessBrowser::start(unsigned* generation) {
     close(toBrowser[1]);
     return false;
   }
-  m_profile = makeProfileFolder();
+  m_profileLock = makeProfileFolder(&m_profile);
   const pid_t browser =
-      m_profile.empty() ? 0 : spawnBrowser(browserArguments(m_profile, m_limits), toBrowser[0], fromBrowser[1]);
+      m_profileLock < 0 ? 0 : spawnBrowser(browserArguments(m_profile, m_limits), toBrowser[0], fromBrowser[1]);
   close(toBrowser[0]);
   close(fromBrowser[1]);
   auto pipe = std::make_unique<CDevToolsPipe>(toBrowser[1], fromBrowser[0], kMaxMessage);
   if (!browser) {
-    std::error_code ignored;
-    if (!m_profile.empty()) std::filesystem::remove_all(m_profile, ignored);
+    removeProfile();
     return false;
   }
   m_pid = browser;
@@ -285,6 +331,7 @@ void CHeadlessBrowser::reap() {
     std::lock_guard<std::mutex> state(m_state);
     m_alive = false;
     ++m_generation;
+    m_spare.reset();
   }
   m_changed.notify_all();
   kill(-browser, SIGKILL);
@@ -295,9 +342,19 @@ void CHeadlessBrowser::reap() {
     std::lock_guard<std::mutex> sending(m_sending);
     m_pipe.reset();
   }
+  removeProfile();
+  m_pid = 0;
+}
+
+void CHeadlessBrowser::removeProfile() {
+  if (m_profileLock < 0) return;
   std::error_code ignored;
   std::filesystem::remove_all(m_profile, ignored);
-  m_pid = 0;
+  // Unlocked only once the folder is gone, so that no other process
+  // removes it meanwhile.
+  close(m_profileLock);
+  m_profileLock = -1;
+  m_profile.clear();
 }
 
 void CHeadlessBrowser::restart(unsigned generation) {
@@ -380,7 +437,7 @@ bool CHeadlessBrowser::call(const char* method, const json& params, const std::s
   std::unique_lock<std::mutex> state(m_state);
   if (sent) {
     m_changed.wait_until(state, deadline,
-                         [&] { return m_replies.count(id) || !m_alive || m_generation != generation; });
+                         [&] { return m_replies.count(id) || !m_alive || m_generation != generation || m_stopping; });
   }
   m_awaited.erase(id);
   const auto reply = m_replies.find(id);
@@ -396,7 +453,8 @@ bool CHeadlessBrowser::waitForLoad(const std::string& loader, const std::string&
                                    unsigned generation) {
   std::unique_lock<std::mutex> state(m_state);
   m_changed.wait_until(state, deadline, [&] {
-    return m_loaded.count(loader) || m_lost.count(session) || !m_alive || m_generation != generation;
+    return m_loaded.count(loader) || m_lost.count(session) || !m_alive || m_generation != generation ||
+           m_stopping;
   });
   return m_loaded.count(loader) && !m_lost.count(session);
 }
@@ -412,44 +470,138 @@ void CHeadlessBrowser::watch(const std::string& session, bool watched) {
   std::erase_if(m_loaded, [&](const auto& loaded) { return loaded.second == session; });
 }
 
-bool CHeadlessBrowser::renderInContext(const std::string& context, const std::string& url, tClock::time_point deadline,
-                                       unsigned generation, std::string* jpeg) {
+bool CHeadlessBrowser::openPage(bool local, tClock::time_point deadline, unsigned generation, tOpenPage* page) {
+  *page = tOpenPage();
+  page->local = local;
+  page->generation = generation;
+  json params = json::object();
+  if (local) params["proxyServer"] = kClosedProxy;
   json result;
-  if (!call("Target.createTarget", {{"url", "about:blank"}, {"browserContextId", context}}, "", deadline, generation,
+  if (!call("Target.createBrowserContext", params, "", std::min(deadline, tClock::now() + kCloseTime), generation,
             &result)) {
     return false;
   }
-  const std::string target = stringMember(result, "targetId");
-  if (!call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, "", deadline, generation, &result)) {
-    return false;
+  page->context = stringMember(result, "browserContextId");
+  bool ready = call("Target.createTarget", {{"url", "about:blank"}, {"browserContextId", page->context}}, "",
+                    deadline, generation, &result) &&
+               call("Target.attachToTarget", {{"targetId", stringMember(result, "targetId")}, {"flatten", true}}, "",
+                    deadline, generation, &result);
+  if (ready) {
+    page->session = stringMember(result, "sessionId");
+    watch(page->session, true);
   }
-  const std::string session = stringMember(result, "sessionId");
-  watch(session, true);
-  const bool drawn = drawPage(session, url, deadline, generation, jpeg);
-  watch(session, false);
-  return drawn;
+  const json metrics = {{"width", kWidth}, {"height", kHeight}, {"deviceScaleFactor", 1}, {"mobile", false}};
+  ready = ready && call("Page.enable", json::object(), page->session, deadline, generation, &result) &&
+          call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, page->session, deadline, generation, &result) &&
+          call("Emulation.setDeviceMetricsOverride", metrics, page->session, deadline, generation, &result);
+  if (ready) return true;
+  if (!closePage(*page)) restart(generation);
+  return false;
 }
 
-bool CHeadlessBrowser::drawPage(const std::string& session, const std::string& url, tClock::time_point deadline,
-                                unsigned generation, std::string* jpeg) {
+bool CHeadlessBrowser::drawPage(const tOpenPage& page, const std::string& url, tClock::time_point deadline,
+                                std::string* jpeg) {
   json result;
-  const json metrics = {{"width", kWidth}, {"height", kHeight}, {"deviceScaleFactor", 1}, {"mobile", false}};
-  const bool ready =
-      call("Page.enable", json::object(), session, deadline, generation, &result) &&
-      call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, session, deadline, generation, &result) &&
-      call("Emulation.setDeviceMetricsOverride", metrics, session, deadline, generation, &result) &&
-      call("Page.navigate", {{"url", url}}, session, deadline, generation, &result);
-  if (!ready || !stringMember(result, "errorText").empty()) return false;
-  if (!waitForLoad(stringMember(result, "loaderId"), session, deadline, generation)) return false;
-  return call("Page.captureScreenshot", {{"format", "jpeg"}, {"quality", kJpegQuality}}, session, deadline, generation,
-              &result) &&
+  if (!call("Page.navigate", {{"url", url}}, page.session, deadline, page.generation, &result) ||
+      !stringMember(result, "errorText").empty() ||
+      !waitForLoad(stringMember(result, "loaderId"), page.session, deadline, page.generation)) {
+    return false;
+  }
+  return call("Page.captureScreenshot", {{"format", "jpeg"}, {"quality", kJpegQuality}}, page.session, deadline,
+              page.generation, &result) &&
          base64Decode(stringMember(result, "data"), jpeg);
 }
 
-bool CHeadlessBrowser::closeContext(const std::string& context, unsigned generation) {
+bool CHeadlessBrowser::closePage(const tOpenPage& page) {
+  if (!page.session.empty()) watch(page.session, false);
   json result;
-  return call("Target.disposeBrowserContext", {{"browserContextId", context}}, "", tClock::now() + kCloseTime,
-              generation, &result);
+  return call("Target.disposeBrowserContext", {{"browserContextId", page.context}}, "", tClock::now() + kCloseTime,
+              page.generation, &result);
+}
+
+bool CHeadlessBrowser::takeSpare(bool local, unsigned generation, tOpenPage* page) {
+  std::optional<tOpenPage> spare;
+  bool lost = false;
+  {
+    std::lock_guard<std::mutex> state(m_state);
+    spare.swap(m_spare);
+    lost = spare && m_lost.count(spare->session);
+  }
+  if (!spare || spare->generation != generation) return false;
+  if (spare->local == local && !lost) {
+    *page = std::move(*spare);
+    return true;
+  }
+  closePage(*spare);
+  return false;
+}
+
+bool CHeadlessBrowser::answers(unsigned generation) {
+  json result;
+  return call("Browser.getVersion", json::object(), "", tClock::now() + kCloseTime, generation, &result);
+}
+
+void CHeadlessBrowser::askForSpare(bool local, unsigned generation) {
+  {
+    std::lock_guard<std::mutex> state(m_state);
+    m_spareAsked = true;
+    m_spareLocal = local;
+    m_spareGeneration = generation;
+    startPreparer();
+  }
+  m_changed.notify_all();
+}
+
+// REQUIRES: m_state held.
+void CHeadlessBrowser::startPreparer() {
+  if (!m_preparer.joinable()) m_preparer = std::thread(&CHeadlessBrowser::prepareSpares, this);
+}
+
+void CHeadlessBrowser::closeLater(tOpenPage page) {
+  {
+    std::lock_guard<std::mutex> state(m_state);
+    m_closing.push_back(std::move(page));
+    startPreparer();
+  }
+  m_changed.notify_all();
+}
+
+void CHeadlessBrowser::prepareSpares() {
+  std::unique_lock<std::mutex> state(m_state);
+  for (;;) {
+    m_changed.wait(state, [&] { return m_stopping || !m_closing.empty() || (m_spareAsked && !m_spare); });
+    if (m_stopping) return;
+    if (!m_closing.empty()) {
+      std::vector<tOpenPage> closing;
+      closing.swap(m_closing);
+      state.unlock();
+      // A browser that cannot close a context has hung: the next page
+      // gets a new one.
+      for (const tOpenPage& page : closing) {
+        if (!closePage(page)) restart(page.generation);
+      }
+      state.lock();
+      continue;
+    }
+    m_spareAsked = false;
+    const bool local = m_spareLocal;
+    const unsigned generation = m_spareGeneration;
+    if (!m_alive || m_generation != generation) continue;
+    state.unlock();
+    tOpenPage page;
+    // A browser that fails here is the next page's to find and replace.
+    const bool opened =
+        openPage(local, tClock::now() + std::chrono::seconds(m_pageSeconds.load()), generation, &page);
+    state.lock();
+    if (!opened) continue;
+    if (!m_spare && m_generation == generation) {
+      m_spare = std::move(page);
+      continue;
+    }
+    state.unlock();
+    closePage(page);
+    state.lock();
+  }
 }
 
 void CHeadlessBrowser::takeTab() {
@@ -466,20 +618,24 @@ void CHeadlessBrowser::giveTab() {
   m_changed.notify_all();
 }
 
-bool CHeadlessBrowser::openContext(const std::string& url, tClock::time_point deadline, unsigned* generation,
-                                   std::string* context) {
-  json params = json::object();
-  if (url.rfind("file:", 0) == 0) params["proxyServer"] = kClosedProxy;
-  json result;
+bool CHeadlessBrowser::pageFor(bool local, tClock::time_point deadline, tOpenPage* page) {
   // A browser found dead or deaf before the page is opened was not ended
   // by the page: it is replaced once.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (ensureRunning(generation) && call("Target.createBrowserContext", params, "",
-                                          std::min(deadline, tClock::now() + kCloseTime), *generation, &result)) {
-      *context = stringMember(result, "browserContextId");
-      return true;
+    unsigned generation = 0;
+    *page = tOpenPage();
+    if (ensureRunning(&generation)) {
+      if (takeSpare(local, generation, page)) {
+        // A spare was opened a while ago: the browser is asked whether it
+        // still answers, as a new context's creation would tell.
+        if (answers(generation)) return true;
+      } else {
+        if (openPage(local, deadline, generation, page)) return true;
+        // A browser that made the context answered: the page failed.
+        if (!page->context.empty()) return false;
+      }
     }
-    restart(*generation);
+    restart(generation);
   }
   return false;
 }
@@ -487,15 +643,15 @@ bool CHeadlessBrowser::openContext(const std::string& url, tClock::time_point de
 bool CHeadlessBrowser::capture(const std::string& url, std::string* jpeg) {
   jpeg->clear();
   takeTab();
-  const tClock::time_point deadline = tClock::now() + std::chrono::seconds(m_limits.pageSeconds);
-  unsigned generation = 0;
-  std::string context;
+  const tClock::time_point deadline = tClock::now() + std::chrono::seconds(m_pageSeconds.load());
+  const bool local = url.rfind("file:", 0) == 0;
+  tOpenPage page;
   bool rendered = false;
-  if (openContext(url, deadline, &generation, &context)) {
-    rendered = renderInContext(context, url, deadline, generation, jpeg);
-    // A browser that cannot close a context has hung: the next page gets
-    // a new one.
-    if (!closeContext(context, generation)) restart(generation);
+  if (pageFor(local, deadline, &page)) {
+    // The next page's context and renderer start while this page draws.
+    askForSpare(local, page.generation);
+    rendered = drawPage(page, url, deadline, jpeg);
+    closeLater(std::move(page));
   }
   giveTab();
   if (!rendered) jpeg->clear();

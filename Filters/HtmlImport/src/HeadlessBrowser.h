@@ -2,12 +2,17 @@
 // pipe, which draws the pictures of web pages. The browser starts on the
 // first page, with a private profile folder, and every page opens in a
 // browser context of its own (no cookies, storage or cache shared between
-// documents) that is closed once its picture is taken. Threads share the
+// documents) that is closed after its picture is taken; while a page draws,
+// a thread of the object opens the next page's context ahead (its renderer
+// process starts meanwhile), which waits unused. Threads share the
 // browser with at most `maxTabs` pages open at once; a page that does not
 // load within its time limit fails, and a browser that stops answering or
 // dies is killed with its helpers and started again on the next page. The
 // browser's process group is killed when the object ends, and a browser
-// whose owner ended otherwise quits on its own once the pipe closes.
+// whose owner ended otherwise quits on its own once the pipe closes; the
+// profile folder such an owner leaves (its owner holds a lock in it while
+// it lives) is removed by the next browser started in the same temporary
+// folder.
 // Pages read from files get no network: their contexts send every request
 // to a proxy on a closed loopback port.
 
@@ -22,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -49,10 +55,14 @@ class CHeadlessBrowser {
   CHeadlessBrowser(const CHeadlessBrowser&) = delete;
   CHeadlessBrowser& operator=(const CHeadlessBrowser&) = delete;
 
-  // The browser of this process, ended at its exit; its page time limit
-  // is the seconds VELMORA_PAGE_TIME_LIMIT gives, else 10. A child that
-  // the process forks leaves the parent's browser alone and starts its own.
+  // The browser of this process, ended at its exit, with the default
+  // limits. A child that the process forks leaves the parent's browser
+  // alone and starts its own.
   static CHeadlessBrowser& shared();
+
+  // The time limit of the pages captured from now on (the filter's
+  // setting); a value below 1 leaves the limit as it is.
+  void setPageSeconds(int seconds);
 
   // The page at `url` as it shows in a window of 1024 x 768 pixels, as a
   // JPEG of quality 85, in *jpeg; false when the browser cannot start, the
@@ -75,6 +85,9 @@ class CHeadlessBrowser {
   bool ensureRunning(unsigned* generation);
   bool start(unsigned* generation);
   void reap();
+  // REQUIRES: m_lifecycle held. Removes the profile folder, then lets its
+  // lock go.
+  void removeProfile();
   void restart(unsigned generation);
   void readMessages(CDevToolsPipe* pipe, unsigned generation);
   void record(const nlohmann::json& message, unsigned generation);
@@ -83,22 +96,50 @@ class CHeadlessBrowser {
             unsigned generation, nlohmann::json* result);
   bool waitForLoad(const std::string& loader, const std::string& session, tClock::time_point deadline,
                    unsigned generation);
-  bool openContext(const std::string& url, tClock::time_point deadline, unsigned* generation, std::string* context);
-  bool renderInContext(const std::string& context, const std::string& url, tClock::time_point deadline,
-                       unsigned generation, std::string* jpeg);
-  bool drawPage(const std::string& session, const std::string& url, tClock::time_point deadline, unsigned generation,
-                std::string* jpeg);
+  // A page opened in a fresh browser context, attached and set up to be
+  // drawn; `local` for pages read from files (no network).
+  struct tOpenPage {
+    std::string context;
+    std::string session;
+    bool local = false;
+    unsigned generation = 0;
+  };
+  // The page to draw the next document in: the spare opened ahead, else a
+  // new one, the browser started or replaced as needed. False with
+  // page->context set when the browser answered but the page failed.
+  bool pageFor(bool local, tClock::time_point deadline, tOpenPage* page);
+  bool openPage(bool local, tClock::time_point deadline, unsigned generation, tOpenPage* page);
+  bool drawPage(const tOpenPage& page, const std::string& url, tClock::time_point deadline, std::string* jpeg);
+  // Closes the page's context; false when the browser did not answer.
+  bool closePage(const tOpenPage& page);
+  // Hands out the spare when it is of this browser and kind; a spare of
+  // the other kind, or whose page crashed while it waited, is closed.
+  bool takeSpare(bool local, unsigned generation, tOpenPage* page);
+  // Whether the browser answers a call within the close time.
+  bool answers(unsigned generation);
+  // Asks the preparer for a spare page, started on first use.
+  void askForSpare(bool local, unsigned generation);
+  // REQUIRES: m_state held. Starts the preparer's thread unless it runs.
+  void startPreparer();
+  // Hands a drawn page to the preparer, which closes its context.
+  void closeLater(tOpenPage page);
+  // The preparer's thread: closes the contexts of drawn pages, replacing a
+  // browser that does not close them, and opens a spare page while the
+  // pages asked for draw, so that the next page's context and renderer
+  // are ready.
+  void prepareSpares();
   // Follows the events of `session` while `watched`; forgets them after.
   void watch(const std::string& session, bool watched);
-  bool closeContext(const std::string& context, unsigned generation);
   void takeTab();
   void giveTab();
 
   const tBrowserLimits m_limits;
+  std::atomic<int> m_pageSeconds;
 
   std::mutex m_lifecycle;  // start and reap; taken before m_state
   std::atomic<pid_t> m_pid{0};
   std::string m_profile;
+  int m_profileLock = -1;  // holds the profile's lock while the browser runs
   std::thread m_reader;
   std::atomic<unsigned> m_starts{0};
 
@@ -116,6 +157,13 @@ class CHeadlessBrowser {
   std::map<std::string, std::string> m_loaded;  // loader IDs loaded, to their session
   std::set<std::string> m_lost;                 // sessions whose page crashed or closed
   int m_tabsOpen = 0;
+  bool m_stopping = false;             // the object ends
+  std::thread m_preparer;              // started by the first page
+  std::optional<tOpenPage> m_spare;    // opened ahead for the next page
+  std::vector<tOpenPage> m_closing;    // drawn, their contexts to close
+  bool m_spareAsked = false;
+  bool m_spareLocal = false;
+  unsigned m_spareGeneration = 0;
 };
 
 #endif  // HTML_HEADLESS_BROWSER_H

@@ -25,6 +25,7 @@
 #include "FilterModule.h"
 #include "HTMLContentTest.h"
 #include "HTML_Parser.h"
+#include "HeadlessBrowser.h"
 #include "IAssetAccess.h"
 #include "IAssetInformation.h"
 #include "IAssetStoreMgr.h"
@@ -70,7 +71,11 @@ constexpr _GUID ID_TextTypeXML = {0xE7954416, 0xC4AA, 0x4AFA, {0x8A, 0x5E, 0xAE,
 // {0F00B66F-17BC-4933-A36E-EEB6FABFB29A}
 constexpr _GUID ID_MaxTextXML = {0x0F00B66F, 0x17BC, 0x4933, {0xA3, 0x6E, 0xEE, 0xB6, 0xFA, 0xBF, 0xB2, 0x9A}};
 
-constexpr int kDefaultAddText = 1, kDefaultLimitText = 1, kDefaultMaxText = 10000;
+// The seconds a page may take from its start to its picture.
+// {39E56AB9-D44D-4D13-B8E1-E22DF5F50106}
+constexpr _GUID ID_PageTimeLimit = {0x39E56AB9, 0xD44D, 0x4D13, {0xB8, 0xE1, 0xE2, 0x2D, 0xF5, 0xF5, 0x01, 0x06}};
+
+constexpr int kDefaultAddText = 1, kDefaultLimitText = 1, kDefaultMaxText = 10000, kDefaultPageTimeLimit = 10;
 constexpr u64 kMaxRawTextBytes = 0xFFFFFFFEu;
 
 const tFieldEntry3 kFields[] = {
@@ -316,8 +321,7 @@ class CHtmlImport : public CFilterModule {
       *preview = pixmap;
       return kcomSuccess;
     }
-    const CInterfacePtr<IAssetStoreMgr> manager = managerOfHost();
-    if (!manager || !CHTML_Parser().getHTMLPreview(asset, manager, &pixmap, 0)) return kcomFailure;
+    if (!renderedPage(asset, &pixmap)) return kcomFailure;
     *preview = pixmap;
     return kcomSuccess;
   }
@@ -423,11 +427,25 @@ class CHtmlImport : public CFilterModule {
     if (formatIndex == kFormatSVG) {
       if (!svgDrawing(asset, thumbnailSide(), &pixmap)) return;
     } else {
-      const CInterfacePtr<IAssetStoreMgr> manager = managerOfHost();
-      if (!manager || !CHTML_Parser().getHTMLPreview(asset, manager, &pixmap, 0)) return;
+      if (!renderedPage(asset, &pixmap)) return;
     }
     info->setFieldPixmapValue(g_fidThumbnail, pixmap);
     pixmap->Release();
+  }
+
+  // The page drawn by the process's browser within the page time limit
+  // of the settings (stored as the default when none is; a limit below
+  // one second reads as the default).
+  int renderedPage(IAssetAccess* asset, IPixmap** pixmap) {
+    const CInterfacePtr<IAssetStoreMgr> manager = managerOfHost();
+    if (!manager) return 0;
+    IOptions* const store = options();
+    int seconds = 0;
+    if (store && !readSetting(store, ID_PageTimeLimit, &seconds)) {
+      store->setOptionIntegerValue(ID_PageTimeLimit, kDefaultPageTimeLimit);
+    }
+    CHeadlessBrowser::shared().setPageSeconds(seconds > 0 ? seconds : kDefaultPageTimeLimit);
+    return CHTML_Parser().getHTMLPreview(asset, manager, pixmap, 0);
   }
 
   // The thumbnail size the options ask; a catalog's options answer 0 for a

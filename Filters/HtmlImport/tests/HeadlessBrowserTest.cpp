@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,6 +154,25 @@ TEST_F(HeadlessBrowserPages, OneBrowserDrawsThePagesOfManyThreads) {
   EXPECT_NE(0, browser.processId());
 }
 
+// Every page has a context of its own, also the ones opened ahead while
+// the page before draws: what a page stores is not there for the next.
+TEST_F(HeadlessBrowserPages, APageSeesNothingThePageBeforeStored) {
+  folder.writeFile("store.html",
+                   "<html><body style=\"margin:0;background:#ff0000\"><script>localStorage.setItem('seen', '1');"
+                   "document.cookie = 'seen=1';</script></body></html>");
+  folder.writeFile("look.html",
+                   "<html><body style=\"margin:0\"><script>document.body.style.background ="
+                   " localStorage.getItem('seen') || document.cookie ? '#00ff00' : '#0000ff';</script></body></html>");
+  CHeadlessBrowser browser(limits(20));
+  std::string jpeg;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(browser.capture(url("store.html"), &jpeg)) << round;
+    EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000)) << round;
+    ASSERT_TRUE(browser.capture(url("look.html"), &jpeg)) << round;
+    EXPECT_TRUE(near(middleOf(jpeg), 0x0000FF)) << round << ": " << std::hex << middleOf(jpeg);
+  }
+}
+
 // A page that never ends fails at its limit, a missing file at once, and
 // the browser draws the next page.
 TEST_F(HeadlessBrowserPages, PagesThatDoNotLoadFailAndTheNextPageIsDrawn) {
@@ -254,6 +275,60 @@ TEST_F(HeadlessBrowserPages, NoBrowserOutlivesItsOwner) {
   }
   EXPECT_EQ(0u, profiles());
   unsetenv("TMPDIR");
+}
+
+// The profile folders a starting browser finds: those whose owner holds
+// their lock stay whatever process they are named for (an owner in another
+// process namespace), those whose lock is free go even when a process of
+// their name lives (the ID given again); a folder without its lock yet is
+// its named process's while that one lives.
+TEST_F(HeadlessBrowserPages, AStartingBrowserRemovesTheProfilesOfEndedOwnersByTheirLocks) {
+  const pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(ended, waitpid(ended, nullptr, 0));
+  enum tLock { kNone, kFree, kHeld };
+  const struct {
+    const char* name;
+    pid_t owner;
+    tLock lock;
+    bool kept;
+  } cases[] = {
+      {"a living process, its lock held", getpid(), kHeld, true},
+      {"an ended process, its lock held", ended, kHeld, true},
+      {"a living process, its lock free", getpid(), kFree, false},
+      {"an ended process, its lock free", ended, kFree, false},
+      {"a living process, not locked yet", getpid(), kNone, true},
+      {"an ended process, not locked yet", ended, kNone, false},
+  };
+  std::vector<int> held;
+  std::vector<std::string> folders;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string profile = folder.path("velmora-browser-" + std::to_string(cases[i].owner) + "-case" +
+                                            std::to_string(i));
+    ASSERT_TRUE(std::filesystem::create_directory(profile)) << cases[i].name;
+    folders.push_back(profile);
+    if (cases[i].lock == kNone) continue;
+    const int lock = open((profile + "/owner.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0) << cases[i].name;
+    if (cases[i].lock == kFree) {
+      close(lock);
+      continue;
+    }
+    ASSERT_EQ(0, flock(lock, LOCK_EX | LOCK_NB)) << cases[i].name;
+    held.push_back(lock);
+  }
+  setenv("TMPDIR", folder.path().c_str(), 1);
+  {
+    CHeadlessBrowser browser(limits(20));
+    std::string jpeg;
+    EXPECT_TRUE(browser.capture(url("red.html"), &jpeg));
+  }
+  unsetenv("TMPDIR");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(cases[i].kept, std::filesystem::exists(folders[i])) << cases[i].name;
+  }
+  for (const int lock : held) close(lock);
 }
 
 }  // namespace headless_browser_test

@@ -39,6 +39,7 @@ constexpr _GUID kMaxText = {0x01265375, 0x2F5A, 0x4B81, {0x92, 0xC2, 0x5B, 0x34,
 constexpr _GUID kAddTextXML = {0xE2057B30, 0x6B8F, 0x45FA, {0x90, 0xF6, 0x9D, 0x2C, 0x38, 0x9E, 0xA3, 0x24}};
 constexpr _GUID kTextTypeXML = {0xE7954416, 0xC4AA, 0x4AFA, {0x8A, 0x5E, 0xAE, 0x6E, 0x29, 0x0F, 0xE0, 0x9D}};
 constexpr _GUID kMaxTextXML = {0x0F00B66F, 0x17BC, 0x4933, {0xA3, 0x6E, 0xEE, 0xB6, 0xFA, 0xBF, 0xB2, 0x9A}};
+constexpr _GUID kPageTimeLimit = {0x39E56AB9, 0xD44D, 0x4D13, {0xB8, 0xE1, 0xE2, 0x2D, 0xF5, 0xF5, 0x01, 0x06}};
 
 enum : unsigned { kHTML = 0, kHTA = 1, kASPX = 2, kXML = 3, kMHT = 4, kSVG = 5 };
 
@@ -384,6 +385,31 @@ TEST_F(HtmlImport, PreviewsArePicturesOfRenderedPages) {
   ASSERT_EQ(kcomSuccess, pixmap->getInfo(&bits, &width, &height));
   EXPECT_EQ(1024u, width);
   EXPECT_EQ(768u, height);
+}
+
+// A page's rendering is bounded by the page time limit of the settings,
+// written as 10 seconds when none is stored: a page whose load takes about
+// three seconds gets no picture under a limit of one second (its text
+// stays), and its picture under a limit of twenty.
+TEST_F(HtmlImport, APageIsDrawnWithinThePageTimeLimitOfTheSettings) {
+  const std::string slow =
+      "<html><body style=\"background:#f00\">slow<script>const end = Date.now() + 3000;"
+      "while (Date.now() < end) {}</script></body></html>";
+  CRecordingAssetInformation first(fields());
+  ASSERT_EQ(kcomSuccess, read("fast.html", "<html><body>x</body></html>", kHTML, &first, true));
+  EXPECT_TRUE(first.pixmap(g_fidThumbnail));
+  EXPECT_EQ(10, stored(kPageTimeLimit));
+  const struct {
+    int seconds;
+    bool drawn;
+  } cases[] = {{1, false}, {20, true}};
+  for (const auto& c : cases) {
+    options.setOptionIntegerValue(kPageTimeLimit, c.seconds);
+    CRecordingAssetInformation info(fields());
+    ASSERT_EQ(kcomSuccess, read("slow.html", slow, kHTML, &info, true)) << c.seconds;
+    EXPECT_EQ(c.drawn, bool(info.pixmap(g_fidThumbnail))) << c.seconds;
+    EXPECT_EQ("slow", info.text(g_fidDocumentText)) << c.seconds;
+  }
 }
 
 // What the filter reports of the assets a page shows: the paths of the

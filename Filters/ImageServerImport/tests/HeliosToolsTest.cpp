@@ -317,4 +317,17 @@ TEST_F(HeliosToolRuns, TheLayoutToolGetsItsArgumentsAndAWrittenSource) {
   EXPECT_NE(std::string::npos, logged.find("End parameter dump...\n" + std::string(79, '=') + "\n"));
 }
 
+TEST_F(HeliosToolRuns, TheLayoutLogIsNeverReachedThroughALinkPlantedInItsPlace) {
+  tool("layout", "exit 0\n");
+  const osFileSpec output(CXString(folder.path("out.psd").c_str()));
+  const osFileSpec source(CXString(folder.writeFile("in.pdf", "%PDF-1.4\n").c_str()));
+  const std::string victim = folder.writeFile("victim.txt", "kept", 0600);
+  ASSERT_EQ(0, symlink(victim.c_str(), folder.path("linked.log").c_str()));
+  const CXString linked(folder.path("linked.log").c_str());
+  tImageInfo parameters = raster();
+  // The conversion runs; only its log line is not written.
+  EXPECT_TRUE(callHeliosLayout(source, &parameters, CXString(), 0, output, &linked, nullptr, kLimit));
+  EXPECT_EQ("kept", readAll(victim));
+}
+
 }  // namespace

@@ -31,6 +31,7 @@
 #include "IAssetStoreMgr.h"
 #include "IMultiTypeAsset.h"
 #include "intf_IOptions.h"
+#include "ofiFiles.h"
 #include "platform/osFileSharingPlatform.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
@@ -177,11 +178,16 @@ std::string universalNow() {
   return text;
 }
 
+// Opened as every log is (ofiOpenLogFile): a link planted in its place is
+// not followed, and a file refused is reported and not written.
 void appendLog(const std::string& path, const std::string& source, const std::vector<std::string>& arguments) {
-  std::ofstream log(path, std::ios::app | std::ios::binary);
-  log << "Date: " << universalNow() << "\n\nFile: " << source << "\n\nStart parameter dump...\n";
-  for (const std::string& argument : arguments) log << argument << "\n";
-  log << "End parameter dump...\n" << std::string(79, '=') << "\n";
+  std::string entry = "Date: " + universalNow() + "\n\nFile: " + source + "\n\nStart parameter dump...\n";
+  for (const std::string& argument : arguments) entry += argument + "\n";
+  entry += "End parameter dump...\n" + std::string(79, '=') + "\n";
+  FILE* const log = ofiOpenLogFile(path.c_str(), 0);
+  if (!log) return;
+  std::fwrite(entry.data(), 1, entry.size(), log);
+  std::fclose(log);
 }
 
 }  // namespace

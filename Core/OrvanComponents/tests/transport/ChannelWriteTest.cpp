@@ -120,6 +120,42 @@ TEST_F(ChannelWrite, WithoutCompressionALargePackGoesOutInFragmentsOfHalfTheSend
   EXPECT_EQ(1, channel->hasSomethingToWrite());
 }
 
+// The step that sends a pack's last fragment leaves nothing to write: a
+// mark left from its earlier fragments would have the write thread look at
+// the socket again and again, with nothing to send, until the next pack.
+TEST_F(ChannelWrite, ThePackInFragmentsLeavesNothingToWriteOnceItsLastHasGone) {
+  for (const bool compress : {false, true}) {
+    SCOPED_TRACE(compress ? "compressed" : "plain");
+    tLoopbackPair ends;
+    tChannelRef channel = newChannel(ends.near, kChannelStream);
+    if (compress) {
+      CInterfacePtr<IChannel2> second;
+      ASSERT_EQ(0, channel->QueryInterface(IID_IChannel2, reinterpret_cast<void**>(&second)));
+      ASSERT_EQ(0, second->allowCompression());
+    }
+    tPackRef pack = packOfSize(60000, 5, false);
+    const std::string wire = wireBytesOf(pack);
+    ASSERT_EQ(0, channel->queuePackForWrite(pack, 0));
+    int done = 0, steps = 0;
+    std::string arrived;
+    while (!done && steps++ < 1000) {
+      ASSERT_EQ(0, channel->writePendingData(&done));
+      if (!done) {
+        EXPECT_EQ(0, channel->hasSomethingToWrite()) << steps;
+      }
+      unsigned waiting = 0;
+      ASSERT_EQ(1, ends.far.getDataPending(&waiting));
+      if (waiting > 0) arrived += readBytes(ends.far, int(waiting));
+    }
+    EXPECT_EQ(1, done);
+    EXPECT_GT(steps, 1);
+    EXPECT_EQ(1, channel->hasSomethingToWrite());
+    if (!compress) {
+      EXPECT_EQ(std::string("\x00\x00\xEA\x60", 4) + wire, arrived);
+    }
+  }
+}
+
 TEST_F(ChannelWrite, AMegabyteGoesOutInChunksOfAtMostAFragmentAndArrivesWhole) {
   tChannelRef channel = sender(true);
   tPackRef pack = packOfSize(1 << 20, 4, false);

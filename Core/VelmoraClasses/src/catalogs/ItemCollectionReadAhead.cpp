@@ -21,9 +21,9 @@
 #include "CFieldDefinition.h"
 #include "CItemCollection.h"
 #include "CLayout.h"
+#include "CPositionBlocks.h"
 #include "FieldIdentifiers.h"
 #include "ICollectionClient.h"
-#include "catalogs/PositionBlocks.h"
 #include "catalogs/RecordWindow.h"
 #include "session/ClassLibraryErrors.h"
 #include "session/ComponentResult.h"
@@ -67,17 +67,18 @@ int CItemCollection::takeFromWindow_locked(int id, const CStdSet<unsigned>& want
   return 1;
 }
 
-int CItemCollection::planReadAhead_locked(ICollectionClient* client, int id, const CStdSet<unsigned>& wanted,
-                                          tReadAhead* plan) {
+int CItemCollection::planReadAhead_locked(int id, const CStdSet<unsigned>& wanted, tReadAhead* plan) {
   plan->due = 0;
+  plan->fetchFirst = false;
   if (!m_batch) return 1;
   const unsigned block = m_walkNext / kPositionBlockSize;
-  CStdVector<int>* ids = nullptr;
-  if (!m_idBlocks.get(block, &ids)) {
-    ids = nullptr;
-    // A walk under way (a window read for it) fetches the block it goes
-    // on in; any other load looks only in the blocks at hand.
-    if (m_window && !idBlock_locked(client, block, &ids)) return 0;
+  const CPositionBlocks<int>::tBlock ids = m_idBlocks.find_locked(block);
+  // A walk under way (a window read for it) fetches the block it goes on
+  // in; any other load looks only in the blocks at hand.
+  if (!ids && m_window) {
+    plan->fetchFirst = true;
+    plan->block = block;
+    return 1;
   }
   const unsigned at = m_walkNext % kPositionBlockSize;
   int next = 0;
@@ -93,19 +94,19 @@ int CItemCollection::planReadAhead_locked(ICollectionClient* client, int id, con
     return plan->ids.clear() && plan->ids.addAll(*ids, at, count);
   }
   // Not the walk's next item: a walk may go on from this one.
-  CStdMap<unsigned, CStdVector<int>*>::CIterator it;
-  m_idBlocks.iterator(&it);
-  unsigned number = 0;
-  while (it.next(&number, &ids)) {
-    for (unsigned index = 0; index < ids->size(); ++index) {
-      int held = 0;
-      if (ids->get(index, &held) && held == id) {
-        m_walkNext = number * kPositionBlockSize + index + 1;
-        return 1;
-      }
-    }
-  }
+  unsigned position = 0;
+  if (m_idBlocks.position_locked(id, &position)) m_walkNext = position + 1;
   return 1;
+}
+
+// Planned again, the walk finds its block kept, unless the IDs were
+// forgotten meanwhile: then this load reads nothing ahead.
+int CItemCollection::planReadAheadInFetchedBlock(ICollectionClient* client, int id, const CStdSet<unsigned>& wanted,
+                                                 tReadAhead* plan) {
+  CPositionBlocks<int>::tBlock block;
+  if (!idBlock(client, plan->block, &block)) return 0;
+  Guard guard(m_lock);
+  return guard.locked() && planReadAhead_locked(id, wanted, plan);
 }
 
 int CItemCollection::readAhead(const tReadAhead& plan, const CStdSet<unsigned>& fields, unsigned drops,

@@ -161,9 +161,10 @@ int CItemCollection::prepareItemCreation(int id, IRecord** record, CStdSet<_GUID
     collected = collectWantedFields_locked(layout, cached, &missing, loaded, &wanted);
     if (collected && (!cached || !missing.isEmpty())) {
       windowed = takeFromWindow_locked(id, wanted, &cached, &missing);
-      if (!windowed) collected = planReadAhead_locked(client, id, wanted, &plan);
+      if (!windowed) collected = planReadAhead_locked(id, wanted, &plan);
     }
   }
+  if (collected && plan.fetchFirst) collected = planReadAheadInFetchedBlock(client, id, wanted, &plan);
   unsigned read = 0;
   if (collected && plan.due && readAhead(plan, wanted, drops, &read)) {
     Guard guard(m_lock);

@@ -10,6 +10,7 @@
 #include "CFieldDefinition.h"
 #include "CItemCollection.h"
 #include "CLayout.h"
+#include "CPositionBlocks.h"
 #include "session/ClassLibraryErrors.h"
 #include "session/ComponentResult.h"
 #include "FieldIdentifiers.h"
@@ -17,7 +18,6 @@
 #include "IQuery.h"
 #include "ITableAddBatch.h"
 #include "ITableClient.h"
-#include "catalogs/PositionBlocks.h"
 #include "QueryUtils.h"
 #include "uerErrors.h"
 
@@ -35,6 +35,13 @@ int noItemsAdded(unsigned* added) {
   return 1;
 }
 
+// How a block of the collection's IDs is fetched from its component.
+auto fetchIDs(ICollectionClient* client) {
+  return [client](unsigned first, CStdVector<int>* ids) {
+    return succeeded(client->getRecordIDs(first, kPositionBlockSize, ids)) ? 1 : 0;
+  };
+}
+
 }  // namespace
 
 template <class Call>
@@ -47,11 +54,7 @@ int CItemCollection::changeContent(Call call) {
 
 void CItemCollection::clearIDCache() {
   Guard guard(m_lock);
-  CStdMap<unsigned, CStdVector<int>*>::CIterator it;
-  m_idBlocks.iterator(&it);
-  CStdVector<int>* block = nullptr;
-  while (it.next(nullptr, &block)) delete block;
-  m_idBlocks.clear();
+  m_idBlocks.clear_locked();
 }
 
 // ---- Searching
@@ -106,15 +109,11 @@ int CItemCollection::hasItem(int id, int* has) {
   *has = 0;
   {
     Guard guard(m_lock);
+    unsigned position = 0;
     if (!guard.locked()) return 0;
-    CStdMap<unsigned, CStdVector<int>*>::CIterator it;
-    m_idBlocks.iterator(&it);
-    CStdVector<int>* block = nullptr;
-    while (it.next(nullptr, &block)) {
-      if (block->contains(id)) {
-        *has = 1;
-        return 1;
-      }
+    if (m_idBlocks.position_locked(id, &position)) {
+      *has = 1;
+      return 1;
     }
   }
   int count = 0;
@@ -123,16 +122,8 @@ int CItemCollection::hasItem(int id, int* has) {
   return count == 0 || (checkConsistency(nullptr, nullptr, &client, nullptr) && succeeded(client->hasRecord(id, has)));
 }
 
-int CItemCollection::idBlock_locked(ICollectionClient* client, unsigned block, CStdVector<int>** ids) {
-  if (m_idBlocks.get(block, ids)) return 1;
-  auto* const fetched = new (std::nothrow) CStdVector<int>;
-  if (!fetched) return uerNoError(kOutOfMemory);
-  if (!succeeded(client->getRecordIDs(block * kPositionBlockSize, kPositionBlockSize, fetched)) || !m_idBlocks.put(block, fetched)) {
-    delete fetched;
-    return 0;
-  }
-  *ids = fetched;
-  return 1;
+int CItemCollection::idBlock(ICollectionClient* client, unsigned number, CPositionBlocks<int>::tBlock* ids) {
+  return m_idBlocks.block(m_lock, number, fetchIDs(client), ids);
 }
 
 // Positions are unsigned: the first and the count are taken as such.
@@ -140,12 +131,8 @@ int CItemCollection::getItemIDs(int start, int count, CStdVector<int>* ids) {
   ids->clear();
   if (count == 0) return 1;
   CInterfacePtr<ICollectionClient> client;
-  if (!checkConsistency(nullptr, nullptr, &client, nullptr)) return 0;
-  Guard guard(m_lock);
-  return guard.locked() &&
-         readPositionBlocks(
-             unsigned(start), unsigned(count),
-             [&](unsigned block, CStdVector<int>** blockIDs) { return idBlock_locked(client, block, blockIDs); }, ids);
+  return checkConsistency(nullptr, nullptr, &client, nullptr) &&
+         m_idBlocks.read(m_lock, unsigned(start), unsigned(count), fetchIDs(client), ids);
 }
 
 int CItemCollection::getItemPosition(int id, int* position) {

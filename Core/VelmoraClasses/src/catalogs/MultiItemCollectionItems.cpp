@@ -1,6 +1,6 @@
 // The multi-catalog collection's items, searches, filters and sorting
 // (CMultiItemCollection.h). Identifiers are kept in blocks of 4096
-// positions (PositionBlocks.h) until the list changes; every change that passes through here
+// positions (CPositionBlocks.h) until the list changes; every change that passes through here
 // empties them once the component has made it.
 
 #include <new>
@@ -10,6 +10,7 @@
 #include "CCthLockGuard.h"
 #include "CItemCollection.h"
 #include "CMultiItemCollection.h"
+#include "CPositionBlocks.h"
 #include "CRecordFilterSet.h"
 #include "CRecordFilterSets.h"
 #include "CVelmora.h"
@@ -17,7 +18,6 @@
 #include "session/ClassLibraryErrors.h"
 #include "session/ComponentResult.h"
 #include "IQuery.h"
-#include "catalogs/PositionBlocks.h"
 #include "QueryUtils.h"
 #include "uerErrors.h"
 #include "uiuLanguage.h"
@@ -54,11 +54,7 @@ int CMultiItemCollection::forEachMember(Call call) {
 
 void CMultiItemCollection::clearIDCache() {
   Guard guard(m_lock);
-  CStdMap<unsigned, CStdVector<tItemIdentifier>*>::CIterator it;
-  m_idBlocks.iterator(&it);
-  CStdVector<tItemIdentifier>* block = nullptr;
-  while (it.next(nullptr, &block)) delete block;
-  m_idBlocks.clear();
+  m_idBlocks.clear_locked();
 }
 
 // ---- Listing
@@ -81,32 +77,16 @@ int CMultiItemCollection::countItems(unsigned* count, unsigned* total) {
   return 1;
 }
 
-int CMultiItemCollection::idBlock_locked(ISuperCollectionClient* client, unsigned block,
-                                         CStdVector<tItemIdentifier>** identifiers) {
-  if (m_idBlocks.get(block, identifiers)) return 1;
-  auto* const fetched = new (std::nothrow) CStdVector<tItemIdentifier>;
-  if (!fetched) return uerNoError(kOutOfMemory);
-  if (!succeeded(client->getItemIdentifiers(block * kPositionBlockSize, kPositionBlockSize, fetched)) ||
-      !m_idBlocks.put(block, fetched)) {
-    delete fetched;
-    return 0;
-  }
-  *identifiers = fetched;
-  return 1;
-}
-
 int CMultiItemCollection::getItemIdentifiers(unsigned start, unsigned count,
                                              CStdVector<tItemIdentifier>* identifiers) {
   CInterfacePtr<ISuperCollectionClient> client;
   if (!checkConsistency(nullptr, &client)) return 0;
   identifiers->clear();
   if (count == 0) return 1;
-  Guard guard(m_lock);
-  return guard.locked() &&
-         readPositionBlocks(
-             start, count,
-             [&](unsigned block, CStdVector<tItemIdentifier>** entries) { return idBlock_locked(client, block, entries); },
-             identifiers);
+  const auto fetch = [&](unsigned first, CStdVector<tItemIdentifier>* block) {
+    return succeeded(client->getItemIdentifiers(first, kPositionBlockSize, block));
+  };
+  return m_idBlocks.read(m_lock, start, count, fetch, identifiers);
 }
 
 // The count is read again after each window, so that a list that shrinks
@@ -134,15 +114,11 @@ int CMultiItemCollection::hasItem(int catalogID, int itemID, int* has) {
   CInterfacePtr<CItemCollection> member;
   {
     Guard guard(m_lock);
+    unsigned position = 0;
     if (!guard.locked()) return 0;
-    CStdMap<unsigned, CStdVector<tItemIdentifier>*>::CIterator it;
-    m_idBlocks.iterator(&it);
-    CStdVector<tItemIdentifier>* block = nullptr;
-    while (it.next(nullptr, &block)) {
-      if (block->contains(wanted)) {
-        *has = 1;
-        return 1;
-      }
+    if (m_idBlocks.position_locked(wanted, &position)) {
+      *has = 1;
+      return 1;
     }
     if (!m_catalogs.get(catalogID, &member)) return 1;
   }

@@ -30,6 +30,8 @@ typedef std::function<int(unsigned index, IRecord* record)> tRecordFrameTake;
 // `fields` (null: all fields, as getRecordByID reads them) in their order,
 // and hands each to `take`, as long as their data packs together stay
 // within kCollectionRecordFrameBytes; the first is taken whatever its size.
+// An engine collection (ICollectionPrivate) reads them some at a time, each
+// group under one lock in one walk of the stored records.
 // A record the collection no longer holds, or whose user may not view it,
 // is gone. Another failure of a read ends the frame before its ID, and
 // fails the call when it is the first. *answered: the IDs taken. 1, or 0

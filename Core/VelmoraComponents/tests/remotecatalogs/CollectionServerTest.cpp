@@ -863,13 +863,13 @@ class tAlteredFrames final : public CTestCounted<IMessageSink> {
 
 class CollectionFramesTest : public CollectionProxyTest {
  protected:
-  // The three records and forty more, each with its caption; `viewedBy`
-  // gives every second of the forty a view permission of that user alone.
-  void withRecords(const std::function<void()>& body, const char* viewedBy = nullptr) {
+  // The three records and `count` more, each with its caption; `viewedBy`
+  // gives every second of them a view permission of that user alone.
+  void withRecords(const std::function<void()>& body, const char* viewedBy = nullptr, int count = 40) {
     withCollection(body, [&](ITable* records) {
       nameID = fieldID(records, g_fidRecordName);
       captionID = fieldID(records, g_fidCaption);
-      for (int index = 0; index < 40; ++index) {
+      for (int index = 0; index < count; ++index) {
         CInterfacePtr<IRecord> record;
         ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
         record->putString(nameID, CXString(("R" + std::to_string(index)).c_str()));
@@ -976,6 +976,35 @@ TEST_F(CollectionFramesTest, FramesAnswerEveryRecordAsTheOneRecordRequestDoes) {
     }
     EXPECT_EQ(kcomSuccess, remote->close());
   });
+}
+
+// A frame of more records than the server reads from the engine at once
+// (128) answers each as the one-record request does, records deleted on
+// either side of such a boundary among them.
+TEST_F(CollectionFramesTest, AFrameOfManyEngineReadsAnswersAsTheOneRecordRequestDoes) {
+  withRecords(
+      [&] {
+        LoopbackTarget* wire = nullptr;
+        CInterfacePtr<ICollectionClient> remote = proxy(&wire);
+        CInterfacePtr<ICollectionRecordBatch> batch;
+        ASSERT_TRUE(interfaceOf(static_cast<ICollectionClient*>(remote), IID_ICollectionRecordBatch, &batch));
+        for (const size_t index : {size_t(127), size_t(128), size_t(256)}) {
+          ASSERT_EQ(kcomSuccess, table->deleteRecord(ids[index])) << takeError();
+        }
+        CStdSet<unsigned> name;
+        name.add(nameID);
+        std::vector<unsigned> frames;
+        const std::vector<CInterfacePtr<IRecord>> read = framed(batch, ids, name, &frames);
+        ASSERT_EQ(ids.size(), read.size());
+        EXPECT_EQ(std::vector<unsigned>{unsigned(ids.size())}, frames);
+        for (size_t index = 0; index < ids.size(); ++index) {
+          EXPECT_EQ(recordForm(single(remote, ids[index], name)), recordForm(read[index])) << ids[index];
+        }
+        EXPECT_FALSE(read[128]);
+        EXPECT_TRUE(read[129]);
+        EXPECT_EQ(kcomSuccess, remote->close());
+      },
+      nullptr, 300);
 }
 
 // A record deleted between two frames is answered as gone, and one changed

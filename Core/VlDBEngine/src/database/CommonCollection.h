@@ -137,6 +137,7 @@ class CCommonCollection : public COrvanTarget {
   virtual int cloneCollectionFieldSorting(const _GUID& field, ITempFile* target, CCollectionSorting** sorting) = 0;
   virtual int getIDatabase(IDatabase** database) = 0;
   virtual int getITable(ITable** table) = 0;
+  virtual int getRecordsByID(const int32* recordIDs, int32 count, IIDList* fields, IRecord** records) = 0;
 
   // ---- Record events of the table
   // A new record joins a collection that holds all records (never a

@@ -77,7 +77,9 @@ class ITempFile;
   F(cloneCollectionFieldSorting, (const _GUID& field, ITempFile* target, CCollectionSorting** sorting),             \
     (field, target, sorting))                                                                                       \
   F(getIDatabase, (IDatabase** database), (database))                                                               \
-  F(getITable, (ITable** table), (table))
+  F(getITable, (ITable** table), (table))                                                                           \
+  F(getRecordsByID, (const int32* recordIDs, int32 count, IIDList* fields, IRecord** records),                      \
+    (recordIDs, count, fields, records))
 
 #define COLLECTION_INOTIFYTABLERECORDSINTERNAL_OPERATIONS(F)                                                        \
   F(recordAdded, (int recordID, IRecord* record, IPack* pack), (recordID, record, pack))                            \

@@ -86,6 +86,7 @@ class CVleCollection : public CCommonCollection {
   // 8008 when the record is not in the collection.
   int getRecordByID(int32 recordID, IIDList* fields, IRecord** record) override;
   int getRecordByID_tableAlreadyLocked(int32 recordID, IIDList* fields, IRecord** record) override;
+  int getRecordsByID(const int32* recordIDs, int32 count, IIDList* fields, IRecord** records) override;
   // A browser over those of `recordIDs` that the collection holds: the
   // caller sees no record past the restrictions of the collection.
   int getRecords(IIDList* recordIDs, IIDList* fields, IRecordBrowser** browser) override;

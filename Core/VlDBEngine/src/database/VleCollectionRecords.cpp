@@ -101,6 +101,34 @@ int CVleCollection::getRecordByID(int32 recordID, IIDList* fields, IRecord** rec
   return readUnlock() && done;
 }
 
+int CVleCollection::getRecordsByID(const int32* recordIDs, int32 count, IIDList* fields, IRecord** records) {
+  if (count < 0 || (count > 0 && (!recordIDs || !records))) return uerNoError(kdbeErrBadArgument);
+  std::fill(records, records + count, nullptr);
+  if (!checkAccessible() || !readLock()) return 0;
+  // Only the collection's own records are read: the others stay null.
+  std::vector<int32> members;
+  std::vector<size_t> places;
+  int done = checkNotClosed() && (m_table || uerNoError(kdbeErrTableClosed));
+  for (int32 i = 0; done && i < count; ++i) {
+    int present = 0, position = 0;
+    done = ok(m_recordIDs->hasID(recordIDs[i], &present, &position));
+    if (done && present) {
+      members.push_back(recordIDs[i]);
+      places.push_back(size_t(i));
+    }
+  }
+  std::vector<IRecord*> read(members.size(), nullptr);
+  done = done && (members.empty() || ok(m_table->getRecords(members.data(), int(members.size()), fields, read.data())));
+  if (!readUnlock() || !done) {
+    for (IRecord* record : read) {
+      if (record) record->Release();
+    }
+    return 0;
+  }
+  for (size_t k = 0; k < read.size(); ++k) records[places[k]] = read[k];
+  return 1;
+}
+
 int CVleCollection::getRecordByID_tableAlreadyLocked(int32 recordID, IIDList* fields, IRecord** record) {
   int present = 0, position = 0;
   CInterfacePtr<ITableBrowsingPrivate> browsing;

@@ -4,6 +4,8 @@
 
 #include "storage/CRecordFile.h"
 
+#include <algorithm>
+
 #include "indexes/BTreeIntegerIndex.h"
 #include "indexes/IntegerIndex.h"
 #include "storage/HeldUntilUnlock.h"
@@ -210,6 +212,11 @@ int CRecordFile::getValues(tdrfIndex index, int start, int* count, int* position
   return requireIndex(index, &in) && !comFailed(in->getValues(start, count, positions));
 }
 
+int CRecordFile::getKeys(tdrfIndex index, int start, int* count, u32* keys) {
+  IIntegerIndex* in = nullptr;
+  return requireIndex(index, &in) && !comFailed(in->getKeys(start, count, keys));
+}
+
 int CRecordFile::countEntries(tdrfIndex index) {
   int count = 0;
   if (m_indexes[index]) m_indexes[index]->getCount(&count);
@@ -244,6 +251,11 @@ int CRecordFile::addRecord(int id, IPack* pack) { return checkState() && drfAddR
 int CRecordFile::deleteRecord(int id) { return checkState() && drfDeleteRecord(&m_file, u32(id)); }
 int CRecordFile::updateRecord(int id, IPack* pack) { return checkState() && drfUpdateRecord(&m_file, u32(id), pack); }
 int CRecordFile::getRecord(int id, IPack** pack) { return checkState() && drfGetRecord(&m_file, u32(id), pack); }
+int CRecordFile::getRecords(const int* ids, int count, IPack** packs) {
+  if (count < 0) return uerNoError(kdbeErrBadArgument);
+  std::fill(packs, packs + count, nullptr);
+  return checkState() && drfGetRecords(&m_file, reinterpret_cast<const u32*>(ids), unsigned(count), packs);
+}
 
 int CRecordFile::beginTransaction() { return drfBeginTransaction(&m_file); }
 int CRecordFile::endTransaction() { return drfEndTransaction(&m_file); }

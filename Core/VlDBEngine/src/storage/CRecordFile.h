@@ -57,6 +57,7 @@ class CRecordFile : public COrvanTarget,
   int deleteRecord(int id);
   int updateRecord(int id, IPack* pack);
   int getRecord(int id, IPack** pack);
+  int getRecords(const int* ids, int count, IPack** packs);
   int beginTransaction();
   int endTransaction();
   int isTransactionPending(int* pending);
@@ -94,6 +95,7 @@ class CRecordFile : public COrvanTarget,
   int findGreaterEqual(tdrfIndex index, u32 key, int* found, int* exact, int* indexPosition, u32* foundKey,
                        u32* position) override;
   int getValues(tdrfIndex index, int start, int* count, int* positions) override;
+  int getKeys(tdrfIndex index, int start, int* count, u32* keys) override;
   int countEntries(tdrfIndex index) override;
   int resetIndex(tdrfIndex index) override;
   int isTempFile() override { return CAbstractFile::isTempFile(); }

@@ -5,6 +5,7 @@
 #include "storage/RecordFileFormat.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -127,6 +128,12 @@ int writeEntry(drfRecFile5Rec* file, const drfEntry5Rec& entry) {
   return writeEntryTo(file, file->logicalFile, entry.position, entry);
 }
 
+// Whether an entry read at `position` records that position and its data
+// ends within the used area.
+int entryFits(drfRecFile5Rec* file, u64 position, const drfEntry5Rec& entry) {
+  return entry.position == position && position * file->unit + kdrfEntryBytes + entry.dataLength <= usedBytes(file);
+}
+
 // The entry at `position` when it can be one: it lies inside the used area,
 // records its own position and its data ends within the used area. *valid
 // says whether it is; 0 only when the logical file cannot be read.
@@ -135,7 +142,7 @@ int readEntry(drfRecFile5Rec* file, u64 position, drfEntry5Rec* entry, int* vali
   const u64 offset = position * file->unit;
   if (position < headerUnits(file) || offset + kdrfEntryBytes > usedBytes(file)) return 1;
   if (!readWords(file, offset, &entry->position, 5)) return 0;
-  *valid = entry->position == position && offset + kdrfEntryBytes + entry->dataLength <= usedBytes(file);
+  *valid = entryFits(file, position, *entry);
   return 1;
 }
 
@@ -161,13 +168,21 @@ int findRecord(drfRecFile5Rec* file, u32 id, drfEntry5Rec* entry) {
   return (entry->flags & kdrfFlagFree) == 0 && entry->recordID == id ? 1 : DRF_DAMAGED(file);
 }
 
-// Reads the record of a valid used entry into a new record pack.
-int readRecord(drfRecFile5Rec* file, const drfEntry5Rec& entry, IPack** out) {
+// Reads the record of a valid used entry into a new record pack; its bytes
+// come from `held` (`heldBytes` read after the entry) when they are there.
+int readRecord(drfRecFile5Rec* file, const drfEntry5Rec& entry, IPack** out, const unsigned char* held = nullptr,
+               u64 heldBytes = 0) {
   CInterfacePtr<IPack> pack;
   unsigned char* data = nullptr;
-  if (comFailed(createRecPackInstance(&pack))) return 0;
+  // An empty pack takes the bytes in one allocation.
+  if (comFailed(createPackInstance(&pack))) return 0;
   if (comFailed(pack->allocPtr(entry.dataLength, &data))) return uerNoError(kdbeErrOutOfMemory);
-  int result = readBytes(file->logicalFile, data, u64(entry.position) * file->unit + kdrfEntryBytes, entry.dataLength);
+  int result = 1;
+  if (entry.dataLength <= heldBytes) {
+    std::memcpy(data, held, entry.dataLength);
+  } else {
+    result = readBytes(file->logicalFile, data, u64(entry.position) * file->unit + kdrfEntryBytes, entry.dataLength);
+  }
   const u32 sum = result ? checksumOf(data, entry.dataLength) : 0;
   pack->releasePtr();
   if (result && sum != entry.checksum) {
@@ -634,6 +649,86 @@ u64 drfFileLengthInBytes(const drfRecFile5Rec* file) { return usedBytes(file); }
 int drfGetRecord(drfRecFile5Rec* file, u32 id, IPack** pack) {
   drfEntry5Rec entry;
   return findRecord(file, id, &entry) && readRecord(file, entry, pack);
+}
+
+namespace {
+
+// The index entries read at most at once by drfGetRecords.
+constexpr u32 kIndexRun = 256;
+
+// The bytes read at once from a block's start: its entry and, for most
+// records, their data too, in one read of the logical file.
+constexpr u64 kBlockStartBytes = 512;
+
+// The stored record at `position` of the ID index, which must be `id`'s,
+// into a new pack, with the checks of findRecord and readRecord.
+int readRecordAt(drfRecFile5Rec* file, u32 id, u32 position, IPack** pack) {
+  const u64 offset = u64(position) * file->unit;
+  if (position < headerUnits(file) || offset + kdrfEntryBytes > usedBytes(file)) return DRF_DAMAGED(file);
+  unsigned char bytes[kBlockStartBytes];
+  const u64 length = std::min(kBlockStartBytes, usedBytes(file) - offset);
+  if (comFailed(file->logicalFile->readBytes(bytes, offset, int(length)))) return 0;
+  u32 words[5];
+  std::memcpy(words, bytes, sizeof words);
+  if (file->owner->isSwapped()) swap32Array(words, 5);
+  const drfEntry5Rec entry{words[0], words[1], words[2], words[3], words[4]};
+  if (!entryFits(file, position, entry) || (entry.flags & kdrfFlagFree) != 0 || entry.recordID != id) {
+    return DRF_DAMAGED(file);
+  }
+  return readRecord(file, entry, pack, bytes + kdrfEntryBytes, length - kdrfEntryBytes);
+}
+
+int getRecordsInto(drfRecFile5Rec* file, const u32* ids, unsigned count, IPack** packs) {
+  u32 keys[kIndexRun];
+  int positions[kIndexRun];
+  for (unsigned next = 0; next < count;) {
+    assert(next == 0 || ids[next - 1] < ids[next]);
+    int found = 0, exact = 0, start = 0;
+    u32 key = 0, position = 0;
+    if (!file->owner->findGreaterEqual(kdrfRecordIDIndex, ids[next], &found, &exact, &start, &key, &position)) {
+      return 0;
+    }
+    if (!found) return 1;
+    // One entry per stored ID: the IDs up to ids[next] + run - 1 lie within
+    // the run's entries, so a sparse set reads no more than it needs.
+    unsigned last = next;
+    while (last + 1 < count && ids[last + 1] - ids[next] < kIndexRun) ++last;
+    int run = int(std::min<u64>(u64(ids[last]) - ids[next] + 1, kIndexRun));
+    int values = run;
+    if (!file->owner->getKeys(kdrfRecordIDIndex, start, &run, keys) ||
+        !file->owner->getValues(kdrfRecordIDIndex, start, &values, positions) || values != run) {
+      return 0;
+    }
+    if (run == 0) return DRF_DAMAGED(file);
+    // A merge of the sorted IDs with the run's keys.
+    int at = 0;
+    while (next <= last && at < run) {
+      if (keys[at] < ids[next]) {
+        ++at;
+      } else if (keys[at] > ids[next]) {
+        ++next;
+      } else if (!readRecordAt(file, ids[next], u32(positions[at]), &packs[next])) {
+        return 0;
+      } else {
+        ++next;
+        ++at;
+      }
+    }
+    // The run ended before ids[last]: the next search starts where it ended.
+  }
+  return 1;
+}
+
+}  // namespace
+
+int drfGetRecords(drfRecFile5Rec* file, const u32* ids, unsigned count, IPack** packs) {
+  std::fill(packs, packs + count, nullptr);
+  if (getRecordsInto(file, ids, count, packs)) return 1;
+  for (unsigned i = 0; i < count; ++i) {
+    if (packs[i]) packs[i]->Release();
+    packs[i] = nullptr;
+  }
+  return 0;
 }
 
 int drfAddRecord(drfRecFile5Rec* file, u32 id, IPack* pack) {

@@ -61,8 +61,9 @@ class CRecordFileOwner {
   // its stored position.
   virtual int findGreaterEqual(tdrfIndex index, u32 key, int* found, int* exact, int* indexPosition, u32* foundKey,
                                u32* position) = 0;
-  // Up to *count stored positions from index position `start`.
+  // Up to *count stored positions, or keys, from index position `start`.
   virtual int getValues(tdrfIndex index, int start, int* count, int* positions) = 0;
+  virtual int getKeys(tdrfIndex index, int start, int* count, u32* keys) = 0;
   virtual int countEntries(tdrfIndex index) = 0;
   virtual int resetIndex(tdrfIndex index) = 0;
   virtual int isTempFile() = 0;
@@ -137,6 +138,10 @@ u64 drfFileLengthInBytes(const drfRecFile5Rec* file);
 // 8008 for an ID that is not stored; a checksum mismatch raises 8003 (8067)
 // with the ID as parameter and reports nothing.
 int drfGetRecord(drfRecFile5Rec* file, u32 id, IPack** pack);
+// The records of `ids` (`count` of them, ascending) into packs[i], each as
+// drfGetRecord reads it, in one walk of the ID index; null for an ID that
+// is not stored. A failure leaves every pack null. REQUIRES: `packs` has room for `count`.
+int drfGetRecords(drfRecFile5Rec* file, const u32* ids, unsigned count, IPack** packs);
 // `id` must not be stored yet (8010 otherwise).
 int drfAddRecord(drfRecFile5Rec* file, u32 id, IPack* pack);
 int drfUpdateRecord(drfRecFile5Rec* file, u32 id, IPack* pack);

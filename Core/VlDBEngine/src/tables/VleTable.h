@@ -175,6 +175,11 @@ class CVleTable : public CCommonTable {
   // is and the logical files are taken as open.
   int getRecord(int id, IIDList* fields, IRecord** record) override;
   int getRecord(int id, IIDList* fields, IRecord** record, int searchInProgress);
+  // The records of `ids` as getRecord reads each, under one read lock and
+  // in one walk of the record file, into records[i]: null for an ID that
+  // is not stored or whose record the user may not view (not reported as
+  // unreadable). A failure leaves every record null.
+  int getRecords(const int* ids, int count, IIDList* fields, IRecord** records);
   // Builds the field's indexes aside and commits them; see ITableServer.
   // While it runs, the published field-rebuild state lets record changes
   // reach the index being built. A canceled pass commits nothing and fails
@@ -791,16 +796,30 @@ class CVleTable : public CCommonTable {
   // The stored pack of record `id`; a failed read is reported as
   // unreadable.
   int readStoredPack(int id, IPack** pack);
+  // What a read asks of each record: every stored field (no list), or the
+  // stored fields `ids` (ascending) and the extras.
+  struct tFieldRequest {
+    int all = 1;
+    std::vector<int> ids;
+    tRecordExtras extras;
+  };
+  // The request of the requested-field list `requested` (may be null).
+  static int fieldRequestOf(IIDList* requested, tFieldRequest* request);
   // Leaves in a stored pack, which must be the read's own, the items that
-  // `requested` asks for (all without a list), its permissions converted;
-  // *left receives the requested fields that it does not hold.
-  int selectFields(IPack* stored, IIDList* requested, std::vector<int>* left, tRecordExtras* extras);
+  // `request` asks for, its permissions converted; *left receives the
+  // requested fields that it does not hold.
+  int selectFields(IPack* stored, const tFieldRequest& request, std::vector<int>* left);
   int addRecordExtras(IRecord* record, int id, const std::vector<int>& left, const tRecordExtras& extras);
   // The record a read of `fields` hands out, made from the stored pack.
   int recordOfPack(int id, IPack* stored, IIDList* fields, IRecord** record, int searchInProgress);
+  // The same for `request` (null: the stored pack as it is, no extras).
+  int recordOf(int id, IPack* stored, const tFieldRequest* request, IRecord** record);
   // The read of a caller: a record the current user may not view fails as
   // a missing one. One read of the stored record serves both.
   int readVisibleRecord_alreadyLocked(int id, IIDList* fields, IRecord** record);
+  // Those of getRecords, into (*records)[i], which must be empty.
+  int readVisibleRecords_alreadyLocked(const int* ids, int count, IIDList* fields,
+                                       std::vector<CInterfacePtr<IRecord>>* records);
   int callerUsesUTC();
   // The last client release that uses local time, and the last format
   // version that stores it.

@@ -300,19 +300,28 @@ int CVleTable::readStoredPack(int id, IPack** pack) {
   return !comFailed(records->getRecord(id, pack)) || reportUnreadableRecord(id);
 }
 
-int CVleTable::selectFields(IPack* stored, IIDList* requested, std::vector<int>* left, tRecordExtras* extras) {
-  extras->categories = 1;
-  if (!requested) return downgradePermissionsPack(stored);
+int CVleTable::fieldRequestOf(IIDList* requested, tFieldRequest* request) {
+  *request = tFieldRequest();
+  if (!requested) return 1;
+  request->all = 0;
   // The categories come with the extras: asked for by ID, they are no field
   // left without a value.
-  if (!requestedIDs(requested, left)) return 0;
-  extras->categories = !takeOut(left, kWithoutCategories);
-  takeOut(left, kCategoriesField);
-  extras->recordID = takeOut(left, kRecordIDField);
-  extras->catalogName = takeOut(left, kCatalogNameField);
+  std::vector<int>* const ids = &request->ids;
+  if (!requestedIDs(requested, ids)) return 0;
+  request->extras.categories = !takeOut(ids, kWithoutCategories);
+  takeOut(ids, kCategoriesField);
+  request->extras.recordID = takeOut(ids, kRecordIDField);
+  request->extras.catalogName = takeOut(ids, kCatalogNameField);
+  return 1;
+}
+
+int CVleTable::selectFields(IPack* stored, const tFieldRequest& request, std::vector<int>* left) {
+  left->clear();
+  if (request.all) return downgradePermissionsPack(stored);
+  const std::vector<int>& ids = request.ids;
   // The stored items asked for stay, in their order, each moved once; the
-  // others go without being read. Found fields leave the list.
-  std::vector<char> found(left->size(), 0);
+  // others go without being read.
+  std::vector<char> found(ids.size(), 0);
   unsigned size = 0;
   unsigned char* bytes = nullptr;
   u32 length = 0;
@@ -320,22 +329,20 @@ int CVleTable::selectFields(IPack* stored, IIDList* requested, std::vector<int>*
   // The stored pack is this read's own: its bytes are reworked in place.
   if (comFailed(stored->getSize(&size)) || comFailed(stored->allocPtr(size, &bytes))) return 0;
   const int kept = upkRecKeepItemsWith(bytes, size, [&](u32 key) {
-    if (key == kCategoriesField) return extras->categories;
+    if (key == kCategoriesField) return request.extras.categories;
     if (key == kPermissionsField) return permissions = 1;
-    const auto at = std::lower_bound(left->begin(), left->end(), int(key));
-    if (at == left->end() || *at != int(key)) return 0;
-    found[size_t(at - left->begin())] = 1;
+    const auto at = std::lower_bound(ids.begin(), ids.end(), int(key));
+    if (at == ids.end() || *at != int(key)) return 0;
+    found[size_t(at - ids.begin())] = 1;
     return 1;
   }, &length);
   stored->releasePtr();
   if (!kept || comFailed(stored->allocPtr(length, &bytes))) return 0;
   stored->releasePtr();
   if (permissions && !downgradePermissionsPack(stored)) return 0;
-  size_t remaining = 0;
-  for (size_t index = 0; index < left->size(); ++index) {
-    if (!found[index]) (*left)[remaining++] = (*left)[index];
+  for (size_t index = 0; index < ids.size(); ++index) {
+    if (!found[index]) left->push_back(ids[index]);
   }
-  left->resize(remaining);
   return 1;
 }
 
@@ -350,13 +357,18 @@ int CVleTable::addRecordExtras(IRecord* record, int id, const std::vector<int>& 
 }
 
 int CVleTable::recordOfPack(int id, IPack* stored, IIDList* fields, IRecord** record, int searchInProgress) {
+  tFieldRequest request;
+  if (searchInProgress) return recordOf(id, stored, nullptr, record);
+  return fieldRequestOf(fields, &request) && recordOf(id, stored, &request, record);
+}
+
+int CVleTable::recordOf(int id, IPack* stored, const tFieldRequest* request, IRecord** record) {
   *record = nullptr;
   CInterfacePtr<IRecord> made;
   std::vector<int> left;
-  tRecordExtras extras;
-  if (!searchInProgress && !selectFields(stored, fields, &left, &extras)) return 0;
+  if (request && !selectFields(stored, *request, &left)) return 0;
   if (comFailed(createRecordInstance(&made)) || comFailed(made->putDataPack(stored))) return 0;
-  if (!searchInProgress && !addRecordExtras(made, id, left, extras)) return 0;
+  if (request && !addRecordExtras(made, id, left, request->extras)) return 0;
   if (comFailed(made->setID(id))) return 0;
   *record = made.detach();
   return 1;
@@ -392,6 +404,65 @@ int CVleTable::getRecord(int id, IIDList* fields, IRecord** record, int searchIn
 }
 
 int CVleTable::getRecord(int id, IIDList* fields, IRecord** record) { return getRecord(id, fields, record, 0); }
+
+int CVleTable::getRecords(const int* ids, int count, IIDList* fields, IRecord** records) {
+  if (count < 0 || (count > 0 && (!ids || !records))) return uerNoError(kdbeErrBadArgument);
+  std::fill(records, records + count, nullptr);
+  if (count == 0) return 1;
+  std::vector<CInterfacePtr<IRecord>> read(static_cast<size_t>(count));
+  if (!readLock()) return 0;
+  const int got = checkState() && logicalFilesOpen() && readVisibleRecords_alreadyLocked(ids, count, fields, &read);
+  if (!readUnlock() || !got) return 0;
+  for (size_t i = 0; i < read.size(); ++i) records[i] = read[i].detach();
+  return 1;
+}
+
+int CVleTable::readVisibleRecords_alreadyLocked(const int* ids, int count, IIDList* fields,
+                                                std::vector<CInterfacePtr<IRecord>>* records) {
+  // The IDs in the record file's order (unsigned), each once, with the
+  // places the caller gave them.
+  std::vector<std::pair<u32, size_t>> order(static_cast<size_t>(count));
+  for (size_t i = 0; i < order.size(); ++i) order[i] = {u32(ids[i]), i};
+  std::sort(order.begin(), order.end());
+  std::vector<int> stored;
+  for (const auto& [id, place] : order) {
+    if (stored.empty() || u32(stored.back()) != id) stored.push_back(int(id));
+  }
+  // The fields asked for are the same for every record.
+  tFieldRequest request;
+  if (!fieldRequestOf(fields, &request)) return 0;
+  std::vector<IPack*> packs(stored.size(), nullptr);
+  CInterfacePtr<IRecordFile> file;
+  if (!standardRecordFile(&file) || comFailed(file->getRecords(stored.data(), int(stored.size()), packs.data()))) {
+    return 0;
+  }
+  // The packs' references pass to `owned`.
+  std::vector<CInterfacePtr<IPack>> owned(packs.size());
+  for (size_t i = 0; i < packs.size(); ++i) {
+    IPack** slot = &owned[i];
+    *slot = packs[i];
+  }
+  size_t at = 0;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const auto [id, place] = order[k];
+    if (k > 0 && order[k - 1].first != id) ++at;
+    CInterfacePtr<IPack> pack = owned[at];
+    if (!pack) continue;
+    // Each record made reworks its pack in place: each of an ID asked for
+    // more than once gets a copy of its own.
+    const int repeated = (k > 0 && order[k - 1].first == id) || (k + 1 < order.size() && order[k + 1].first == id);
+    if (repeated && comFailed(owned[at]->createCopy(&pack))) return 0;
+    int visible = 0;
+    if (!mayView(pack, &visible)) return 0;
+    if (!visible) continue;
+    CInterfacePtr<IRecord>& record = (*records)[place];
+    if (!recordOf(int(id), pack, &request, &record) || !hideForeignTriggers(record) ||
+        !adjustDateValues(record, 1)) {
+      return 0;
+    }
+  }
+  return 1;
+}
 
 int CVleTable::getRecord_searchInProgress(int id, IIDList* fields, IRecord** record) {
   return getRecord(id, fields, record, 1);

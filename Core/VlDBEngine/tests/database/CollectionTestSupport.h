@@ -180,6 +180,7 @@ class TestCollection : public CCommonCollection {
   int clone(ICollection**) override TEST_COLLECTION_NOT_BUILT;
   int findAll_tableAlreadyLocked() override TEST_COLLECTION_NOT_BUILT;
   int getRecordByID_tableAlreadyLocked(int32, IIDList*, IRecord**) override TEST_COLLECTION_NOT_BUILT;
+  int getRecordsByID(const int32*, int32, IIDList*, IRecord**) override TEST_COLLECTION_NOT_BUILT;
   int getPrincipalTableName_tableAlreadyLocked(CXString*) override TEST_COLLECTION_NOT_BUILT;
   int cloneCollectionFieldSorting(const _GUID&, ITempFile*, CCollectionSorting**) override TEST_COLLECTION_NOT_BUILT;
   int getIDatabase(IDatabase**) override TEST_COLLECTION_NOT_BUILT;

@@ -222,6 +222,7 @@ class EnumCollection : public ICollection, public ICollectionPrivate {
 #undef ENUM_COLLECTION_UNUSED
   tResultCode getIDatabase(IDatabase** database) override { return m_private->getIDatabase(database); }
   tResultCode getITable(ITable** table) override { return m_private->getITable(table); }
+  tResultCode getRecordsByID(const int32*, int32, IIDList*, IRecord**) override { return kcomNotImplemented; }
 
   // As the collection builds it, over the table with the value list.
   tResultCode cloneCollectionFieldSorting(const _GUID& field, ITempFile* target,

@@ -95,6 +95,32 @@ TEST_F(VleCollectionTest, BadRangesAndPositionsFailAndLoadNothing) {
   EXPECT_EQ(tIDs{}, idsOf(empty, 0, 10));
 }
 
+// Records read many at once are the collection's members as a read of each
+// gives them; an ID the collection does not hold, or that no record has,
+// is null.
+TEST_F(VleCollectionTest, ManyRecordsReadAtOnceAreTheMembersAsEachReadGivesThem) {
+  CVleCollection* const collection = collectionOf(query("A"));
+  const std::vector<int32> asked = {records[4], records[1], records[0], records[0], records[4] + 1000};
+  std::vector<IRecord*> read(asked.size(), nullptr);
+  ASSERT_EQ(1, collection->getRecordsByID(asked.data(), int32(asked.size()), nullptr, read.data())) << takeError();
+  for (size_t index = 0; index < asked.size(); ++index) {
+    CInterfacePtr<IRecord> alone, many;
+    IRecord** slot = &many;
+    *slot = read[index];
+    if (!collection->getRecordByID(asked[index], nullptr, &alone)) {
+      EXPECT_EQ(unsigned(kdbeErrNotFound), takeError()) << asked[index];
+      EXPECT_FALSE(many) << asked[index];
+      continue;
+    }
+    ASSERT_TRUE(many) << asked[index];
+    CInterfacePtr<IPack> expected, got;
+    ASSERT_EQ(kcomSuccess, alone->getDataPack(&expected));
+    ASSERT_EQ(kcomSuccess, many->getDataPack(&got));
+    EXPECT_EQ(bytesOf(expected), bytesOf(got)) << asked[index];
+  }
+  EXPECT_EQ(1, collection->getRecordsByID(nullptr, 0, nullptr, nullptr));
+}
+
 // ---- Adding, removing and moving, with the base's events
 
 TEST_F(VleCollectionTest, AddedRecordsAreAnnouncedAtTheirDisplayPositions) {

@@ -400,6 +400,88 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordFileFitTest,
                                          tFitCase{"BigSplit", kBigUnits, 600, 236, true, 512, 492}),
                          [](const testing::TestParamInfo<tFitCase>& info) { return std::string(info.param.name); });
 
+// ---- Many records in one walk
+
+// The stored bytes of each pack, "" for a null one, and the packs released.
+std::vector<std::string> bytesOfAll(std::vector<IPack*>* packs) {
+  std::vector<std::string> bytes;
+  for (IPack*& read : *packs) {
+    bytes.push_back(read ? bytesOf(read) : std::string());
+    if (read) read->Release();
+    read = nullptr;
+  }
+  return bytes;
+}
+
+struct tManyCase {
+  const char* name;
+  std::vector<int> ids;  // ascending
+};
+
+class RecordFileManyTest : public RecordFileTest, public testing::WithParamInterface<tManyCase> {};
+
+// Records 1 to 600 but every seventh, and a few far apart; the walk reads
+// the ID index in runs of 256 entries at most.
+TEST_P(RecordFileManyTest, ReadsEqualTheOneByOneReads) {
+  tRecordFile file = bind(false);
+  for (int id = 1; id <= 600; ++id) {
+    if (id % 7 != 0) {
+      ASSERT_EQ(kcomSuccess, file->addRecord(id, pack(24 + unsigned(id % 50), id))) << takeError();
+    }
+  }
+  for (int id : {1000, 1256, 1257, 5000}) ASSERT_EQ(kcomSuccess, file->addRecord(id, pack(64, id)));
+  const std::vector<int>& ids = GetParam().ids;
+  std::vector<std::string> expected;
+  for (int id : ids) {
+    unsigned error = 0;
+    expected.push_back(record(file, id, &error));
+    if (expected.back().empty()) {
+      EXPECT_EQ(8008u, error) << id;
+    }
+  }
+  std::vector<IPack*> packs(ids.size() + 1, nullptr);
+  ASSERT_EQ(kcomSuccess, file->getRecords(ids.data(), int(ids.size()), packs.data())) << takeError();
+  EXPECT_FALSE(packs.back());
+  packs.pop_back();
+  EXPECT_EQ(expected, bytesOfAll(&packs));
+  EXPECT_EQ(0, damage.reports);
+}
+
+std::vector<int> idRange(int first, int last) {
+  std::vector<int> ids;
+  for (int id = first; id <= last; ++id) ids.push_back(id);
+  return ids;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, RecordFileManyTest,
+    testing::Values(tManyCase{"None", {}}, tManyCase{"One", {5}}, tManyCase{"OneDeleted", {7}},
+                    tManyCase{"EveryStoredAndDeleted", idRange(1, 600)}, tManyCase{"ARun", idRange(100, 355)},
+                    tManyCase{"ARunAndOne", idRange(100, 356)},
+                    tManyCase{"GapsAroundARun", {10, 265, 266, 521, 522}},
+                    tManyCase{"FarApart", {3, 999, 1000, 1256, 1257, 4999, 5000}},
+                    tManyCase{"PastTheLast", {599, 600, 601, 6000, 7000}}),
+    [](const testing::TestParamInfo<tManyCase>& info) { return std::string(info.param.name); });
+
+// A damaged record among many fails the call with the record's ID, and no
+// pack is left to the caller.
+TEST_F(RecordFileTest, ADamagedRecordAmongManyFailsTheirRead) {
+  tRecordFile file = bind(false);
+  for (int id = 1; id <= 3; ++id) ASSERT_EQ(kcomSuccess, file->addRecord(id, pack(100, id)));
+  tLogicalFile logical = logicalFile(*catalogFile, file.lf);
+  // The blocks follow the header's unit, one 256-byte unit each.
+  const u64 byte = 2 * 256 + 20 + 50;
+  const std::string spoiled(1, char(readBack(logical, byte, 1)[0] ^ 0x5A));
+  ASSERT_EQ(kcomSuccess, logical->writeBytes(reinterpret_cast<const unsigned char*>(spoiled.data()), byte, 1));
+  const int ids[] = {1, 2, 3};
+  IPack* packs[3] = {};
+  EXPECT_EQ(kcomFailure, file->getRecords(ids, 3, packs));
+  EXPECT_EQ("2", pendingErrorParam());
+  EXPECT_EQ(8003u, takeError());
+  EXPECT_EQ(nullptr, packs[0]);
+  EXPECT_EQ(nullptr, packs[2]);
+}
+
 // ---- Damage
 
 TEST_P(RecordFileUnitsTest, AChecksumMismatchFailsTheReadWithoutANotice) {

@@ -137,6 +137,7 @@ class ScriptedSource : public ITablePrivate, public ITableBrowsing {
   SCRIPTED_SOURCE_UNUSED(countRecords, (int, unsigned*), ())
   SCRIPTED_SOURCE_UNUSED(readLock, (), ())
   SCRIPTED_SOURCE_UNUSED(readUnlock, (), ())
+  SCRIPTED_SOURCE_UNUSED(getRecords, (const int*, int, IIDList*, IRecord**), ())
 #undef SCRIPTED_SOURCE_UNUSED
 
   int reads = 0;

@@ -774,6 +774,68 @@ TEST_F(VleTableRecordRightsTest, ARecordTheUserMayNotViewAnswersAsOneThatDoesNot
   EXPECT_EQ(0, has);
 }
 
+// What a read of one record gave: its ID and stored bytes, "gone" for a
+// read that failed as for a missing record.
+std::string readText(IRecord* record) {
+  if (!record) return "gone";
+  CInterfacePtr<IPack> data;
+  int id = 0;
+  record->getID(&id);
+  EXPECT_EQ(kcomSuccess, record->getDataPack(&data));
+  return std::to_string(id) + ":" + bytesOf(data);
+}
+
+// Many records read at once, in the caller's order with repeats, deleted,
+// missing and other users' records among them, give what reading each
+// alone gives: a record the user may not view or that is gone is null,
+// triggers of others hidden, and the requested fields alike.
+TEST_F(VleTableRecordRightsTest, ManyReadsEqualTheOneByOneReads) {
+  std::vector<int> ids;
+  // Ann may view the even ones alone.
+  for (int i = 0; i < 20; ++i) {
+    CInterfacePtr<IRecord> record = newRecord(CXString(("photo " + std::to_string(i)).c_str()), i);
+    if (i % 2 == 0) {
+      ASSERT_EQ(1, CVleTable::putPermissionsPackToRecord(record, permissionsPack({{kAnn, "$ViewItem"}})));
+    }
+    ids.push_back(add(record));
+  }
+  const int bobs = addBobsRecord();
+  ASSERT_EQ(1, table->deleteRecord(ids[3])) << takeError();
+  grant({"$ModifyItem"});
+  SessionScope current(&user);
+  const std::vector<int> asked = {ids[19], bobs, ids[0], ids[3], bobs + 1000, ids[7], ids[0], ids[12], -5};
+  for (const std::vector<unsigned>& fields :
+       std::vector<std::vector<unsigned>>{{}, {kTitle, 99, kRecordID, kCatalogName, kWithoutCategories}}) {
+    CInterfacePtr<IIDList> list;
+    if (!fields.empty()) {
+      ASSERT_EQ(kcomSuccess, createMemIDListInstance(&list));
+      for (const unsigned field : fields) list->addID(int(field), nullptr, nullptr);
+    }
+    std::vector<std::string> expected, got;
+    for (const int id : asked) {
+      CInterfacePtr<IRecord> record;
+      if (!table->getRecord(id, list, &record)) {
+        EXPECT_EQ(unsigned(kdbeErrNotFound), takeError()) << id;
+      }
+      expected.push_back(readText(record));
+    }
+    std::vector<IRecord*> records(asked.size(), nullptr);
+    ASSERT_EQ(1, table->getRecords(asked.data(), int(asked.size()), list, records.data())) << takeError();
+    for (IRecord* record : records) {
+      got.push_back(readText(record));
+      if (record) record->Release();
+    }
+    for (size_t index = 0; index < asked.size(); ++index) {
+      EXPECT_EQ(expected[index], got[index]) << "record " << asked[index] << ", " << fields.size() << " fields";
+    }
+    EXPECT_EQ("gone", got[1]) << "bob's record";
+    EXPECT_EQ("gone", got[5]) << "an odd one";
+    EXPECT_NE("gone", got[2]) << "an even one";
+  }
+  // None asked: nothing read, success.
+  EXPECT_EQ(1, table->getRecords(nullptr, 0, nullptr, nullptr));
+}
+
 TEST_F(VleTableRecordRightsTest, AReadShowsTheTriggersGetTriggersShowsAndAnUpdateKeepsForeignOnes) {
   const int id = addBobsRecord();
   grant({"$ViewItem", "$ModifyItem", "$ModifyItemTriggers"});
