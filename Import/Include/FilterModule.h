@@ -236,6 +236,11 @@ class CFilterModule : public COrvanTarget {
   // (ICompoundDocumentFilter.h) the filter manager has loaded, with the
   // thread's errors silenced; kcomFailure when a step fails.
   tResultCode getThumbnailFromThumbsDB(IAssetAccess* folder, IPixmap** thumbnail);
+  // The path of the file that `asset` itself is (a file store's access,
+  // or one naming its file's access): false for any other asset. Unlike
+  // getAssetAsFile, it takes any asset, not only one the filter manager
+  // handed in, and never makes a copy.
+  static bool pathOfFileAsset(IAssetAccess* asset, osFileSpec* path);
 
   ORVAN_BEGIN_INTERFACE_PART(IPlugInModule, IPlugInModule)
   tResultCode initialize(IUnknown* host, IOptions* options) override;

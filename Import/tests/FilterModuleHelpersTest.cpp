@@ -867,6 +867,29 @@ TEST_F(FilterModuleTempAssets, AnAssetBecomesAFileItselfOrThroughATemporaryCopy)
   EXPECT_EQ(1u, file.count());
 }
 
+TEST_F(FilterModuleTempAssets, OnlyAFileItselfHasAPathAndNothingIsCopied) {
+  CFileAsset file("/srv/pictures/a.tif", "tif");
+  CMultiTypeDouble overFile(&file);
+  manager.copy = &copy;
+  const struct {
+    const char* what;
+    IAssetAccess* asset;
+    bool found;
+    std::string path;
+  } cases[] = {
+      {"a file", &file, true, "/srv/pictures/a.tif"},
+      {"a wrapper, which the filter manager alone may unwrap", &overFile, false, ""},
+      {"no asset", nullptr, false, ""},
+  };
+  for (const auto& c : cases) {
+    osFileSpec path;
+    EXPECT_EQ(c.found, CFilterModule::pathOfFileAsset(c.asset, &path)) << c.what;
+    EXPECT_EQ(c.path, utf8Of(path)) << c.what;
+  }
+  EXPECT_TRUE(manager.copied.empty());
+  EXPECT_EQ(1u, file.count());
+}
+
 TEST_F(FilterModuleTempAssets, AFileForAFileTypeIsAnEmptyTemporaryAssetWithItsExtension) {
   manager.temporary = &temporary;
   manager.copy = &copy;

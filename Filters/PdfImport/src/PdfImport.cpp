@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 #include "AssetInformationText.h"
 #include "CInterfacePtr.h"
@@ -20,7 +22,9 @@
 #include "ModuleIdentity.h"
 #include "PdfDocument.h"
 #include "PdfImportSettings.h"
+#include "PdfPageTexts.h"
 #include "PdfPagesPixmap.h"
+#include "PdfStore.h"
 #include "PdfStructure.h"
 #include "PopplerMessages.h"
 #include "RasterFilterOptions.h"
@@ -203,6 +207,7 @@ tResultCode CPdfImport::readAssetInformation(IAssetAccess* asset, unsigned forma
   const CXString subject = libraryMessageSubject(asset);
   const tPdfStructure structure = readPdfStructure(asset);
   CXString problem = structureProblem(structure);
+  std::optional<tPdfPageText> keptPage = takeKeptPageText(asset);
   CPopplerMessages messages;
   const std::shared_ptr<CPdfDocument> document = openDocument(asset);
   if (!document) {
@@ -215,11 +220,36 @@ tResultCode CPdfImport::readAssetInformation(IAssetAccess* asset, unsigned forma
   } else {
     if (problem.isEmpty() && messages.count() != 0) problem = moduleText(kDamagedString, popplerSaid(messages));
     messages.logAndClear(subject);
-    readDocument(*document, settings, subject, &messages, info);
+    tPdfPageReading reading{subject, &messages, keptPage ? &*keptPage : nullptr, {}, false};
+    if (!keptPage) reading.keepPages = fileIdentity(asset, &reading.file);
+    readDocument(*document, settings, &reading, info);
   }
   messages.logAndClear(subject);
   reportReadProblem(info, problem);
   return kcomSuccess;
+}
+
+bool CPdfImport::fileIdentity(IAssetAccess* asset, tPdfFileIdentity* identity) {
+  const CFilterAssetFile file(*this, asset, false);
+  return file.ok() && pdfFileIdentity(file.path(), identity);
+}
+
+std::optional<tPdfPageText> CPdfImport::takeKeptPageText(IAssetAccess* asset) {
+  CuerSilentScope silent;
+  CInterfacePtr<IPDFAssetAccess> page;
+  if (asset->QueryInterface(IID_IPDFAssetAccess, reinterpret_cast<void**>(&page)) != kcomSuccess || !page) {
+    return std::nullopt;
+  }
+  unsigned number = 0;
+  CInterfacePtr<IAssetAccess> host;
+  osFileSpec path;
+  tPdfFileIdentity file;
+  tPdfPageText text;
+  if (page->getPage(&number) != kcomSuccess || number == 0 || page->getHostAsset(&host) != kcomSuccess || !host ||
+      !pathOfFileAsset(host, &path) || !pdfFileIdentity(path, &file) || !CPdfPageTexts::shared().take(file, number - 1, &text)) {
+    return std::nullopt;
+  }
+  return text;
 }
 
 std::shared_ptr<CPdfDocument> CPdfImport::openDocument(IAssetAccess* asset) {
@@ -250,8 +280,8 @@ void CPdfImport::readStructure(const tPdfStructure& structure, IAssetInformation
   setFieldString(info, g_fidPDFVersion, CXString(version.c_str()));
 }
 
-void CPdfImport::readDocument(const CPdfDocument& document, const CPdfImportSettings& settings, const CXString& subject,
-                              CPopplerMessages* messages, IAssetInformation* info) {
+void CPdfImport::readDocument(const CPdfDocument& document, const CPdfImportSettings& settings,
+                              tPdfPageReading* reading, IAssetInformation* info) {
   for (const auto& entry : kInfoTexts) setFieldString(info, *entry.field, document.info(entry.key));
   for (const auto& entry : kInfoDates) {
     u32 seconds = 0;
@@ -267,13 +297,23 @@ void CPdfImport::readDocument(const CPdfDocument& document, const CPdfImportSett
   if (document.encrypted()) {
     reportReadProblem(info, moduleText(kEncryptedString));
   } else {
-    readText(document, settings, subject, messages, info);
+    readText(document, settings, reading, info);
   }
   readThumbnail(document, info);
 }
 
-void CPdfImport::readText(const CPdfDocument& document, const CPdfImportSettings& settings, const CXString& subject,
-                          CPopplerMessages* messages, IAssetInformation* info) {
+tPdfPageText CPdfImport::readPage(const CPdfDocument& document, unsigned index, tPdfPageReading* reading) {
+  if (reading->given && index == 0 && document.pageCount() == 1) return std::move(*reading->given);
+  tPdfPageText page{document.pageText(index), CXString()};
+  if (reading->messages->count() != 0) {
+    page.damage = popplerSaid(*reading->messages);
+    reading->messages->logAndClear(reading->subject);
+  }
+  return page;
+}
+
+void CPdfImport::readText(const CPdfDocument& document, const CPdfImportSettings& settings, tPdfPageReading* reading,
+                          IAssetInformation* info) {
   const int64 budget = settings.textBudget();
   const bool wantText = budget != 0 && canSet(info, g_fidDocumentText);
   const bool wantWords = canSet(info, g_fidNumberOfWords);
@@ -285,21 +325,22 @@ void CPdfImport::readText(const CPdfDocument& document, const CPdfImportSettings
   u64 words = 0;
   unsigned damagedPages = 0;
   CXString firstDamage;
+  std::vector<tPdfPageText> kept;
   for (unsigned index = 0; index < pages; ++index) {
     const bool textFull = !wantText || (budget > 0 && text.length() >= u64(budget));
     if (textFull && !counting) break;
-    const CXString page = document.pageText(index);
-    if (messages->count() != 0) {
-      if (damagedPages++ == 0) {
-        firstDamage = moduleText(kDamagedPageString, numberText(index + 1), popplerSaid(*messages));
-      }
-      messages->logAndClear(subject);
+    tPdfPageText page = readPage(document, index, reading);
+    if (!page.damage.isEmpty() && damagedPages++ == 0) {
+      firstDamage = moduleText(kDamagedPageString, numberText(index + 1), page.damage);
     }
-    words += countWords(page);
-    if (textFull) continue;
-    if (!text.isEmpty()) text.append(CXString('\r'));
-    text.append(budget > 0 ? cutTo(page, u64(budget) - text.length()) : page);
+    words += countWords(page.text);
+    if (!textFull) {
+      if (!text.isEmpty()) text.append(CXString('\r'));
+      text.append(budget > 0 ? cutTo(page.text, u64(budget) - text.length()) : page.text);
+    }
+    if (reading->keepPages) kept.push_back(std::move(page));
   }
+  if (reading->keepPages) CPdfPageTexts::shared().keep(reading->file, std::move(kept));
   if (wantText) setFieldString(info, g_fidDocumentText, budget > 0 ? cutTo(text, u64(budget)) : text);
   if (counting) info->setFieldIntegerValue(g_fidNumberOfWords, int(std::min<u64>(words, 0x7FFFFFFF)));
   if (damagedPages > 1) {

@@ -26,16 +26,31 @@
 #define PDF_IMPORT_H
 
 #include <memory>
+#include <optional>
 
 #include "COrvanObjectFactory.h"
 #include "CXString.h"
 #include "FilterModule.h"
 #include "PdfFilterClassID.h"
+#include "PdfPageTexts.h"
 
 class CPdfDocument;
 class CPdfImportSettings;
 class CPopplerMessages;
 struct tPdfStructure;
+
+// How a document's pages are read for one record.
+struct tPdfPageReading {
+  // The file named in the log.
+  CXString subject;
+  CPopplerMessages* messages = nullptr;
+  // The only page's text, kept by its document's record; null to read it.
+  tPdfPageText* given = nullptr;
+  // The file under which the pages' texts are kept for the pages' own
+  // records, when keepPages is set.
+  tPdfFileIdentity file;
+  bool keepPages = false;
+};
 
 class CPdfImport : public CFilterModule {
   ORVAN_DECLARE_CREATABLE(CPdfImport)
@@ -74,14 +89,21 @@ class CPdfImport : public CFilterModule {
   // memory (kPdfMaxDataInMemory bytes at most), else of a temporary copy.
   // Null when poppler cannot open it.
   std::shared_ptr<CPdfDocument> openDocument(IAssetAccess* asset);
+  // The identity of the asset's own file: false for data that are no file.
+  bool fileIdentity(IAssetAccess* asset, tPdfFileIdentity* identity);
+  // For a page of the PDF store whose document is a file, the page's text
+  // that the document's record kept (PdfPageTexts.h), taken; else none.
+  std::optional<tPdfPageText> takeKeptPageText(IAssetAccess* asset);
   // The fields of a document poppler opened.
-  void readDocument(const CPdfDocument& document, const CPdfImportSettings& settings, const CXString& subject,
-                    CPopplerMessages* messages, IAssetInformation* info);
+  void readDocument(const CPdfDocument& document, const CPdfImportSettings& settings, tPdfPageReading* reading,
+                    IAssetInformation* info);
   // The text within the settings' budget and the words of every page;
-  // a read problem for the first page poppler finds damaged.
-  // What poppler says goes to the log, naming `subject`.
-  void readText(const CPdfDocument& document, const CPdfImportSettings& settings, const CXString& subject,
-                CPopplerMessages* messages, IAssetInformation* info);
+  // a read problem for the first page poppler finds damaged. The pages
+  // read are kept when the reading asks it.
+  void readText(const CPdfDocument& document, const CPdfImportSettings& settings, tPdfPageReading* reading,
+                IAssetInformation* info);
+  // Page `index`'s text and what poppler said reading it (then logged).
+  static tPdfPageText readPage(const CPdfDocument& document, unsigned index, tPdfPageReading* reading);
   void readThumbnail(const CPdfDocument& document, IAssetInformation* info);
   // The page count, size and version of a file poppler did not read.
   void readStructure(const tPdfStructure& structure, IAssetInformation* info);

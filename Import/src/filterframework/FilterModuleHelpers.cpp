@@ -242,6 +242,11 @@ tResultCode CFilterModule::getAssetAsFile(IAssetAccess* asset, int allowCopy, in
   return kcomSuccess;
 }
 
+bool CFilterModule::pathOfFileAsset(IAssetAccess* asset, osFileSpec* path) {
+  CInterfacePtr<IUnixFileAssetAccess> file;
+  return asset && unixFileOf(asset, &file) && handOutFile(file, path, nullptr);
+}
+
 tResultCode CFilterModule::callSubFilter(_GUID classID, IAssetAccess* asset, int write, IAssetInformation* info) {
   // A sub-filter that is missing or fails is an ordinary answer for the
   // caller, not an error to show.
