@@ -255,6 +255,11 @@ endfunction()
 # compile units differ from checkout to checkout, are batched apart from the
 # rest in the same way, so that in another checkout only their batches miss
 # the shared compiler cache.
+#
+# A build configured with -DVELMORA_BATCH_EVERY_SOURCE=ON batches the marked
+# sources too: its compiler errors name the file-local names that still
+# clash, and a marked source without errors need not be marked. It checks
+# the marks; it is no build to test or ship.
 function(velmora_compile_in_batches target size)
   get_target_property(_sources ${target} SOURCES)
   get_target_property(_source_dir ${target} SOURCE_DIR)
@@ -272,6 +277,9 @@ function(velmora_compile_in_batches target size)
       continue()
     endif()
     get_source_file_property(_own "${_path}" VELMORA_OWN_COMPILE_UNIT)
+    if(VELMORA_BATCH_EVERY_SOURCE)
+      set(_own OFF)
+    endif()
     file(STRINGS "${_path}" _paths_include REGEX "${_uses_paths}")
     file(RELATIVE_PATH _relative "${_folder}" "${_path}")
     if(_own)

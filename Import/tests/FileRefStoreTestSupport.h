@@ -12,7 +12,8 @@
 //
 // The stores are initialised with a FileRefHost (FileRefHost.h), whose
 // native file accesses are those of the POSIX file store made by class ID
-// from its built module.
+// from its built module (POSIX_FILE_STORE_MODULE of the including test
+// program's TestPaths.h).
 
 #ifndef IMPORT_TESTS_FILE_REF_STORE_TEST_SUPPORT_H
 #define IMPORT_TESTS_FILE_REF_STORE_TEST_SUPPORT_H
@@ -40,6 +41,7 @@
 #include "IRemoteHandler.h"
 #include "IRemoteModule.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
 #include "TestStreams.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"

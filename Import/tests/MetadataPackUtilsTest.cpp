@@ -129,7 +129,7 @@ CInterfacePtr<IPack> catalogEntry(IPack* pack, unsigned index) {
 }
 
 // The keys of `pack` in order.
-std::vector<unsigned> keysOf(IPack* pack) {
+std::vector<unsigned> keyNumbers(IPack* pack) {
   std::vector<unsigned> keys;
   unsigned count = 0;
   if (!pack || pack->countItems(&count) != kcomSuccess) return keys;
@@ -141,7 +141,7 @@ std::vector<unsigned> keysOf(IPack* pack) {
   return keys;
 }
 
-CInterfacePtr<IPack> subPack(IPack* pack, unsigned key) {
+CInterfacePtr<IPack> nestedPack(IPack* pack, unsigned key) {
   CInterfacePtr<IPack> nested;
   if (pack) {
     EXPECT_EQ(kcomSuccess, pack->getPack(key, &nested)) << key;
@@ -151,7 +151,7 @@ CInterfacePtr<IPack> subPack(IPack* pack, unsigned key) {
 
 // The field entry of `field` in the record or category entry, or null.
 CInterfacePtr<IPack> fieldEntry(IPack* entry, const _GUID& id) {
-  CInterfacePtr<IPack> fields = subPack(entry, "Flds"_4cc), found;
+  CInterfacePtr<IPack> fields = nestedPack(entry, "Flds"_4cc), found;
   unsigned count = 0;
   if (!fields || fields->countItems(&count) != kcomSuccess) return found;
   for (unsigned i = 0; i < count; ++i) {
@@ -356,16 +356,16 @@ TEST_F(MetadataPacks, EachCatalogKeepsOneEntryTheLastWrittenAtTheEnd) {
     }
     // Record 7 of A was written twice: one entry, rebuilt from the later
     // information alone.
-    const CInterfacePtr<IPack> records = subPack(catalogEntry(pack, 1), "CRec"_4cc);
-    EXPECT_EQ(std::vector<unsigned>{kRecord}, keysOf(records));
-    const CInterfacePtr<IPack> record = subPack(records, kRecord);
+    const CInterfacePtr<IPack> records = nestedPack(catalogEntry(pack, 1), "CRec"_4cc);
+    EXPECT_EQ(std::vector<unsigned>{kRecord}, keyNumbers(records));
+    const CInterfacePtr<IPack> record = nestedPack(records, kRecord);
     EXPECT_FALSE(fieldEntry(record, kText)) << "a field no longer set is gone";
     int count = 0;
     ASSERT_TRUE(fieldEntry(record, kCount));
     EXPECT_EQ(kcomSuccess, fieldEntry(record, kCount)->getLong("FVal"_4cc, &count));
     EXPECT_EQ(12, count);
     EXPECT_EQ("first",
-              stringIn(fieldEntry(subPack(subPack(catalogEntry(pack, 0), "CRec"_4cc), kRecord), kText), "FVal"_4cc));
+              stringIn(fieldEntry(nestedPack(nestedPack(catalogEntry(pack, 0), "CRec"_4cc), kRecord), kText), "FVal"_4cc));
   });
 }
 
@@ -506,7 +506,7 @@ TEST_F(MetadataPacks, APackOfTheWrongShapeFailsTheReadAtTheFirstBadEntry) {
         {"a record entry without 'Flds'",
          [&] {
            CInterfacePtr<IPack> pack = packOf(kCatalogA, kRecord, {});
-           CInterfacePtr<IPack> catalog = catalogEntry(pack, 0), records = subPack(catalog, "CRec"_4cc);
+           CInterfacePtr<IPack> catalog = catalogEntry(pack, 0), records = nestedPack(catalog, "CRec"_4cc);
            records->putPack(kRecord, newPack());
            catalog->putPack("CRec"_4cc, records);
            CInterfacePtr<IPack> catalogs = newPack(true);
@@ -702,7 +702,7 @@ TEST_F(MetadataPacks, ValuesOfEveryTypeGoThroughThePackWithTheirDisplayTexts) {
           << takeError();
       pack = viaXml(pack);
       const CInterfacePtr<IPack> entry =
-          fieldEntry(subPack(subPack(catalogEntry(pack, 0), "CRec"_4cc), kRecord), *c.field);
+          fieldEntry(nestedPack(nestedPack(catalogEntry(pack, 0), "CRec"_4cc), kRecord), *c.field);
       ASSERT_TRUE(entry);
       unsigned type = 0;
       int stored = -1;
@@ -779,7 +779,7 @@ TEST_F(MetadataPacks, HandWrittenEntriesReadByTheFormsTheyMayTake) {
     // A table is stored by its type alone and never read.
     const CInterfacePtr<IPack> table = newPack();
     EXPECT_EQ(1, utils.writeFieldMetadata(table, kText, kFieldTypeTable, sourceTag));
-    EXPECT_EQ(std::vector<unsigned>{"FTyp"_4cc}, keysOf(table));
+    EXPECT_EQ(std::vector<unsigned>{"FTyp"_4cc}, keyNumbers(table));
     table->putString("FVal"_4cc, CXString("rows"));
     EXPECT_EQ(1, utils.readFieldMetadata(table, kText, kFieldTypeTable, sourceTag));
     EXPECT_EQ("<none>", textIn(source, kText));
@@ -899,7 +899,7 @@ CInterfacePtr<IPack> writtenRecord(IAssetInformation* information, int* result) 
   CInterfacePtr<IPack> pack = newPack();
   *result = utils.writeVelmoraMetadata(pack, kCatalogA.data(), unsigned(kCatalogA.size()), kRecord, information);
   if (!*result) return pack;
-  return subPack(subPack(catalogEntry(viaXml(pack), 0), "CRec"_4cc), kRecord);
+  return nestedPack(nestedPack(catalogEntry(viaXml(pack), 0), "CRec"_4cc), kRecord);
 }
 
 TEST_F(MetadataPacks, AFieldOfLanguageKindOneIsStoredUnderTheGUIDThatComesWithIt) {
@@ -921,12 +921,12 @@ TEST_F(MetadataPacks, AFieldOfLanguageKindOneIsStoredUnderTheGUIDThatComesWithIt
     EXPECT_EQ("in the language", stringIn(entry, "FVal"_4cc));
     EXPECT_EQ("Other in language 0", stringIn(entry, "FNam"_4cc)) << "the name of language 0 when the default has none";
     unsigned count = 0;
-    EXPECT_EQ(kcomSuccess, subPack(record, "Flds"_4cc)->countItems(&count));
+    EXPECT_EQ(kcomSuccess, nestedPack(record, "Flds"_4cc)->countItems(&count));
     unsigned withOther = 0;
     for (unsigned i = 0; i < count; ++i) {
       CInterfacePtr<IPack> candidate;
       _GUID id = NULL_GUID;
-      subPack(record, "Flds"_4cc)->getIndPack(i, &candidate);
+      nestedPack(record, "Flds"_4cc)->getIndPack(i, &candidate);
       withOther += candidate->getGUID("FID "_4cc, &id) == kcomSuccess && id == kOther;
     }
     EXPECT_EQ(1u, withOther) << "the field of that GUID rewrote the same entry";
@@ -945,7 +945,7 @@ TEST_F(MetadataPacks, AFailingTypeQueryFailsTheWriteAndTheLookUpLeavingThePackAs
     int result = 1;
     const CInterfacePtr<IPack> pack = writtenRecord(&information, &result);
     EXPECT_EQ(0, result);
-    EXPECT_EQ(std::vector<unsigned>{}, keysOf(pack));
+    EXPECT_EQ(std::vector<unsigned>{}, keyNumbers(pack));
     CMetadataPackUtils utils;
     _GUID id = kCount;
     unsigned type = 0;
@@ -981,7 +981,7 @@ TEST_F(MetadataPacks, TheRecordsCategoriesAreStoredAsPathsAndReadBackAsThem) {
       ASSERT_EQ(1, result) << takeError();
       EXPECT_FALSE(fieldEntry(record, g_fidCategories)) << "never a field entry";
       EXPECT_FALSE(fieldEntry(record, g_fidAssetReference));
-      CInterfacePtr<IPack> assignments = subPack(record, "RCtg"_4cc), assignment;
+      CInterfacePtr<IPack> assignments = nestedPack(record, "RCtg"_4cc), assignment;
       unsigned count = 0;
       ASSERT_TRUE(assignments);
       EXPECT_EQ(kcomSuccess, assignments->countItems(&count));
@@ -1048,11 +1048,11 @@ TEST_F(MetadataPacks, CategoryEntriesKeepTheirFieldsAndReadBackAllButThosePlacin
               utils.writeVelmoraCategoryMetadata(pack, kCatalogA.data(), unsigned(kCatalogA.size()), top, categories))
         << takeError();
     pack = viaXml(pack);
-    const CInterfacePtr<IPack> entry = subPack(subPack(catalogEntry(pack, 0), "RCtg"_4cc), unsigned(top));
-    EXPECT_EQ(std::vector<unsigned>{"Flds"_4cc}, keysOf(entry));
+    const CInterfacePtr<IPack> entry = nestedPack(nestedPack(catalogEntry(pack, 0), "RCtg"_4cc), unsigned(top));
+    EXPECT_EQ(std::vector<unsigned>{"Flds"_4cc}, keyNumbers(entry));
     EXPECT_EQ("a note", stringIn(fieldEntry(entry, kNote), "FVal"_4cc));
     EXPECT_EQ("Top", stringIn(fieldEntry(entry, g_fidCategoryName), "FVal"_4cc)) << "written, never read";
-    EXPECT_EQ((std::vector<unsigned>{"FID "_4cc, "FNam"_4cc, "FTyp"_4cc}), keysOf(fieldEntry(entry, kCategoryBig)))
+    EXPECT_EQ((std::vector<unsigned>{"FID "_4cc, "FNam"_4cc, "FTyp"_4cc}), keyNumbers(fieldEntry(entry, kCategoryBig)))
         << "no 64-bit category values";
     EXPECT_EQ("<none>", stringIn(fieldEntry(entry, kNote), "DVal"_4cc));
 
@@ -1084,9 +1084,9 @@ TEST_F(MetadataPacks, CategoryEntriesKeepTheirFieldsAndReadBackAllButThosePlacin
               utils.removeVelmoraCategoryMetadata(pack, kCatalogA.data(), unsigned(kCatalogA.size()), top, &removed));
     EXPECT_EQ(1, removed);
     EXPECT_EQ((std::vector<std::string>{kCatalogB, kCatalogA}), referencesIn(pack)) << "A moved to the end";
-    const CInterfacePtr<IPack> kept = subPack(catalogEntry(pack, 1), "RCtg"_4cc);
-    EXPECT_EQ(std::vector<unsigned>{0}, keysOf(kept));
-    EXPECT_EQ("a note", stringIn(fieldEntry(subPack(kept, 0), kNote), "FVal"_4cc));
+    const CInterfacePtr<IPack> kept = nestedPack(catalogEntry(pack, 1), "RCtg"_4cc);
+    EXPECT_EQ(std::vector<unsigned>{0}, keyNumbers(kept));
+    EXPECT_EQ("a note", stringIn(fieldEntry(nestedPack(kept, 0), kNote), "FVal"_4cc));
   });
 }
 
@@ -1165,10 +1165,10 @@ TEST_F(MetadataPacks, ARemovedRecordKeepsItsValuesUnderKeyZeroWhichNoReferenceNa
       }
       pack = viaXml(pack);
       EXPECT_EQ(step.order, referencesIn(pack));
-      const CInterfacePtr<IPack> records = subPack(catalogEntry(pack, 1), "CRec"_4cc);
-      EXPECT_EQ(step.keys, keysOf(records));
+      const CInterfacePtr<IPack> records = nestedPack(catalogEntry(pack, 1), "CRec"_4cc);
+      EXPECT_EQ(step.keys, keyNumbers(records));
       int kept = 0;
-      EXPECT_EQ(kcomSuccess, fieldEntry(subPack(records, 0), kCount)->getLong("FVal"_4cc, &kept));
+      EXPECT_EQ(kcomSuccess, fieldEntry(nestedPack(records, 0), kCount)->getLong("FVal"_4cc, &kept));
       EXPECT_EQ(step.kept, kept);
     }
     EXPECT_EQ((tListed{{kCatalogB, 7}}), referencesNow()) << "key 0 is never a reference";

@@ -6,6 +6,11 @@
 // the copy leaves out what runs write (var starts empty, Cache is left
 // out), and an entry that vanishes between the listing and its copy is
 // not part of the copy rather than a failure of it.
+//
+// The programs and libraries (bin, lib: some 450 MB of sanitized modules)
+// are hard links to the build's files where the file system allows, which
+// spares every served test case that copy; no run writes there. conf and
+// etc, which runs write, are real copies.
 
 #ifndef ORVANLIB_TESTS_APPLICATION_FOLDER_COPY_H
 #define ORVANLIB_TESTS_APPLICATION_FOLDER_COPY_H
@@ -23,17 +28,26 @@ inline bool vanished(std::error_code& error) {
   return true;
 }
 
+// A file or a link as `how` says; a file that cannot be linked (another
+// file system, a file system without hard links, too many links) is copied.
+inline std::error_code copyFile(const fs::path& from, const fs::path& to, fs::copy_options how) {
+  std::error_code error;
+  fs::copy(from, to, how, error);
+  if (error && !vanished(error) && (how & fs::copy_options::create_hard_links) != fs::copy_options::none) {
+    error.clear();
+    fs::copy(from, to, how & ~fs::copy_options::create_hard_links, error);
+    vanished(error);
+  }
+  return error;
+}
+
 // A folder entry by entry, anything else as `how` says.
 inline std::error_code copyEntry(const fs::path& from, const fs::path& to, fs::copy_options how) {
   std::error_code error;
   const fs::file_status status = fs::symlink_status(from, error);
   if (status.type() == fs::file_type::not_found) return {};
   if (error) return error;
-  if (!fs::is_directory(status)) {
-    fs::copy(from, to, how, error);
-    vanished(error);
-    return error;
-  }
+  if (!fs::is_directory(status)) return copyFile(from, to, how);
   fs::create_directory(to, error);
   fs::directory_iterator entry(from, error);
   for (const fs::directory_iterator end; !error && entry != end; entry.increment(error))
@@ -44,11 +58,14 @@ inline std::error_code copyEntry(const fs::path& from, const fs::path& to, fs::c
 
 }  // namespace application_copy_detail
 
-// Copies `appFolder` into `root` (made if missing) with `how` for each file
-// or link; the first error that is not a vanished entry.
+// Lays `appFolder` out under `root` (made if missing): bin and lib as hard
+// links where the file system allows, copies where not; everything else
+// copied; symbolic links as links; var empty; no Cache. The first error
+// that is not a vanished entry.
+// REQUIRES: the test never writes into a file of the copy's bin or lib in
+// place (it may remove one, or add one): that would write the build's file.
 inline std::error_code copyApplicationFolder(const std::filesystem::path& appFolder,
-                                             const std::filesystem::path& root,
-                                             std::filesystem::copy_options how) {
+                                             const std::filesystem::path& root) {
   namespace fs = std::filesystem;
   std::error_code error;
   fs::create_directories(root, error);
@@ -59,9 +76,11 @@ inline std::error_code copyApplicationFolder(const std::filesystem::path& appFol
     if (name == "var") {
       fs::create_directory(root / name, error);
       if (!error) fs::permissions(root / name, fs::perms::owner_all, error);
-    } else {
-      error = application_copy_detail::copyEntry(entry->path(), root / name, how);
+      continue;
     }
+    fs::copy_options how = fs::copy_options::copy_symlinks;
+    if (name == "bin" || name == "lib") how |= fs::copy_options::create_hard_links;
+    error = application_copy_detail::copyEntry(entry->path(), root / name, how);
   }
   return error;
 }

@@ -70,7 +70,8 @@ void JavaBridgeTest::SetUp() {
     if (name.rfind("libVelmoraJC", 0) != 0) std::filesystem::create_symlink(entry.path(), root.path("lib/" + name));
   }
   std::filesystem::copy_file(VELMORAJC_LIBRARY, root.path("lib/libVelmoraJC.so"));
-  std::filesystem::create_directory_symlink(std::filesystem::path(VELMORA_APP_DIR) / "conf", root.path("conf"));
+  std::filesystem::copy(std::filesystem::path(VELMORA_APP_DIR) / "conf", root.path("conf"),
+                        std::filesystem::copy_options::recursive);
 }
 
 JNIEnv* JavaBridgeTest::startJavaProcess(tClassPath classPath) const {

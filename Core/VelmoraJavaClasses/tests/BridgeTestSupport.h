@@ -9,8 +9,9 @@
 // The bridge's home is an application folder of the case's own: lib holds
 // a copy of the built bridge (so that its path resolves into this folder)
 // beside links to the build's libraries, resources and module folders;
-// conf links the build's configuration; var starts empty, so that the
-// registry file the case changes is its own.
+// conf is a copy of the build's configuration and var starts empty, so
+// that the options and the registry file the case changes are its own,
+// and the build's folder, which other test programs copy, stays as built.
 
 #ifndef VELMORAJC_TESTS_BRIDGE_TEST_SUPPORT_H
 #define VELMORAJC_TESTS_BRIDGE_TEST_SUPPORT_H

@@ -246,13 +246,6 @@ std::string storedValue(unsigned kind, const char* name) {
 
 class PreferencesNatives : public JavaBridgeTest {
  protected:
-  // The options the cases change are the case's own: conf is a copy.
-  void SetUp() override {
-    JavaBridgeTest::SetUp();
-    fs::remove(root.path("conf"));
-    fs::copy(fs::path(VELMORA_APP_DIR) / "conf", root.path("conf"), fs::copy_options::recursive);
-  }
-
   // Starts the bridge for a product of the case's and hands the local
   // session to `body(env, session)`.
   template <class Body>

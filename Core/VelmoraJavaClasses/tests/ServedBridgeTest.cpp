@@ -47,8 +47,6 @@ void setListFlags(const std::string& list, const std::string& catalog, const std
 void ServedBridgeTest::SetUp() {
   JavaBridgeTest::SetUp();
   std::error_code ignored;
-  fs::remove(root.path("conf"));
-  fs::copy(fs::path(VELMORA_APP_DIR) / "conf", root.path("conf"), fs::copy_options::recursive);
   fs::remove(root.path("conf/known_servers"), ignored);
   ASSERT_EQ("", served.make(VELMORA_APP_DIR));
   for (const char* catalog : {"Beta", "Gamma"}) {

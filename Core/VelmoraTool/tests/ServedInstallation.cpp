@@ -49,7 +49,7 @@ std::string CServedInstallation::make(const std::string& appFolder) {
   char pattern[] = "/tmp/velmora-served-XXXXXX";
   if (!mkdtemp(pattern)) return "no folder for the installation";
   m_root = pattern;
-  std::error_code error = copyApplicationFolder(appFolder, m_root, fs::copy_options::copy_symlinks);
+  std::error_code error = copyApplicationFolder(appFolder, m_root);
   if (error) return "the application folder was not copied: " + error.message();
   // The installation starts knowing no server: the build's folder keeps the
   // certificates of whatever ran in it, and a port picked again would meet

@@ -15,10 +15,10 @@
 #include "CInterfacePtr.h"
 #include "CXString.h"
 #include "TestErrors.h"
-#include "TestPaths.h"
 #include "ToolFolder.h"
 #include "cataloging/WorkerClientProcess.h"
 #include "ofiFiles.h"
+#include "support/ProcessApplicationFolder.h"
 
 constexpr double kExitSeconds = 20.0;
 
@@ -53,14 +53,15 @@ TEST(WorkerMode, AWorkerWhoseParentNeverListensGivesUpAfterItsConnectTime) {
 }
 
 // The pool's proxy finds the tool in the bin folder beside the library
-// folder of this process: the build's application folder, set before any
-// test, since the process keeps the folders it found first.
-class tBuildApplicationFolder : public ::testing::Environment {
+// folder of this process: the process's own application folder, a copy
+// of the build's (ProcessApplicationFolder.h), set before any test, since
+// the process keeps the folders it found first.
+class tProcessApplicationFolder : public ::testing::Environment {
  public:
-  void SetUp() override { ASSERT_EQ(1, ofiInit(VELMORA_TOOL_APP_DIR "/bin/VelmoraToolWorkerTests")); }
+  void SetUp() override { ASSERT_EQ(1, ofiInit(testProgramPath())); }
 };
-::testing::Environment* const g_buildApplicationFolder =
-    ::testing::AddGlobalTestEnvironment(new tBuildApplicationFolder);
+::testing::Environment* const g_processApplicationFolder =
+    ::testing::AddGlobalTestEnvironment(new tProcessApplicationFolder);
 
 TEST(WorkerMode, ThePoolsProxyStartsProbesAsksAndEndsTheTool) {
   CInterfacePtr<CCatalogerServer> proxy;

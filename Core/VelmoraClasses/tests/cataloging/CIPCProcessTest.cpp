@@ -24,6 +24,7 @@
 #include "CIPCProcess.h"
 #include "TestErrors.h"
 #include "cataloging/IPCTestSupport.h"
+#include "support/ProcessApplicationFolder.h"
 #include "cataloging/IPCWorkerProtocol.h"
 #include "ospAppFolders.h"
 
@@ -116,7 +117,7 @@ TEST(WorkerProcess, SearchPathGetsTheApplicationFolderOnce) {
   EXPECT_EQ(1, occurrences(parentPath, folder)) << parentPath;
 
   // The workers' own folder is the tests' application folder.
-  const std::string workerFolder = applicationFolder();
+  const std::string workerFolder = testApplicationFolder();
   const auto [inherited, extended] = workerSearchPath("");
   EXPECT_EQ(parentPath, inherited);
   EXPECT_EQ(inherited.find(workerFolder) != std::string::npos ? inherited : inherited + ":" + workerFolder, extended);

@@ -22,6 +22,7 @@
 #include "IPack.h"
 #include "TestErrors.h"
 #include "cataloging/IPCTestSupport.h"
+#include "support/ProcessApplicationFolder.h"
 #include "cataloging/WorkerClientProcess.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
@@ -33,7 +34,7 @@ constexpr u32 kReplyTimeoutMs = kWorkerReplyTimeoutMs;
 // The worker program of the application folder's bin.
 struct tTestWorker : tInTestApplicationFolder, tClientWorker {
   explicit tTestWorker(const std::vector<std::string>& extra = {})
-      : tClientWorker(applicationFolder() + "/bin/VelmoraClassesWorkerClient", extra) {}
+      : tClientWorker(testApplicationFolder() + "/bin/VelmoraClassesWorkerClient", extra) {}
 };
 
 // A catalog request of a server that nothing serves, built as the parent

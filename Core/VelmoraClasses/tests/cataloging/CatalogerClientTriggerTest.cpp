@@ -39,14 +39,14 @@ constexpr unsigned kJavaCallFailed = 51003;
 // {6F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9}
 constexpr _GUID kActionID = {0x6F1E2D3C, 0x4B5A, 0x4978, {0x86, 0x95, 0xA4, 0xB3, 0xC2, 0xD1, 0xE0, 0xF9}};
 
-// The application folder as hard links under `root`, so that its modules
-// are where they are and not reached through links, with the stand-in
-// bridge in its library folder; the program path of its bin.
+// The application folder laid out under `root` (its modules hard links,
+// so that they are where they are and not reached through symbolic links),
+// with the stand-in bridge in its library folder; the program path of its
+// bin.
 std::string linkedApplicationFolder(const std::string& root) {
-  std::error_code error = copyApplicationFolder(VELMORA_APP_DIR, root, fs::copy_options::create_hard_links);
+  std::error_code error = copyApplicationFolder(VELMORA_APP_DIR, root);
   EXPECT_FALSE(error) << error.message();
-  // A link to the build's list of known servers would let this run's
-  // clients write into it.
+  // The run starts knowing no server, as a served installation does.
   fs::remove(root + "/conf/known_servers", error);
   EXPECT_FALSE(error) << error.message();
   // The link to the build's own bridge goes first: copying over it would

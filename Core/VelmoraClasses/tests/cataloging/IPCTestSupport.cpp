@@ -11,7 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +21,7 @@
 #include "TestPaths.h"
 #include "cataloging/IPCWorkerProtocol.h"
 #include "ofiFiles.h"
+#include "support/ProcessApplicationFolder.h"
 #include "ospAppFolders.h"
 #include "uerErrors.h"
 
@@ -82,14 +82,9 @@ bool reapLostChildren() {
   return false;
 }
 
-std::string applicationFolder() {
-  char resolved[PATH_MAX];
-  return realpath(VELMORA_APP_DIR, resolved) ? resolved : VELMORA_APP_DIR;
-}
-
 const char* workerProgram() { return IPC_WORKER_PROGRAM; }
 
-void useTestApplicationFolder() { ofiInit(VELMORA_APP_DIR "/bin/VelmoraClassesTests"); }
+void useTestApplicationFolder() { ofiInit(testProgramPath()); }
 
 tChannelPair::tChannelPair() {
   EXPECT_EQ(1, parent.initialize(&process));

@@ -74,9 +74,6 @@ class tTestClock : public IIPCClock {
   IIPCClock* const m_replaced;
 };
 
-// The application folder of the tests (its real path), which is also the
-// folder that holds the library folder of the test process.
-std::string applicationFolder();
 // The path of the worker program.
 const char* workerProgram();
 // Makes the test process's folders the tests' application folder, as the

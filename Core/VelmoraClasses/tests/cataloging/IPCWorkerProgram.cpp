@@ -24,6 +24,7 @@
 #include "cataloging/IPCWorkerProtocol.h"
 #include "ofiFiles.h"
 #include "ommMemory.h"
+#include "support/ProcessApplicationFolder.h"
 
 namespace {
 
@@ -55,8 +56,10 @@ std::string searchPath() {
 std::string searchPathAroundOwnProcess(const std::string& request) {
   if (request == "unset") unsetenv("LD_LIBRARY_PATH");
   const std::string before = searchPath();
-  // The library folder of the tests' application folder.
-  ofiInit(VELMORA_APP_DIR "/bin/VelmoraClassesTests");
+  // The library folder of the tests' application folder: the test
+  // process's own, or the build's for a worker started by hand.
+  const char* const testProgram = getenv(kTestProgramVariable);
+  ofiInit(testProgram ? testProgram : VELMORA_APP_DIR "/bin/VelmoraClassesTests");
   const CIPCProcess own;
   const CIPCProcess second;
   return before + "\n" + searchPath();

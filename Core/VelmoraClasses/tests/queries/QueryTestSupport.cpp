@@ -17,9 +17,9 @@
 #include "OrvanGUID.h"
 #include "QueryUtils.h"
 #include "TestErrors.h"
-#include "TestPaths.h"
 #include "TestStrings.h"
 #include "ofiFiles.h"
+#include "support/ProcessApplicationFolder.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ std::string describeSimple(CCatalog* catalog, IQuery* query) {
 }  // namespace
 
 QueryLibrary::QueryLibrary() {
-  ofiInit(VELMORA_APP_DIR "/bin/VelmoraClassesTests");
+  ofiInit(testProgramPath());
   EXPECT_EQ(1, VelmoraClasses_init());
   EXPECT_EQ(1, xStringInit());
   EXPECT_EQ(1, CLocaleDescriptor::initializeFromDisk());

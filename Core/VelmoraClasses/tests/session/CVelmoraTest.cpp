@@ -23,6 +23,7 @@
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "ofiFiles.h"
+#include "support/ProcessApplicationFolder.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ constexpr char kCheckIntervalKey[] = "{3FED0DEB-D747-4352-A272-EEA28D501916}";
 class LibraryProcess {
  public:
   explicit LibraryProcess(const char* module) {
-    ofiInit(VELMORA_APP_DIR "/bin/VelmoraClassesTests");
+    ofiInit(testProgramPath());
     setProduct("VelmoraClassesTest");
     libraryUseCaches(&kRecordingCacheList);
     g_events = &events;
@@ -146,8 +147,7 @@ TEST(VelmoraStart, StartsOnceAndStopsStepByStep) {
     ASSERT_EQ(1, CVelmora::initModule());
     EXPECT_EQ(1, CVelmora::g_bInited);
     EXPECT_EQ(getModuleDefaultLanguage(), CVelmora::g_LanguageID);
-    EXPECT_TRUE(CVelmora::g_moduleSpec.endsWith(CXString("/app/lib/libVelmoraClasses.so"), kStringCompareExact))
-        << CVelmora::g_moduleSpec.getCharBuf();
+    EXPECT_EQ(testApplicationFolder() + "/lib/libVelmoraClasses.so", CVelmora::g_moduleSpec.getCharBuf());
     EXPECT_EQ(kStarted, process.take());
     ASSERT_EQ(1, CVelmora::initModule());
     EXPECT_EQ(tEvents{}, process.take());
@@ -257,7 +257,7 @@ TEST(VelmoraStart, TheWorkerPoolIdlesOverNothing) {
 
 TEST(VelmoraTokens, AnswerTheLibrarysWords) {
   inChildProcess([] {
-    ofiInit(VELMORA_APP_DIR "/bin/VelmoraClassesTests");
+    ofiInit(testProgramPath());
     ASSERT_EQ(1, VelmoraClasses_init());
     ASSERT_EQ(1, xStringInit());
     const unsigned language = getModuleDefaultLanguage();

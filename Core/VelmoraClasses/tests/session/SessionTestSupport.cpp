@@ -17,6 +17,7 @@
 #include "TestStrings.h"
 #include "comRegistry.h"
 #include "ofiFiles.h"
+#include "support/ProcessApplicationFolder.h"
 #include "uerErrors.h"
 #include "TestErrors.h"
 
@@ -35,7 +36,7 @@ tResultCode answer(bool yes, int* out) {
 }  // namespace
 
 StartedLibrary::StartedLibrary() {
-  ofiInit(VELMORA_APP_DIR "/bin/VelmoraClassesTests");
+  ofiInit(testProgramPath());
   forgetProduct();
   // The registry keeps a class's first module: the components module,
   // registered at the program's start, would serve the real classes.

@@ -1,6 +1,6 @@
 // The test program's path, set before its first case to the program's place
-// in the application folder, as the library's own programs set theirs at
-// start.
+// in the process's application folder (ProcessApplicationFolder.h), as the
+// library's own programs set theirs at start.
 //
 // The base library works out the application folders from the program's
 // path on first use and keeps them for the process. Most cases set this
@@ -11,14 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include "TestPaths.h"
 #include "ofiFiles.h"
+#include "support/ProcessApplicationFolder.h"
 
 namespace {
 
 class ProgramPath : public ::testing::Environment {
  public:
-  void SetUp() override { ASSERT_EQ(1, ofiInit(VELMORA_APP_DIR "/bin/VelmoraClassesTests")); }
+  void SetUp() override { ASSERT_EQ(1, ofiInit(testProgramPath())); }
 };
 
 const ::testing::Environment* const kProgramPath = ::testing::AddGlobalTestEnvironment(new ProgramPath);

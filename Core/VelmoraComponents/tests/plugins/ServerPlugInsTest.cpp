@@ -28,6 +28,7 @@
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
+#include "osFileSpec.h"
 #include "plugins/ServerPlugIns.h"
 #include "plugins/TableTransactions.h"
 #include "tables/TableProtocol.h"

@@ -16,6 +16,7 @@
 #include "TestSelectors.h"
 #include "TestStrings.h"
 #include "comRegistry.h"
+#include "osFileSpec.h"
 #include "serverroot/DBNotifyItem.h"
 #include "serverroot/InstalledSelectors.h"
 #include "serverroot/MigrationTestSupport.h"

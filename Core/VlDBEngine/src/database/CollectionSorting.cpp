@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CCthLockGuard.h"
+#include "common/ResultFlags.h"
 #include "CStdSupport.h"
 #include "tables/EnumSortIndexIterator.h"
 #include "schema/FieldTypeCodes.h"
@@ -24,8 +25,6 @@ struct tSortValue {
 namespace {
 
 typedef CCthLockGuard<CCthRecursiveLock> tGuard;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // Stale enumeration values move to the list of records without a value
 // this many record IDs at a time.

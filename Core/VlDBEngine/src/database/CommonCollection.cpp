@@ -8,6 +8,7 @@
 #include "database/CommonCollection.h"
 
 #include "CCthLockGuard.h"
+#include "common/ResultFlags.h"
 #include "CPrefs.h"
 #include "storage/CommonLocks.h"
 #include "FieldIdentifiers.h"
@@ -22,8 +23,6 @@
 namespace {
 
 constexpr const char* kCategoriesTable = "Categories";
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // One lock for every collection of the process, so that a collection
 // unregisters and closes once however many threads close it.

@@ -7,17 +7,12 @@
 
 #include "database/CommonCollection.h"
 
+#include "common/ResultFlags.h"
 #include "IIDList.h"
 #include "IPack.h"
 #include "common/VlDBEngineErrors.h"
 #include "database/VleDatabaseObject.h"
 #include "uerErrors.h"
-
-namespace {
-
-int ok(tResultCode result) { return !comFailed(result); }
-
-}  // namespace
 
 // The ancestors' list changes with every tree pack and search, on the
 // threads that ask for them, while the database's announcements ask here.

@@ -8,16 +8,11 @@
 #include "database/CommonCollection.h"
 
 #include "common/EngineStrings.h"
+#include "common/ResultFlags.h"
 #include "IProgress.h"
 #include "common/VlDBEngineErrors.h"
 #include "database/VleDatabaseObject.h"
 #include "uerErrors.h"
-
-namespace {
-
-int ok(tResultCode result) { return !comFailed(result); }
-
-}  // namespace
 
 // ---- Announcements
 

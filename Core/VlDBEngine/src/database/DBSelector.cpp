@@ -7,6 +7,7 @@
 
 #include "common/AdoptInterface.h"
 #include "CGUIDUtils.h"
+#include "common/ResultFlags.h"
 #include "ComponentCategories.h"
 #include "schema/DefaultLayout.h"
 #include "common/EngineStrings.h"
@@ -22,8 +23,6 @@
 namespace {
 
 const _GUID kSelectorCategories[] = {CATID_DBSelector};
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // `object`'s interface `iid` into *out (8016 when it has none).
 template <class Interface>

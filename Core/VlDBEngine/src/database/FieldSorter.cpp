@@ -7,6 +7,7 @@
 #include <new>
 
 #include "CCthLockGuard.h"
+#include "common/ResultFlags.h"
 #include "FieldIdentifiers.h"
 #include "schema/FieldTypeCodes.h"
 #include "ICollectionPrivate.h"
@@ -26,8 +27,6 @@ struct CFieldSorter::tCollectionState {
 };
 
 namespace {
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 template <class T>
 int threeWay(const T& a, const T& b) {

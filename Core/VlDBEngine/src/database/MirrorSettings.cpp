@@ -3,14 +3,9 @@
 #include "database/MirrorSettings.h"
 
 #include "CInterfacePtr.h"
+#include "common/ResultFlags.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
-
-namespace {
-
-int ok(tResultCode result) { return !comFailed(result); }
-
-}  // namespace
 
 int CMirrorSettings::hasItem(IPack* pack, u32 key) {
   int has = 0;

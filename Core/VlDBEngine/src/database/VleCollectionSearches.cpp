@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "common/ResultFlags.h"
 #include "CPrefs.h"
 #include "CStdArray.h"
 #include "IIDListExtension.h"
@@ -27,8 +28,6 @@
 #include "uerErrors.h"
 
 namespace {
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // A query that finds every record of its table.
 int findsAll(IQuery* query) {

@@ -6,6 +6,7 @@
 // so a caller learns when a use went unrecorded.
 
 #include "FieldIdentifiers.h"
+#include "common/ResultFlags.h"
 #include "IRecord.h"
 #include "IUserContext.h"
 #include "IUserInfo.h"
@@ -19,8 +20,6 @@
 #include "uerErrors.h"
 
 namespace {
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 int fieldPropertiesOf(ITable* table, IFieldProperties** fields) {
   *fields = nullptr;

@@ -10,6 +10,7 @@
 
 #include "common/AdoptInterface.h"
 #include "CCthLockGuard.h"
+#include "common/ResultFlags.h"
 #include "storage/CSuperPage.h"
 #include "common/EngineStrings.h"
 #include "IFileRef.h"
@@ -29,8 +30,6 @@ constexpr unsigned kMirroringKey = "Mirr"_4cc;
 constexpr unsigned char kStringListTable = 2;
 // Counts every record of a table.
 constexpr int kAllRecords = -2;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // A copy of `properties` without the settings a clone must not take.
 int cloneableProperties(IPack* properties, IPack** cloneable) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CCthLockGuard.h"
+#include "common/ResultFlags.h"
 #include "schema/CategoryTree.h"
 #include "database/CommonCollection.h"
 #include "IIDList.h"
@@ -34,8 +35,6 @@ constexpr const char* kModifyPermission = "$ModifyItem";
 constexpr const char* kDeletePermission = "$DeleteItem";
 // Category names are kept unique (catalog properties).
 constexpr unsigned kUniqueNamesKey = "UKWN"_4cc;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CCthLockGuard.h"
+#include "common/ResultFlags.h"
 #include "schema/CategoryTree.h"
 #include "ICollection.h"
 #include "ICollectionPrivate.h"
@@ -28,8 +29,6 @@ namespace {
 
 // Counts every record of a table.
 constexpr int kAllRecords = -2;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // A memory handle of sorted 32-bit IDs, as the tree takes ID lists; freed
 // with its holder.

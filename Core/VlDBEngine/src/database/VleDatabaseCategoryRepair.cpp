@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CCthLockGuard.h"
+#include "common/ResultFlags.h"
 #include "schema/CategoryTree.h"
 #include "common/EngineStrings.h"
 #include "FieldIdentifiers.h"
@@ -35,8 +36,6 @@ constexpr const char* kCategoriesTable = "Categories";
 constexpr const char* kNoName = "???";
 // The most IDs taken from a collection at once.
 constexpr int32 kIDSlice = 1000;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // The collection's IDs in its order, taken in slices.
 int collectionIDs(ICollection* coll, std::vector<int32>* ids) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
+#include "common/ResultFlags.h"
 #include "schema/FieldClasses.h"
 #include "tables/FieldDefinitionPack.h"
 #include "FieldIdentifiers.h"
@@ -21,8 +22,6 @@
 #include "uerErrors.h"
 
 namespace {
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // How clients read the values of a field that has no stored interpretation.
 unsigned defaultInterpretation(const _GUID& field) {

@@ -11,6 +11,7 @@
 
 #include "CGUIDUtils.h"
 #include "CInterfacePtr.h"
+#include "common/ResultFlags.h"
 #include "CUtils.h"
 #include "common/EngineStrings.h"
 #include "schema/FieldClasses.h"
@@ -38,8 +39,6 @@
 #include "uerErrors.h"
 
 namespace {
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 constexpr unsigned kModifiedKey = "ISMD"_4cc;
 constexpr unsigned kDeletedValueKey = "DELT"_4cc;

@@ -4,6 +4,7 @@
 // so that a mirror or a rebuild fills it again table by table.
 
 #include "CCthLockGuard.h"
+#include "common/ResultFlags.h"
 #include "storage/CPageMaps.h"
 #include "schema/DBMasterTable.h"
 #include "schema/DBMiscTable.h"
@@ -31,8 +32,6 @@ constexpr int kAllRecords = -2;
 constexpr unsigned char kRelationTable = 3;
 // The indexing bit that only text-like fields keep.
 constexpr unsigned kTextIndexingBit = 0x2;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // Whether the progress object (may be null) tells a cancellation; a failed
 // question is none.

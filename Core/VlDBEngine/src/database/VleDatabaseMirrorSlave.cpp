@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CCthLockGuard.h"
+#include "common/ResultFlags.h"
 #include "schema/CategoryTree.h"
 #include "schema/DBMasterTable.h"
 #include "schema/DBMiscTable.h"
@@ -37,8 +38,6 @@ typedef CCthLockGuard<CCommonRecursiveLock> tObjectGuard;
 typedef CMirrorSettings tSettings;
 // What the listeners are told once the locks are released.
 typedef std::vector<std::function<void()>> tNotices;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // `work` under the catalog's write lock, released with its outcome.
 template <class Work>

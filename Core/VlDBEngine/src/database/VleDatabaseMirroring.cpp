@@ -16,6 +16,7 @@
 
 #include "CCthLockGuard.h"
 #include "CGUIDUtils.h"
+#include "common/ResultFlags.h"
 #include "CPrefs.h"
 #include "schema/DBMasterTable.h"
 #include "schema/DBMiscTable.h"
@@ -49,8 +50,6 @@ constexpr char kDescriptionExtension[] = ".vkm";
 
 typedef CCthLockGuard<CCommonRecursiveLock> tObjectGuard;
 typedef CMirrorSettings tSettings;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 CDBMirrorManager* mirrorManager() { return CDBMirrorManager::getInstance(); }
 

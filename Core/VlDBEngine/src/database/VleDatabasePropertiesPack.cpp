@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
+#include "common/ResultFlags.h"
 #include "CPackUtils.h"
 #include "common/EngineStrings.h"
 #include "tables/FieldDefinitionPack.h"
@@ -25,8 +26,6 @@
 #include "uscProgress.h"
 
 namespace {
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // The item types of nested packs.
 constexpr unsigned kRecordItem = "reco"_4cc;

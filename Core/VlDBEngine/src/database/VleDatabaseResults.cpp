@@ -6,6 +6,7 @@
 #include <new>
 
 #include "CMultiSorter.h"
+#include "common/ResultFlags.h"
 #include "storage/CTempFile.h"
 #include "schema/CategoryTree.h"
 #include "schema/DBMasterTable.h"
@@ -28,8 +29,6 @@ namespace {
 // Temporary space asked of the temporary file before the work.
 constexpr int kBrowserTempSpace = 0x40000;
 constexpr int kCollectionTempSpace = 0x100000;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // The text and number of a format version in the statistics pack.
 struct tFormatVersion {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CStdSet.h"
+#include "common/ResultFlags.h"
 #include "schema/DBMasterTable.h"
 #include "schema/DBMiscTable.h"
 #include "common/EngineStrings.h"
@@ -64,8 +65,6 @@ constexpr const char* kCategoryRelationsTable = "RecordCategoryRelations";
 bool isVirtualField(unsigned id) {
   return std::find(std::begin(g_ulVirtualFields), std::end(g_ulVirtualFields), id) != std::end(g_ulVirtualFields);
 }
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 int hasKey(IPack* pack, unsigned key) {
   int has = 0;

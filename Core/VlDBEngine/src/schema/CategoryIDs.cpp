@@ -5,16 +5,11 @@
 #include <algorithm>
 #include <new>
 
+#include "common/ResultFlags.h"
 #include "schema/Int32FieldValues.h"
 #include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 #include "ummBytes.h"
-
-namespace {
-
-int ok(tResultCode result) { return !comFailed(result); }
-
-}  // namespace
 
 int CCategoryIDs::initializeFromRecord(IRecord* record) {
   return readInt32FieldValues(record, kCategoriesFieldID, &m_ids);

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "common/ResultFlags.h"
 #include "CPackUtils.h"
 #include "DBMirrorManager.h"
 #include "common/EngineEvents.h"
@@ -34,8 +35,6 @@ constexpr unsigned char kRecordTable = 1;
 constexpr unsigned char kStringListTable = 2;
 constexpr unsigned char kRelationTable = 3;
 constexpr const char* kRecordCategoryRelations = "RecordCategoryRelations";
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 bool startsWith(const CXString& text, const CXString& prefix) {
   return text.length() >= prefix.length() && text.substring(0, prefix.length()) == prefix;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CPackUtils.h"
+#include "common/ResultFlags.h"
 #include "CUtils.h"
 #include "schema/DBMasterTable.h"
 #include "FourCharCode.h"
@@ -49,8 +50,6 @@ constexpr unsigned kWordIndex = 4;
 constexpr unsigned kContentWithoutWordBreaks = 10;
 // Index files and sort languages are not possible for some special fields.
 constexpr int kErrNotForSpecialField = kdbeErrIndexOutOfRange;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 int newRecordPack(IPack** out) { return ok(createRecPackInstance(out)); }
 

@@ -13,6 +13,7 @@
 
 #include "CCthLockGuard.h"
 #include "CLocaleDescriptor.h"
+#include "common/ResultFlags.h"
 #include "CPackUtils.h"
 #include "schema/DBMasterTable.h"
 #include "FourCharCode.h"
@@ -26,8 +27,6 @@ namespace {
 
 constexpr u32 kFormulaKey = "FVMd"_4cc;
 constexpr int kFormulaField = 1;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 template <class Value>
 int copyValue(const Value& from, Value* to) {

@@ -3,6 +3,7 @@
 #include "schema/DefaultLayoutTable.h"
 
 #include "CInterfacePtr.h"
+#include "common/ResultFlags.h"
 #include "FourCharCode.h"
 #include "IPack.h"
 #include "comsComponentsFactory.h"
@@ -13,8 +14,6 @@ constexpr unsigned char kRecordTableType = 1;
 constexpr unsigned char kStringListTableType = 2;
 constexpr u32 kFieldFlagsKey = "fFlg"_4cc;
 constexpr u32 kValueInterpretationKey = "fVlI"_4cc;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 int newRecordPack(IPack** pack) { return ok(createRecPackInstance(pack)); }
 

@@ -8,14 +8,13 @@
 
 #include "common/AdoptInterface.h"
 #include "CCthLockGuard.h"
+#include "common/ResultFlags.h"
 #include "indexes/IntegerIndex.h"
 #include "database/ProgressShare.h"
 
 namespace {
 
 typedef CCthLockGuard<CCommonSimpleLock> tGuard;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // Serialises the opening and creating of the index files of every relation
 // table of the process.

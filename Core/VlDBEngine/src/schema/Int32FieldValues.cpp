@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <new>
 
+#include "common/ResultFlags.h"
 #include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 #include "ummBytes.h"
 
 namespace {
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 int readCategories(IRecord* record, std::vector<int>* values) {
   int size = 0;

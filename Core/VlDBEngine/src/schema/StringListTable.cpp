@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CLocaleDescriptor.h"
+#include "common/ResultFlags.h"
 #include "CPackUtils.h"
 #include "CStdSet.h"
 #include "FourCharCode.h"
@@ -23,8 +24,6 @@ constexpr u32 kEntryIDKey = "SLID"_4cc;
 constexpr u32 kTextsKey = "SLVl"_4cc;
 // The language key of the default text.
 constexpr unsigned kDefaultLanguage = 0;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 int countOf(IPack* list, int* count) {
   unsigned items = 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/AdoptInterface.h"
+#include "common/ResultFlags.h"
 #include "indexes/BTreeIntegerIndex.h"
 #include "indexes/BTreeLongIntegerIndex.h"
 #include "COrvanCOM.h"
@@ -46,8 +47,6 @@ constexpr unsigned kCategoriesField = 0xFFFFFFFF;
 constexpr u32 kTextType = 0;
 constexpr u32 kValueInterpretationKey = "fVlI"_4cc;
 constexpr int kEventDamagedIndex = 286;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 bool isIntegerType(tSortIndexType type) { return type == kSortIndexUnsigned32 || type == kSortIndexSigned32; }
 bool isLongType(tSortIndexType type) { return type == kSortIndexUnsigned64 || type == kSortIndexSigned64; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CAssetXRefFieldValue.h"
+#include "common/ResultFlags.h"
 #include "tables/CustomIndexer.h"
 #include "FieldIdentifiers.h"
 #include "schema/FieldTypeCodes.h"
@@ -34,8 +35,6 @@ constexpr unsigned kContainKind = 2;
 constexpr unsigned kWordKind = 4;
 constexpr unsigned kContainWithoutBreaksKind = 10;
 constexpr unsigned kCustomKind = 1024;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 bool isSortKind(unsigned kind) { return (kind & 0xFFFF) == 1; }
 

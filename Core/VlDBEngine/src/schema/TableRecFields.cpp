@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CGUIDUtils.h"
+#include "common/ResultFlags.h"
 #include "CPackUtils.h"
 #include "ModuleIdentity.h"
 #include "common/VlDBEngineErrors.h"
@@ -40,8 +41,6 @@ constexpr unsigned kTriggersField = 0xFFFFFFFD;
 constexpr u32 kUniqueNameUnits = 31;
 constexpr u32 kNumberedNameUnits = 27;
 constexpr int kLastNameNumber = 999;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // The Long under `key`, left as it is when the pack has none.
 int getOptionalLong(IPack* pack, u32 key, int* value) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/ResultFlags.h"
 #include "CPackUtils.h"
 #include "ModuleIdentity.h"
 #include "common/VlDBEngineErrors.h"
@@ -19,8 +20,6 @@ constexpr u32 kFieldIDKey = "FiID"_4cc;
 constexpr u32 kFlagsKey = "IxKd"_4cc;
 constexpr u32 kLanguagesKey = "SorL"_4cc;
 constexpr u32 kSortIndexBit = 1;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 u32 sortIndexKey(unsigned language) { return (language << 16) | 1; }
 

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "common/AdoptInterface.h"
+#include "common/ResultFlags.h"
 #include "storage/CRecordFile.h"
 #include "FourCharCode.h"
 #include "indexes/StringIndex.h"
@@ -17,8 +18,6 @@ namespace {
 constexpr unsigned kStandardRecords = "StdR"_4cc;
 constexpr unsigned kBlobRecords = "BlbR"_4cc;
 constexpr unsigned kViewPermissions = "VPrm"_4cc;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // The structure handed out with one reference, or 8010 when none is held.
 template <class Structure>

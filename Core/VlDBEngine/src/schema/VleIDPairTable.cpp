@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 
+#include "common/ResultFlags.h"
 #include "IDatabase.h"
 #include "IIDListExtension.h"
 #include "database/ProgressShare.h"
@@ -17,8 +18,6 @@ namespace {
 
 // IDs of the left projection read per step.
 constexpr int kChunkIDs = 1024;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // `object`'s interface `iid` into *out; 8016 when it has none.
 template <class Interface>

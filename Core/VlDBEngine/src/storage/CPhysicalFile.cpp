@@ -52,7 +52,11 @@ tPhysicalFileEnvironment defaultPhysicalFileEnvironment() {
 }
 
 CPhysicalFile::CPhysicalFile(int kind, const tPhysicalFileEnvironment& environment)
-    : m_kind(kind), m_environment(environment), m_super(kind), m_cache(std::make_unique<CFileCache>(this)) {
+    : m_kind(kind),
+      m_environment(environment),
+      m_super(kind),
+      m_paged(environment.journalTimings),
+      m_cache(std::make_unique<CFileCache>(this)) {
   increaseModuleUsage(__FILE__, __LINE__);
   m_super.setPhysFile(this);
 }

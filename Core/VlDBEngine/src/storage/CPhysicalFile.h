@@ -79,6 +79,8 @@ struct tPhysicalFileEnvironment {
   std::function<unsigned()> journalGranularity;
   // Writes event 286 (severity error) with `text` to the system log.
   std::function<void(const CXString& text)> reportFailedWrite;
+  // The waits of journal mode (CPagedFile.h).
+  tJournalTimings journalTimings;
 };
 
 // The process's own: the precise clock, the preference and the system log.

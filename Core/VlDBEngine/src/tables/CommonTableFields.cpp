@@ -5,14 +5,13 @@
 
 #include "tables/CommonTable.h"
 
+#include "common/ResultFlags.h"
 #include "FourCharCode.h"
 #include "common/InstalledLanguages.h"
 #include "schema/Int32FieldValues.h"
 #include "comsComponentsFactory.h"
 
 namespace {
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 constexpr unsigned kRecordIDField = 0xFFFFFFFE;
 constexpr unsigned kCatalogNameField = 0xFFFFFFFB;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "common/ResultFlags.h"
 #include "ModuleIdentity.h"
 #include "common/VlDBEngineErrors.h"
 #include "ommMemory.h"
@@ -14,8 +15,6 @@
 CCustomIndexerFactory* g_pFirstIndexerFactory = nullptr;
 
 namespace {
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 int bytesEqual(unsigned char** first, unsigned char** second) {
   const u32 size = ommGetHdlSize(first);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/ResultFlags.h"
 #include "CStdSet.h"
 #include "CStdVector.h"
 #include "FieldIdentifiers.h"
@@ -31,8 +32,6 @@
 #include "uisString.h"
 
 namespace {
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // The field's value interpretation; 8 and 9 mark enumeration fields whose
 // entries are no search terms.

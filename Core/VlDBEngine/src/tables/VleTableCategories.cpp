@@ -6,6 +6,7 @@
 
 #include "tables/VleTable.h"
 
+#include "common/ResultFlags.h"
 #include "schema/CategoryIDs.h"
 #include "IIDPairTable.h"
 #include "schema/Int32FieldValues.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr const char* kCategories = "Categories";
 constexpr const char* kCategoryRelation = "RecordCategoryRelations";
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 }  // namespace
 

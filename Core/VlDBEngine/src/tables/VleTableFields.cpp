@@ -9,14 +9,13 @@
 
 #include <vector>
 
+#include "common/ResultFlags.h"
 #include "IStringListTable.h"
 #include "schema/DBMasterTable.h"
 
 namespace {
 
 constexpr unsigned kStringEnumType = 7;
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // The values of a string-list table as keys (field << 32) | value ID.
 int addStringListKeys(IStringListTable* list, unsigned field, CStdSet<unsigned long long>* keys) {

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "CGUIDUtils.h"
+#include "common/ResultFlags.h"
 #include "schema/CategoryIDs.h"
 #include "common/EngineEvents.h"
 #include "ExpressionParser.h"
@@ -37,8 +38,6 @@ constexpr unsigned kCategoriesField = 0xFFFFFFFF;
 // fields.
 enum : unsigned { kText = 0, kBoolean = 1, kInteger = 2, kReal = 3, kDate = 4, kStringEnum = 7, kLongInteger = 9 };
 enum : int { kPlainInteger = 0, kPlainInteger2 = 4, kDateOnly = 5, kTimeOfDay = 6, kSeveralValues = 7 };
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 int longOf(IPack* properties, unsigned key) {
   int value = 0;

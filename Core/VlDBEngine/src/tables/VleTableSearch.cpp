@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FieldIdentifiers.h"
+#include "common/ResultFlags.h"
 #include "FourCharCode.h"
 #include "IIDListExtension.h"
 #include "IIDPairTable.h"
@@ -20,8 +21,6 @@
 #include "oiuTime.h"
 
 namespace {
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // How deep complex queries and category sub-queries may nest below the
 // outermost query of a search, on one thread. Real queries stay a few

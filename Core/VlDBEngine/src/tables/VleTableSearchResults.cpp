@@ -7,14 +7,13 @@
 #include <initializer_list>
 #include <vector>
 
+#include "common/ResultFlags.h"
 #include "IIDListExtension.h"
 #include "IIDPairTable.h"
 #include "tables/SingleCondition.h"
 #include "tables/SingleResult.h"
 
 namespace {
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 constexpr int kAllRecordsChunk = 1000;
 

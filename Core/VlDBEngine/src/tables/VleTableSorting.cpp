@@ -12,6 +12,7 @@
 #include "CCatalog.h"
 #include "CFieldDefinition.h"
 #include "CLayout.h"
+#include "common/ResultFlags.h"
 #include "schema/FieldTypeCodes.h"
 #include "FourCharCode.h"
 #include "IIndexIterator.h"
@@ -19,8 +20,6 @@
 #include "uiuLanguage.h"
 
 namespace {
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 // Record IDs of the table's index are subtracted from the result list this
 // many at a time (4 MiB of IDs).

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/ResultFlags.h"
 #include "CPrefs.h"
 #include "schema/FieldTypeCodes.h"
 #include "FourCharCode.h"
@@ -19,8 +20,6 @@
 #include "oiuTime.h"
 
 namespace {
-
-int ok(tResultCode result) { return !comFailed(result); }
 
 constexpr unsigned kRecordIDField = 0xFFFFFFFE;
 constexpr unsigned kCatalogNameField = 0xFFFFFFFB;

@@ -68,6 +68,7 @@ class BTreeNodeReadTest : public BTreeTest {
   // A tree in a journaled catalog that commits at every outermost write
   // unlock, under the write lock.
   void makeJournaledTree() {
+    journalTimings.retry = quickTimings().retry;
     file = createCatalog();
     granularity->store(0);
     ASSERT_EQ(1, file->useJournaling(1));
@@ -118,10 +119,11 @@ class BTreeNodeReadTest : public BTreeTest {
     ASSERT_EQ(1, file->writeUnlock(1, __FILE__, __LINE__));
     locked = false;
   }
-  // Whether the journal drains: after the failed passes of a finalizer held
-  // back, its next pass comes after a pause of up to 10 s.
+  // Whether the journal drains once the finalizer is let write: its next
+  // pass comes after the pause that follows a failed one, which these
+  // catalogs keep short (makeJournaledTree).
   bool drained() {
-    return eventually([&] { return redoFilesAreEmpty(); }) || eventually([&] { return redoFilesAreEmpty(); });
+    return eventually([&] { return redoFilesAreEmpty(); });
   }
   void writeAgain() {
     ASSERT_EQ(1, file->writeLock());

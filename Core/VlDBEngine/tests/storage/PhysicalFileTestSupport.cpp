@@ -30,6 +30,7 @@ tPhysicalFile PhysicalFileTest::newFile(int kind) {
     std::lock_guard<std::mutex> guard(log->mutex);
     log->texts.push_back(text.getCharBuf());
   };
+  environment.journalTimings = journalTimings;
   return tPhysicalFile(new CPhysicalFile(kind, environment));
 }
 

@@ -82,6 +82,8 @@ class PhysicalFileTest : public testing::Test {
   std::shared_ptr<std::atomic<double>> now = std::make_shared<std::atomic<double>>(1000.0);
   std::shared_ptr<std::atomic<unsigned>> granularity = std::make_shared<std::atomic<unsigned>>(10);
   std::shared_ptr<tFileFaults> faults = std::make_shared<tFileFaults>();
+  // The journal's waits of the files newFile makes.
+  tJournalTimings journalTimings;
 
  private:
   struct tEventLog {
