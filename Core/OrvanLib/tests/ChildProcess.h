@@ -11,16 +11,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <exception>
 
 // Runs `body` in a child process, whose failures it reports on its own
-// output, and expects the child to end without one.
+// output, and expects the child to end without one. A body that throws
+// fails there: let through, the exception would reach the test framework
+// in the child, which would go on running the rest of the suite beside
+// the parent.
 template <class Body>
 void inChildProcess(Body body) {
   fflush(nullptr);
   const pid_t child = fork();
   ASSERT_NE(-1, child);
   if (child == 0) {
-    body();
+    try {
+      body();
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << "the child's body threw: " << error.what();
+    } catch (...) {
+      ADD_FAILURE() << "the child's body threw";
+    }
     fflush(nullptr);
     _exit(::testing::Test::HasFailure() ? 1 : 0);
   }
