@@ -30,6 +30,10 @@ class CNumberFormat : public virtual CObjectHeap {
   // `value` with the grouping of ICU's default locale ("1,024"), for the
   // numbers of messages; its plain digits when ICU has no number format.
   static CXString groupedText(long long value);
+  // `value`'s digits grouped in threes by commas ("60,000") in every
+  // locale: the byte positions that read problems name in a file and the
+  // counts of the log's folded lines, which tests and tools read as such.
+  static CXString commaGroupedText(unsigned long long value);
 
   // Each replaces *out by the formatted number. Return 1.
   int format(int value, CXString* out);

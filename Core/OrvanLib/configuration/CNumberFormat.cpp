@@ -50,6 +50,12 @@ CXString CNumberFormat::groupedText(long long value) {
   return text;
 }
 
+CXString CNumberFormat::commaGroupedText(unsigned long long value) {
+  std::string digits = std::to_string(value);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return CXString(digits.c_str());
+}
+
 int CNumberFormat::format(int value, CXString* out) {
   icu::UnicodeString text;
   m_format->format(int32_t(value), text);

@@ -1,6 +1,7 @@
 // The folding of repeated lines of the system log (oslRepeatFolding.h).
 
 #include "oslRepeatFolding.h"
+#include "CNumberFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,20 +28,14 @@ std::string kindOf(const COslRepeatFolding::tLine& line) {
   return kind;
 }
 
-// 179456 as "179,456": log lines are English text.
-std::string grouped(unsigned long long value) {
-  std::string digits = std::to_string(value);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
-
 }  // namespace
 
 void COslRepeatFolding::setLimit(unsigned perSecond) { m_limit = perSecond; }
 
 COslRepeatFolding::tLine COslRepeatFolding::countLine(tEntry* entry) {
   const double seconds = std::max(1.0, std::ceil(entry->lastRepeat - entry->firstRepeat));
-  tLine line{entry->severity, entry->lastText + " (repeated " + grouped(entry->repeats) + " time" +
+  tLine line{entry->severity, entry->lastText + " (repeated " +
+                                  CNumberFormat::commaGroupedText(entry->repeats).getUTF8String() + " time" +
                                   (entry->repeats == 1 ? "" : "s") + " in the last " +
                                   std::to_string((long long)seconds) + " s)"};
   entry->repeats = 0;

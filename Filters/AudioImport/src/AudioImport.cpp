@@ -2,6 +2,7 @@
 // storing of what a sound file's read gives into the asset's fields.
 
 #include "AudioImport.h"
+#include "CNumberFormat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -134,12 +135,6 @@ CXString yearOf(const std::string& date) {
   return CXString((year ? date.substr(0, 4) : date).c_str());
 }
 
-CXString groupedNumber(u64 number) {
-  std::string digits = std::to_string(number);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return CXString(digits.c_str());
-}
-
 // The cover art decoded, a JPEG at a scale that still reaches `side` (so
 // that a picture whose header declares a huge size is not decoded at it).
 bool pictureOf(const std::string& bytes, unsigned side, IPixmap** pixmap) {
@@ -256,11 +251,11 @@ void CAudioImport::reportProblems(const tAudioStructure& structure, const tAudio
   const CXString format = resourceText(kFormats[formatIndex].uiNameString) + CXString(": ");
   CXString detail;
   if (structure.cutShort) {
-    detail.Format(resourceText(kCutShortString), groupedNumber(structure.damagedAt),
-                  groupedNumber(structure.expectedEnd));
+    detail.Format(resourceText(kCutShortString), CNumberFormat::commaGroupedText(structure.damagedAt),
+                  CNumberFormat::commaGroupedText(structure.expectedEnd));
     reportReadProblem(info, format + detail);
   } else if (structure.broken) {
-    detail.Format(resourceText(kBrokenString), groupedNumber(structure.damagedAt));
+    detail.Format(resourceText(kBrokenString), CNumberFormat::commaGroupedText(structure.damagedAt));
     reportReadProblem(info, format + detail);
   } else if (!properties.read) {
     // A damaged part explains a header that cannot be read.

@@ -2,6 +2,7 @@
 // storing of what a movie's read gives into the asset's fields.
 
 #include "MovieImport.h"
+#include "CNumberFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,13 +127,6 @@ const std::string* tagOf(const tMovieProperties& properties, const char* key) {
     if (sameKey(name, key) && !value.empty()) return &value;
   }
   return nullptr;
-}
-
-// A count of bytes as users read it: 18,233.
-CXString groupedNumber(u64 number) {
-  std::string digits = std::to_string(number);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return CXString(digits.c_str());
 }
 
 CXString secondsText(double seconds) {
@@ -293,9 +287,10 @@ void CMovieImport::storeThumbnail(CMovieReader& reader, IAssetInformation* info)
 void CMovieImport::reportDamage(const tMovieDamage& damage, unsigned formatIndex, IAssetInformation* info) {
   CXString detail;
   if (damage.kind == tMovieDamage::kCutShort && damage.expectedEnd > damage.at) {
-    detail.Format(resourceText(kCutShortString), groupedNumber(damage.at), groupedNumber(damage.expectedEnd));
+    detail.Format(resourceText(kCutShortString), CNumberFormat::commaGroupedText(damage.at),
+                  CNumberFormat::commaGroupedText(damage.expectedEnd));
   } else {
-    detail.Format(resourceText(kBrokenString), groupedNumber(damage.at));
+    detail.Format(resourceText(kBrokenString), CNumberFormat::commaGroupedText(damage.at));
   }
   reportReadProblem(info, resourceText(kFormats[formatIndex].uiNameString) + CXString(": ") + detail);
 }

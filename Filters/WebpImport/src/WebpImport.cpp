@@ -17,6 +17,7 @@
 
 #include "AssetInformationText.h"
 #include "CInterfacePtr.h"
+#include "CNumberFormat.h"
 #include "COrvanObjectFactory.h"
 #include "CRasterFilterModule.h"
 #include "CXString.h"
@@ -88,12 +89,6 @@ bool quickTest(IDataStream* stream) {
   return stream && stream->getSize(&size) == kcomSuccess && size >= sizeof header && stream->setPos(0) == kcomSuccess &&
          stream->read(header, sizeof header) == kcomSuccess && std::memcmp(header, "RIFF", 4) == 0 &&
          std::memcmp(header + 8, "WEBP", 4) == 0;
-}
-
-CXString groupedNumber(u64 number) {
-  std::string digits = std::to_string(number);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return CXString(digits.c_str());
 }
 
 // The first frame as a 24-bit pixmap fitting a square of `side` pixels.
@@ -186,7 +181,7 @@ class CWebpImport : public CRasterFilterModule {
     CXString detail;
     switch (picture.state()) {
       case CWebpPicture::tState::kCutShort:
-        detail.Format(resourceText(kCutShortString), groupedNumber(picture.statedEnd()));
+        detail.Format(resourceText(kCutShortString), CNumberFormat::commaGroupedText(picture.statedEnd()));
         break;
       case CWebpPicture::tState::kDamaged:
         detail = resourceText(kDamagedString);
