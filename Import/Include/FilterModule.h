@@ -25,6 +25,7 @@
 #include <string>
 
 #include "CFieldSupport.h"
+#include "CInterfacePtr.h"
 #include "COrvanTarget.h"
 #include "CXString.h"
 #include "IFieldSupport.h"
@@ -241,6 +242,10 @@ class CFilterModule : public COrvanTarget {
   // getAssetAsFile, it takes any asset, not only one the filter manager
   // handed in, and never makes a copy.
   static bool pathOfFileAsset(IAssetAccess* asset, osFileSpec* path);
+  // The asset's data stream in `mode` (0 read, 1 write), or null, with the
+  // thread's errors silenced: a caller asking whether the data are its
+  // format reports a failure in its own terms, or not at all.
+  static CInterfacePtr<IDataStream> dataStreamOf(IAssetAccess* asset, int mode = 0);
 
   ORVAN_BEGIN_INTERFACE_PART(IPlugInModule, IPlugInModule)
   tResultCode initialize(IUnknown* host, IOptions* options) override;

@@ -53,12 +53,6 @@ const tFilterFormatEntry kFormats[] = {
 
 const _GUID kFilterCategories[] = {CATID_FilterModule};
 
-CInterfacePtr<IDataStream> dataStreamOf(IAssetAccess* asset) {
-  CInterfacePtr<IDataStream> stream;
-  if (!asset || comFailed(asset->getDataStream(0, &stream))) return CInterfacePtr<IDataStream>();
-  return stream;
-}
-
 // Whether the asset's data look like the format of `formatIndex`.
 bool quickTest(IDataStream* stream, unsigned formatIndex) {
   u64 size = 0;
@@ -117,7 +111,7 @@ class CBmpImport : public CRasterFilterModule {
   CBmpImport() : CRasterFilterModule(1, 0, std::size(kFields), kFields, std::size(kFormats), kFormats) {}
 
   tResultCode readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) override {
-    const CInterfacePtr<IDataStream> stream = dataStreamOf(asset);
+    const CInterfacePtr<IDataStream> stream = CFilterModule::dataStreamOf(asset);
     tBitmapInfo bitmap;
     unsigned imageCount = 0;
     if (!quickTest(stream, formatIndex) || !describe(stream, formatIndex, &bitmap, &imageCount)) return kcomFailure;
@@ -132,7 +126,7 @@ class CBmpImport : public CRasterFilterModule {
                          void** preview) override {
     if (type != IID_IPixmap) return kcomNotImplemented;
     *preview = nullptr;
-    const CInterfacePtr<IDataStream> stream = dataStreamOf(asset);
+    const CInterfacePtr<IDataStream> stream = CFilterModule::dataStreamOf(asset);
     tBitmapInfo bitmap;
     unsigned imageCount = 0;
     if (!quickTest(stream, formatIndex) || !describe(stream, formatIndex, &bitmap, &imageCount)) return kcomFailure;

@@ -92,12 +92,11 @@ const struct {
   const char* name;
 } kHDRTransfers[] = {{16, "PQ"}, {18, "HLG"}};
 
-CInterfacePtr<IDataStream> dataStreamOf(IAssetAccess* asset, u64* size) {
-  CInterfacePtr<IDataStream> stream;
+// The asset's data stream and its `size`, or null.
+CInterfacePtr<IDataStream> sizedStreamOf(IAssetAccess* asset, u64* size) {
+  CInterfacePtr<IDataStream> stream = CFilterModule::dataStreamOf(asset);
   CuerSilentScope silent;
-  if (!asset || comFailed(asset->getDataStream(0, &stream)) || !stream || stream->getSize(size) != kcomSuccess) {
-    return CInterfacePtr<IDataStream>();
-  }
+  if (!stream || stream->getSize(size) != kcomSuccess) return CInterfacePtr<IDataStream>();
   return stream;
 }
 
@@ -114,7 +113,7 @@ class CHeifImport : public CRasterFilterModule {
 
   tResultCode readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) override {
     u64 size = 0;
-    const CInterfacePtr<IDataStream> stream = dataStreamOf(asset, &size);
+    const CInterfacePtr<IDataStream> stream = sizedStreamOf(asset, &size);
     if (!info || !stream || unsigned(heifFormatOf(stream)) != formatIndex) return kcomFailure;
     setFileFormat(info, formatIndex);
     CHeifPicture picture(stream, size, tHeifFormat(formatIndex));
@@ -135,7 +134,7 @@ class CHeifImport : public CRasterFilterModule {
     if (!preview) return kcomFailure;
     *preview = nullptr;
     u64 size = 0;
-    const CInterfacePtr<IDataStream> stream = dataStreamOf(asset, &size);
+    const CInterfacePtr<IDataStream> stream = sizedStreamOf(asset, &size);
     if (!stream || unsigned(heifFormatOf(stream)) != formatIndex) return kcomFailure;
     CHeifPicture picture(stream, size, tHeifFormat(formatIndex));
     if (!picture.opened()) return kcomFailure;

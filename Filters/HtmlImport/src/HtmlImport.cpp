@@ -129,14 +129,8 @@ struct tStoredSettings {
   int maxText = kDefaultMaxText;
 };
 
-CInterfacePtr<IDataStream> dataStreamOf(IAssetAccess* asset) {
-  CInterfacePtr<IDataStream> stream;
-  if (!asset || asset->getDataStream(0, &stream) != kcomSuccess) return CInterfacePtr<IDataStream>();
-  return stream;
-}
-
 bool startsLikeXML(IAssetAccess* asset) {
-  const CInterfacePtr<IDataStream> stream = dataStreamOf(asset);
+  const CInterfacePtr<IDataStream> stream = CFilterModule::dataStreamOf(asset);
   return stream && xmlIsXMLStream(stream);
 }
 
@@ -231,7 +225,7 @@ CXString fromUTF16(const unsigned char* bytes, size_t size, bool bigEndian) {
 
 // The whole file as text, decoded by its mark or its declaration.
 bool rawText(IAssetAccess* asset, CXString* text) {
-  const CInterfacePtr<IDataStream> stream = dataStreamOf(asset);
+  const CInterfacePtr<IDataStream> stream = CFilterModule::dataStreamOf(asset);
   u64 size = 0;
   if (!stream || stream->getSize(&size) != kcomSuccess || size > kMaxRawTextBytes) return false;
   std::string bytes(size_t(size), '\0');

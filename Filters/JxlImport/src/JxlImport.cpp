@@ -68,13 +68,6 @@ const _GUID kFilterCategories[] = {CATID_FilterModule};
 constexpr u32 kCutShortString = 110, kDamagedString = 111, kTooLargeString = 112, kUndecodableString = 113;
 constexpr int kDefaultThumbnailSize = 256;
 
-CInterfacePtr<IDataStream> dataStreamOf(IAssetAccess* asset) {
-  CInterfacePtr<IDataStream> stream;
-  CuerSilentScope silent;
-  if (!asset || comFailed(asset->getDataStream(0, &stream))) return CInterfacePtr<IDataStream>();
-  return stream;
-}
-
 // Whether the stream begins as a JPEG XL codestream or container does.
 bool quickTest(IDataStream* stream) {
   u8 head[12];
@@ -99,7 +92,7 @@ class CJxlImport : public CRasterFilterModule {
   CJxlImport() : CRasterFilterModule(1, 1, std::size(kFields), kFields, std::size(kFormats), kFormats) {}
 
   tResultCode readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) override {
-    const CInterfacePtr<IDataStream> stream = dataStreamOf(asset);
+    const CInterfacePtr<IDataStream> stream = CFilterModule::dataStreamOf(asset);
     if (!info || !quickTest(stream)) return kcomFailure;
     setFileFormat(info, formatIndex);
     CJxlPicture picture(stream);
@@ -118,7 +111,7 @@ class CJxlImport : public CRasterFilterModule {
     if (type != IID_IPixmap) return kcomNotImplemented;
     if (!preview) return kcomFailure;
     *preview = nullptr;
-    const CInterfacePtr<IDataStream> stream = dataStreamOf(asset);
+    const CInterfacePtr<IDataStream> stream = CFilterModule::dataStreamOf(asset);
     if (!quickTest(stream)) return kcomFailure;
     CJxlPicture picture(stream);
     if (!picture.described()) return kcomFailure;

@@ -79,12 +79,6 @@ const tFilterFormatEntry kFormats[] = {
 
 const _GUID kFilterCategories[] = {CATID_FilterModule};
 
-CInterfacePtr<IDataStream> dataStreamOf(IAssetAccess* asset) {
-  CInterfacePtr<IDataStream> stream;
-  if (!asset || asset->getDataStream(0, &stream) != kcomSuccess) return CInterfacePtr<IDataStream>();
-  return stream;
-}
-
 bool isBlank(u8 byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r') || byte == 255; }
 
 // A text field: its bytes up to the first zero, trailing blanks dropped.
@@ -116,7 +110,7 @@ class CPhotoCdImport : public CRasterFilterModule {
   tResultCode showSetupDialog(int*) override { return kcomFailure; }
 
   tResultCode readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) override {
-    const CInterfacePtr<IDataStream> stream = dataStreamOf(asset);
+    const CInterfacePtr<IDataStream> stream = CFilterModule::dataStreamOf(asset);
     if (!quickTest(stream, formatIndex)) return kcomFailure;
     setFileFormat(info, formatIndex);
     if (formatIndex == kImagePack)
@@ -131,7 +125,7 @@ class CPhotoCdImport : public CRasterFilterModule {
                          void** preview) override {
     if (type != IID_IPixmap) return kcomNotImplemented;
     *preview = nullptr;
-    const CInterfacePtr<IDataStream> stream = dataStreamOf(asset);
+    const CInterfacePtr<IDataStream> stream = CFilterModule::dataStreamOf(asset);
     if (!quickTest(stream, formatIndex)) return kcomFailure;
     const tPCDImageKind kind = formatIndex == kImagePack ? loadSettings() : kPCDOverview;
     // An image pack holds no overview sheet.

@@ -93,12 +93,6 @@ ORVAN_END_INTERFACE_MAP()
 CTiffImport::CTiffImport()
     : CRasterFilterModule(1, 0, std::size(kFields), kFields, std::size(kFormats), kFormats) {}
 
-CInterfacePtr<IDataStream> CTiffImport::dataStreamOf(IAssetAccess* asset, int mode) {
-  CInterfacePtr<IDataStream> stream;
-  if (!asset || asset->getDataStream(mode, &stream) != kcomSuccess) return CInterfacePtr<IDataStream>();
-  return stream;
-}
-
 std::unique_ptr<CTiffReader> CTiffImport::openReader(IAssetAccess* asset, IDataStream* stream) {
   std::unique_ptr<CTiffReader> reader;
   if (!stream || CTiffReader::open(stream, &reader) != kcomSuccess) return nullptr;

@@ -79,8 +79,6 @@ class CTiffImport : public CRasterFilterModule {
   // Whether the camera raw filter the filter manager has loaded takes the
   // asset; 0 without one.
   int isCameraRaw(IAssetAccess* asset);
-  // The asset's data stream in `mode` (0 read, 1 write), or null.
-  static CInterfacePtr<IDataStream> dataStreamOf(IAssetAccess* asset, int mode);
   // The reader of the asset's data, named after the asset in its log;
   // null, with the reader's error, when they hold no readable TIFF.
   static std::unique_ptr<CTiffReader> openReader(IAssetAccess* asset, IDataStream* stream);

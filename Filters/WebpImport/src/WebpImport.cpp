@@ -74,13 +74,6 @@ constexpr u32 kLossyString = 300, kLosslessString = 301;
 constexpr u32 kCutShortString = 110, kDamagedString = 111, kTooLargeString = 112, kUndecodableString = 113;
 constexpr int kDefaultThumbnailSize = 256;
 
-CInterfacePtr<IDataStream> dataStreamOf(IAssetAccess* asset) {
-  CInterfacePtr<IDataStream> stream;
-  CuerSilentScope silent;
-  if (!asset || comFailed(asset->getDataStream(0, &stream))) return CInterfacePtr<IDataStream>();
-  return stream;
-}
-
 // Whether the stream begins as a WebP file does.
 bool quickTest(IDataStream* stream) {
   u8 header[12];
@@ -106,7 +99,7 @@ class CWebpImport : public CRasterFilterModule {
   CWebpImport() : CRasterFilterModule(1, 1, std::size(kFields), kFields, std::size(kFormats), kFormats) {}
 
   tResultCode readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) override {
-    const CInterfacePtr<IDataStream> stream = dataStreamOf(asset);
+    const CInterfacePtr<IDataStream> stream = CFilterModule::dataStreamOf(asset);
     if (!info || !quickTest(stream)) return kcomFailure;
     setFileFormat(info, formatIndex);
     const CWebpPicture picture(stream);
@@ -125,7 +118,7 @@ class CWebpImport : public CRasterFilterModule {
     if (type != IID_IPixmap) return kcomNotImplemented;
     if (!preview) return kcomFailure;
     *preview = nullptr;
-    const CInterfacePtr<IDataStream> stream = dataStreamOf(asset);
+    const CInterfacePtr<IDataStream> stream = CFilterModule::dataStreamOf(asset);
     if (!quickTest(stream)) return kcomFailure;
     const CWebpPicture picture(stream);
     if (!picture.described()) return kcomFailure;

@@ -247,6 +247,13 @@ bool CFilterModule::pathOfFileAsset(IAssetAccess* asset, osFileSpec* path) {
   return asset && unixFileOf(asset, &file) && handOutFile(file, path, nullptr);
 }
 
+CInterfacePtr<IDataStream> CFilterModule::dataStreamOf(IAssetAccess* asset, int mode) {
+  CInterfacePtr<IDataStream> stream;
+  CuerSilentScope silent;
+  if (!asset || asset->getDataStream(mode, &stream) != kcomSuccess) return CInterfacePtr<IDataStream>();
+  return stream;
+}
+
 tResultCode CFilterModule::callSubFilter(_GUID classID, IAssetAccess* asset, int write, IAssetInformation* info) {
   // A sub-filter that is missing or fails is an ordinary answer for the
   // caller, not an error to show.
