@@ -224,12 +224,13 @@ tResultCode CPdfDocument::drawPage(unsigned index, unsigned width, unsigned heig
   tRenderer* const drawing = renderer();
   if (!drawing || int(index) >= drawing->document->getNumPages()) return kcomFailure;
   // The page drawn at the resolution of the fit, cut to the fitted size
-  // (poppler rounds the sides up), so that nothing beyond it is drawn;
-  // the XRef copied for the drawing, as the page renderer does.
+  // (poppler rounds the sides up), so that nothing beyond it is drawn.
+  // The page renderer copies the cross-references for every drawing, for
+  // documents several threads draw from; one thread draws from this one.
   const double resolution = scale * kPointsPerInch;
   drawing->document->displayPageSlice(drawing->device.get(), int(index) + 1, resolution, resolution, 0, false, true,
                                       false, 0, 0, int(pixelsWide), int(pixelsHigh), nullptr, nullptr, nullptr,
-                                      nullptr, true);
+                                      nullptr, false);
   SplashBitmap* const bitmap = drawing->device->getBitmap();
   if (!bitmap || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0 || bitmap->getMode() != splashModeRGB8) {
     return kcomFailure;
