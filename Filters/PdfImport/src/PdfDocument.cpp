@@ -231,7 +231,9 @@ tResultCode CPdfDocument::drawPage(unsigned index, unsigned width, unsigned heig
   drawing->document->displayPageSlice(drawing->device.get(), int(index) + 1, resolution, resolution, 0, false, true,
                                       false, 0, 0, int(pixelsWide), int(pixelsHigh), nullptr, nullptr, nullptr,
                                       nullptr, false);
-  SplashBitmap* const bitmap = drawing->device->getBitmap();
+  // Taken from the device, which keeps a bitmap of one pixel in its
+  // place: a kept document holds no picture of its last page.
+  const std::unique_ptr<SplashBitmap> bitmap(drawing->device->takeBitmap());
   if (!bitmap || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0 || bitmap->getMode() != splashModeRGB8) {
     return kcomFailure;
   }

@@ -20,6 +20,8 @@
 // where the C++ interface's page renderer makes a new device, and so loads
 // every font again, for every picture. The pictures are the renderer's,
 // pixel for pixel (the same device, colour mode, hints and page slice).
+// The device hands each picture over, so a document kept between records
+// holds its fonts and glyphs but no picture.
 
 #ifndef PDF_IMPORT_PDF_DOCUMENT_H
 #define PDF_IMPORT_PDF_DOCUMENT_H
