@@ -83,6 +83,14 @@ tResultCode CPDFAssetAccess::getAssetName(IAssetAccess* access, CXString* name) 
   return named ? kcomSuccess : kcomFailure;
 }
 
+CPDFReader* CPDFAssetAccess::sharedImageReader(IPDFAssetAccess2* page) {
+  // Only a page of this store is known to be one: the part's class is its
+  // own, and the object holding it a CPDFAssetAccess.
+  auto* const part = dynamic_cast<XIPDFAssetAccess2*>(page);
+  CPDFWriter* const document = part ? part->access()->m_document : nullptr;
+  return document ? document->imageReader() : nullptr;
+}
+
 // ---- Page identity and host
 
 tResultCode CPDFAssetAccess::getPage(unsigned* page) {
@@ -216,6 +224,10 @@ tResultCode CPDFAssetAccess::XIPDFAssetAccess::getPageObjID(unsigned* key) {
 }
 tResultCode CPDFAssetAccess::XIPDFAssetAccess2::getPageObjID(unsigned long long* identity) {
   PDF_PAGE_CALL(IPDFAssetAccess2, getPageIdentity(identity));
+}
+CPDFAssetAccess* CPDFAssetAccess::XIPDFAssetAccess2::access() {
+  ORVAN_METHOD_PROLOGUE(CPDFAssetAccess, IPDFAssetAccess2);
+  return pThis;
 }
 tResultCode CPDFAssetAccess::XIAssetAccessInAsset::getHostAssetAccess(IAssetAccess** host) {
   PDF_PAGE_CALL(IAssetAccessInAsset, getHostAsset(host));

@@ -26,6 +26,7 @@
 #include "IDataStream.h"
 #include "PdfStore.h"
 
+class CPDFReader;
 class CPDFWriter;
 
 class CPDFAssetAccess : public COrvanTarget {
@@ -47,6 +48,12 @@ class CPDFAssetAccess : public COrvanTarget {
   // it offers one, else its name in its container.
   static tResultCode getAssetName(IAssetAccess* access, unsigned short** name);
   static tResultCode getAssetName(IAssetAccess* access, CXString* name);
+  // The image reader that the pages of one document share
+  // (CPDFWriter::imageReader), with a reference for the caller, when
+  // `page` is the page identity of a page access of this store (as the
+  // access and any wrapper around it hand out); else, or when it cannot
+  // be opened, null.
+  static CPDFReader* sharedImageReader(IPDFAssetAccess2* page);
 
   void OnFinalRelease() override;
 
@@ -83,6 +90,8 @@ class CPDFAssetAccess : public COrvanTarget {
 
   ORVAN_BEGIN_INTERFACE_PART(IPDFAssetAccess2, IPDFAssetAccess2)
   tResultCode getPageObjID(unsigned long long* identity) override;
+  // The access this part belongs to.
+  CPDFAssetAccess* access();
   ORVAN_END_INTERFACE_PART(IPDFAssetAccess2)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetAccess, IAssetAccess)

@@ -117,10 +117,7 @@ tResultCode CPDFDataStream::write(const void* buffer, u64 count) {
   return kcomSuccess;
 }
 
-tResultCode CPDFDataStream::flush() {
-  if (!m_writable || !flushBuffer()) return kcomFailure;
-  return resultOf(m_target->flush() == kcomSuccess);
-}
+tResultCode CPDFDataStream::flush() { return resultOf(m_writable && flushBuffer()); }
 
 // ---- The interface part hands every call to the class.
 

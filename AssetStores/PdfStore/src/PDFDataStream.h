@@ -9,7 +9,10 @@
 // resized at a non-zero size flushes first, and a flush that fails drops
 // the buffered bytes and fails that call. The final release flushes too,
 // but cannot report a failure: a caller that must know the data arrived
-// whole calls flush itself.
+// whole calls flush itself. A flush writes the bytes to the target and
+// never asks the target to synchronise them with its device: a temporary
+// file needs no durability, and a sync for every page took a third of the
+// time its writing took.
 //
 // The IDataStream part answers 0 or 0x80000008. No lock: one thread at a
 // time.
@@ -55,7 +58,8 @@ class CPDFDataStream : public COrvanTarget {
   tResultCode read(void* buffer, u64 count);
   // Refused when read only.
   tResultCode write(const void* buffer, u64 count);
-  // The buffered bytes, then the target's flush; refused when read only.
+  // The buffered bytes written to the target (never the target's own
+  // flush); refused when read only.
   tResultCode flush();
 
   ORVAN_BEGIN_INTERFACE_PART(IDataStream, IDataStream)

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "ModuleIdentity.h"
+#include "PDFAssetAccess.h"
 #include "PDFImageAssetAccess.h"
 #include "PDFReader.h"
 #include "PdfStore.h"
@@ -15,6 +16,21 @@ namespace {
 
 constexpr int kOutOfMemory = 1000;
 constexpr tResultCode kNothingMore = 1;
+
+// The reader of the page's document, with a reference for the caller: the
+// one its document's pages share when it is a page of the store, else one
+// of its own opened on `document`.
+CPDFReader* readerOf(IPDFAssetAccess2* page, IAssetAccess* document) {
+  if (CPDFReader* const shared = CPDFAssetAccess::sharedImageReader(page)) return shared;
+  CPDFReader* const reader = new (std::nothrow) CPDFReader;
+  if (!reader) {
+    uerNoError(kOutOfMemory);
+    return nullptr;
+  }
+  if (reader->initialize(document, 0) == 1) return reader;
+  reader->ExternalRelease();
+  return nullptr;
+}
 
 }  // namespace
 
@@ -59,14 +75,11 @@ tResultCode CPDFImageParser::initialize(IAssetAccess* page) {
       page->QueryInterface(IID_IAssetAccessInAsset, reinterpret_cast<void**>(&inAsset)) != kcomSuccess ||
       inAsset->getHostAssetAccess(&document) != kcomSuccess || !document)
     return kcomFailure;
-  CPDFReader* const reader = new (std::nothrow) CPDFReader;
-  if (!reader) {
-    uerNoError(kOutOfMemory);
-    return kcomFailure;
-  }
+  CPDFReader* const reader = readerOf(pageIdentity, document);
   CTypeSpecificRec information;
   m_images.count = 0;
-  if (reader->initialize(document, 0) != 1 || !reader->getInfo(identity, &information, &m_images)) {
+  if (!reader) return kcomFailure;
+  if (!reader->getInfo(identity, &information, &m_images)) {
     reader->ExternalRelease();
     return kcomFailure;
   }

@@ -3,7 +3,9 @@
 // walk, one access (PDFImageAssetAccess.h) for each placement: an image
 // used under two resource names comes twice. Every item comes with the
 // relation "contains". The list is read once, when the enumerator opens,
-// through a reader on the page's document that the accesses share.
+// through the reader of the page's document that the accesses share: for
+// a page of the store, the one all pages of its document share
+// (CPDFWriter::imageReader), so the document is opened once for them all.
 //
 // An image whose dictionary cannot be read is skipped within the same
 // call, so that one damaged image does not hide the images behind it: the

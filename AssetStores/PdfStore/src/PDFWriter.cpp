@@ -12,6 +12,7 @@
 #include <set>
 
 #include "IDataStream.h"
+#include "PDFReader.h"
 #include "PDFUtils.h"
 #include "uerErrors.h"
 
@@ -44,6 +45,31 @@ int discard(IDataStream* out) {
 }
 
 }  // namespace
+
+CPDFWriter::~CPDFWriter() {
+  if (m_imageReader) m_imageReader->ExternalRelease();
+}
+
+CPDFReader* CPDFWriter::imageReader() {
+  CCthLockGuard<CCthSimpleLock> guard(m_imageReaderLock);
+  if (!guard.locked()) return nullptr;
+  if (!m_imageReader) {
+    CInterfacePtr<IAssetAccess> asset;
+    if (!getAssetAccess(&asset) || !asset) return nullptr;
+    CPDFReader* const reader = new (std::nothrow) CPDFReader;
+    if (!reader) {
+      uerNoError(1000);
+      return nullptr;
+    }
+    if (reader->initialize(asset, 0) != 1) {
+      reader->ExternalRelease();
+      return nullptr;
+    }
+    m_imageReader = reader;
+  }
+  m_imageReader->ExternalAddRef();
+  return m_imageReader;
+}
 
 bool CPDFWriter::excludeKey(const CPDFText& key, bool page) {
   for (const char* excluded : g_szExcludeKeys)

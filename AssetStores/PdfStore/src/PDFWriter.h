@@ -24,6 +24,10 @@
 //
 // Results are success flags. A product that fails is never half reported:
 // the output is emptied again.
+//
+// The pages it hands out share it, and through it one reader of the same
+// document for the images they place (imageReader), opened once for all
+// of them.
 
 #ifndef PDF_WRITER_H
 #define PDF_WRITER_H
@@ -48,11 +52,23 @@ class CPDFPageInfo {
   CPDFPos m_resources;
 };
 
+class CPDFReader;
+
 class CPDFWriter : public CPDFDoc {
  public:
   CPDFWriter() = default;
+  ~CPDFWriter() override;
   CPDFWriter(const CPDFWriter&) = delete;
   CPDFWriter& operator=(const CPDFWriter&) = delete;
+
+  // The image reader (PDFReader.h) of the asset this document was opened
+  // on, with a reference for the caller: opened on the first call and
+  // kept while the writer lives, so that the pages of one document do not
+  // each read its cross-references, page tree and object streams again.
+  // Null before initialisation or when the reader cannot open the asset
+  // (a later call tries again). Safe from several threads; the reader's
+  // operations take its own lock.
+  CPDFReader* imageReader();
 
   // Writes into `out` (expected empty) this document's pages followed by
   // pages first to first + count - 1 (1-based) of `second`. Fails, writing
@@ -161,6 +177,9 @@ class CPDFWriter : public CPDFDoc {
                  IDataStream* out);
 
   CCthSimpleLock m_writerLock;
+  // The image reader, once opened, and the lock of its opening.
+  CPDFReader* m_imageReader = nullptr;
+  CCthSimpleLock m_imageReaderLock;
   // Set while selecting once the page being copied has been entered.
   bool m_pageEntered = false;
   // The objects selected since the last write, to be written in ascending

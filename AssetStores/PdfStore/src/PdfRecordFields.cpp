@@ -2,6 +2,8 @@
 
 #include "PdfRecordFields.h"
 
+#include <mutex>
+
 #include "AlmostUniqueAssetID.h"
 #include "CCthLockGuard.h"
 #include "CStringUtils.h"
@@ -28,6 +30,28 @@ u32 identityBase(IAssetAccess* access, u32 created) {
   if (entry->getPathname(&path) == kcomSuccess && path) base = u32(almostUniqueNameHash(CXString(path)));
   uStringDispose(path);
   return base;
+}
+
+// The modification identifier of `day` (a date without the hours of its
+// day). The pages and images of one document share their host's dates,
+// and each text made anew costs an ICU date format of its own, so the
+// last one made is kept.
+bool modificationIdentifier(u32 day, CXString* text) {
+  static std::mutex lock;
+  static u32 lastDay = 0;
+  static CXString lastText;
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (!lastText.isEmpty() && lastDay == day) {
+      *text = lastText;
+      return true;
+    }
+  }
+  if (!CStringUtils::formatDateTimeUniversal(day, text)) return false;
+  const std::lock_guard<std::mutex> hold(lock);
+  lastDay = day;
+  lastText = *text;
+  return true;
 }
 
 }  // namespace
@@ -77,7 +101,7 @@ void readDateFields(IAssetAccess* access, IAssetInformation* information, u32 ke
   if (created) information->setFieldDateValue(g_fidAssetCreationDate, creation);
   if (modified) information->setFieldDateValue(g_fidAssetModificationDate, modification);
   CXString text;
-  if (modificationID && CStringUtils::formatDateTimeUniversal(withoutHoursOfDay(modification), &text))
+  if (modificationID && modificationIdentifier(withoutHoursOfDay(modification), &text))
     setTextField(information, g_fidAssetModificationID, text);
 }
 

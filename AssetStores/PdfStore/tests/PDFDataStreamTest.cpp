@@ -115,6 +115,25 @@ TEST(PDFDataStream, MovingAndReadingFollowTheWrappersOwnPosition) {
   EXPECT_EQ("abcdXY", target.bytes);
 }
 
+TEST(PDFDataStream, AFlushWritesTheBytesWithoutAskingTheTargetToSyncThem) {
+  // The target's own flush (a sync, for a file) would fail: it is never
+  // called, not by flush, a move, a read or the final release.
+  MemoryStream target;
+  target.failAt = 8;
+  {
+    const CInterfacePtr<IDataStream> stream = wrapper(&target);
+    ASSERT_EQ(kcomSuccess, stream->write("temp", 4));
+    EXPECT_EQ(kcomSuccess, stream->flush());
+    EXPECT_EQ("temp", target.bytes);
+    ASSERT_EQ(kcomSuccess, stream->write("orary", 5));
+    ASSERT_EQ(kcomSuccess, stream->setPos(0));
+    char four[4] = {};
+    ASSERT_EQ(kcomSuccess, stream->read(four, 4));
+    ASSERT_EQ(kcomSuccess, stream->write("!", 1));
+  }
+  EXPECT_EQ("temp!rary", target.bytes);
+}
+
 TEST(PDFDataStream, AReadOnlyWrapperRefusesWritesSizesAndFlushesButReads) {
   MemoryStream target;
   target.bytes = "stored";

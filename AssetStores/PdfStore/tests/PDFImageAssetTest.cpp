@@ -14,8 +14,10 @@
 #include "FourCharCode.h"
 #include "IccTestProfiles.h"
 #include "ModuleAssetTypes.h"
+#include "PDFAssetAccess.h"
 #include "PDFImageAssetRef.h"
 #include "PDFImageParser.h"
+#include "PDFReader.h"
 #include "PdfPixmapFixture.h"
 #include "PdfRefTestSupport.h"
 #include "ommMemory.h"
@@ -166,6 +168,60 @@ TEST_F(PDFImageAssets, TheEnumeratorOpensOnPdfPagesAlone) {
     EXPECT_FALSE(CPDFImageParser::createInstance(c.access, &parser));
     EXPECT_FALSE(parser);
     uerResetError();
+  }
+}
+
+TEST_F(PDFImageAssets, PagesOfOneDocumentShareOneReaderThatOutlivesThem) {
+  // Page 1 places images 6 and 7, page 2 image 8 and again 6.
+  PdfFileWriter writer;
+  writer.add("<< /Type /Catalog /Pages 2 0 R >>");
+  writer.add("<< /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] /MediaBox [0 0 200 100] >>");
+  writer.add("<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Resources << /XObject << /A 6 0 R /B 7 0 R >> >> >>");
+  writer.add("<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Resources << /XObject << /A 8 0 R /B 6 0 R >> >> >>");
+  writer.add(PdfFileWriter::stream("", "/A Do /B Do"));
+  for (const char* sample : {"\x10", "\x20", "\x30"})
+    writer.add(imageStream("/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", sample));
+  const std::string bytes = writer.bytes(1);
+  folder.writeFile("two.pdf", bytes);
+  std::vector<tAccessRef> pages = itemsOf("two.pdf"), again = itemsOf("two.pdf");
+  ASSERT_EQ(2u, pages.size());
+  ASSERT_EQ(2u, again.size());
+  const auto readerOf = [](IAssetAccess* page) {
+    CPDFReader* const reader =
+        CPDFAssetAccess::sharedImageReader(part<IPDFAssetAccess2>(page, IID_IPDFAssetAccess2));
+    if (reader) reader->ExternalRelease();  // the pages keep it
+    return reader;
+  };
+  ASSERT_TRUE(readerOf(pages[0]));
+  EXPECT_EQ(readerOf(pages[0]), readerOf(pages[1]));
+  EXPECT_NE(readerOf(pages[0]), readerOf(again[0])) << "another enumeration opens the document anew";
+  HostlessPage hostless;
+  EXPECT_FALSE(CPDFAssetAccess::sharedImageReader(&hostless)) << "a page of no document of this store";
+
+  // Each page lists its own images, which stay readable after the pages
+  // and their enumerators have gone.
+  std::vector<std::vector<tAccessRef>> images;
+  for (const tAccessRef& page : pages) {
+    CInterfacePtr<IAssetParser> parser;
+    ASSERT_TRUE(CPDFImageParser::createInstance(page, &parser));
+    images.push_back(enumerated(parser));
+  }
+  pages.clear();
+  again.clear();
+  ASSERT_EQ(2u, images.size());
+  EXPECT_EQ((std::vector<u32>{6, 7}), objectsOf(images[0]));
+  EXPECT_EQ((std::vector<u32>{8, 6}), objectsOf(images[1]));
+  // Each image read is its own object's (the three samples differ).
+  for (const std::vector<tAccessRef>& onPage : images) {
+    for (const tAccessRef& image : onPage) {
+      const u32 object = pdfObjectNumber(identityOf(image));
+      SCOPED_TRACE(object);
+      CInterfacePtr<IPixmap> pixmap;
+      ASSERT_EQ(kcomSuccess, part<IPDFImageAssetAccess>(image, IID_IPDFImageAssetAccess)->getImagePixmap(&pixmap));
+      const tWholePixmap mine = wholePixmap(pixmap), alone = pixmapOfDocument(bytes, object);
+      ASSERT_TRUE(mine.made && alone.made);
+      EXPECT_EQ(alone.pixels, mine.pixels);
+    }
   }
 }
 

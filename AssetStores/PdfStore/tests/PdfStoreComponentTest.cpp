@@ -299,6 +299,8 @@ TEST_F(PdfStoreComponent, TheIdentifiersOfPagesDoubles) {
   const u32 day = 20000 * 86400u;
   const u32 created = day + 5 * 3600 + 61, modified = day + 7 * 3600 + 120;
   ZipEntryDouble abc("abc"), accented("d\xC3\xA9j\xC3\xA0/r\xC3\xA9sum\xC3\xA9.pdf"), failing("x", true);
+  // Two days of modification in turns: each record gets its own.
+  const u32 later = modified + 3 * 86400;
   const struct {
     const char* name;
     u32 key;
@@ -306,18 +308,20 @@ TEST_F(PdfStoreComponent, TheIdentifiersOfPagesDoubles) {
     IAssetAccess* host;
     bool hasID;
     u32 id;
+    u32 modified;
   } cases[] = {
-      {"a page key of 0 sets no identifier", 0, created, nullptr, false, 0},
-      {"the creation date without its hour", 5u << 16, created, nullptr, true, hourless(created) + (5u << 16)},
-      {"another hour of the same day", 5u << 16, created + 3 * 3600, nullptr, true, hourless(created) + (5u << 16)},
-      {"an entry of a ZIP archive", 5u << 16, created, &abc, true, 408091u + (5u << 16)},
+      {"a page key of 0 sets no identifier", 0, created, nullptr, false, 0, modified},
+      {"the creation date without its hour", 5u << 16, created, nullptr, true, hourless(created) + (5u << 16), later},
+      {"another hour of the same day", 5u << 16, created + 3 * 3600, nullptr, true, hourless(created) + (5u << 16),
+       modified},
+      {"an entry of a ZIP archive", 5u << 16, created, &abc, true, 408091u + (5u << 16), modified},
       {"a path with bytes above 127", 1, created, &accented, true,
-       u32(nameHash("d\xC3\xA9j\xC3\xA0/r\xC3\xA9sum\xC3\xA9.pdf")) + 1},
-      {"an entry without its path", 7, created, &failing, true, 7},
+       u32(nameHash("d\xC3\xA9j\xC3\xA0/r\xC3\xA9sum\xC3\xA9.pdf")) + 1, later},
+      {"an entry without its path", 7, created, &failing, true, 7, modified},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PageDouble page(c.key, c.created, modified, c.host);
+    PageDouble page(c.key, c.created, c.modified, c.host);
     PdfRecordingInformation information;
     read(&page, &information);
     EXPECT_EQ(c.hasID, information.has(g_fidAlmostUniqueAssetID));
@@ -325,7 +329,7 @@ TEST_F(PdfStoreComponent, TheIdentifiersOfPagesDoubles) {
       EXPECT_EQ(int(c.id), information.integer(g_fidAlmostUniqueAssetID));
     }
     EXPECT_EQ(c.created, information.date(g_fidAssetCreationDate));
-    EXPECT_EQ(modificationText(modified), information.string(g_fidAssetModificationID));
+    EXPECT_EQ(modificationText(c.modified), information.string(g_fidAssetModificationID));
   }
   // Dates differing in their hour alone give the same modification ID.
   EXPECT_EQ(modificationText(modified), modificationText(modified + 5 * 3600));

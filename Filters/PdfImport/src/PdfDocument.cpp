@@ -4,9 +4,14 @@
 
 #include <fontconfig/fontconfig.h>
 #include <poppler-document.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
 #include <poppler-page.h>
+// Poppler's own headers by their folder: the PDF store's reader, beside
+// the filter, has a PDFDoc.h of its own.
+#include <poppler/PDFDoc.h>
+#include <poppler/SplashOutputDev.h>
+#include <poppler/Stream.h>
+#include <poppler/goo/GooString.h>
+#include <poppler/splash/SplashBitmap.h>
 
 #include <algorithm>
 #include <atomic>
@@ -56,33 +61,52 @@ bool turnedSideways(const poppler::page& page) {
 // one pixel.
 unsigned fitted(double side) { return unsigned(std::clamp(std::lround(side), 1L, long(kPdfMaxPictureSide))); }
 
-// Poppler's RGB rows (three bytes a pixel, each row padded to four-byte
-// words) as packed rows.
-bool rgbOf(const poppler::image& image, std::vector<u8>* rgb) {
-  const size_t width = size_t(image.width()), height = size_t(image.height());
+// The Splash bitmap's RGB rows (three bytes a pixel, each row padded to
+// four-byte words) as packed rows.
+bool rgbOf(SplashBitmap& bitmap, std::vector<u8>* rgb) {
+  const size_t width = size_t(bitmap.getWidth()), height = size_t(bitmap.getHeight());
   const size_t rowBytes = width * 3;
-  if (size_t(image.bytes_per_row()) < rowBytes) return false;
+  if (bitmap.getRowSize() < 0 || size_t(bitmap.getRowSize()) < rowBytes) return false;
   try {
     rgb->resize(rowBytes * height);
   } catch (const std::bad_alloc&) {
     uerNoError(kErrNoMemory);
     return false;
   }
-  const char* const data = image.const_data();
+  const u8* const data = bitmap.getDataPtr();
   for (size_t y = 0; y < height; ++y) {
-    std::copy_n(data + y * size_t(image.bytes_per_row()), rowBytes,
-                reinterpret_cast<char*>(rgb->data()) + y * rowBytes);
+    std::copy_n(data + y * size_t(bitmap.getRowSize()), rowBytes, rgb->data() + y * rowBytes);
   }
   return true;
 }
 
 }  // namespace
 
-std::shared_ptr<CPdfDocument> CPdfDocument::made(poppler::document* document, std::vector<char> data) {
+// Poppler's document and the device that draws its pages, set up as the
+// C++ interface's page renderer sets up its own for 24-bit RGB on white
+// with antialiased shapes and text and no hinting.
+struct CPdfDocument::tRenderer {
+  explicit tRenderer(std::unique_ptr<PDFDoc> drawn) : document(std::move(drawn)) {
+    device->setFontAntialias(true);
+    device->setFreeTypeHinting(false, false);
+    device->setVectorAntialias(true);
+    device->startDoc(document.get());
+  }
+  static SplashColorPtr paper() {
+    static SplashColor white = {0xFF, 0xFF, 0xFF};
+    return white;
+  }
+  std::unique_ptr<PDFDoc> document;
+  std::unique_ptr<SplashOutputDev> device =
+      std::make_unique<SplashOutputDev>(splashModeRGB8, 4, false, paper(), true, splashThinLineDefault);
+};
+
+std::shared_ptr<CPdfDocument> CPdfDocument::made(poppler::document* document, std::vector<char> data,
+                                                 std::string path) {
   std::unique_ptr<poppler::document> owned(document);
   if (!owned) return nullptr;
   try {
-    return std::shared_ptr<CPdfDocument>(new CPdfDocument(std::move(owned), std::move(data)));
+    return std::shared_ptr<CPdfDocument>(new CPdfDocument(std::move(owned), std::move(data), std::move(path)));
   } catch (const std::bad_alloc&) {
     uerNoError(kErrNoMemory);
     return nullptr;
@@ -90,7 +114,8 @@ std::shared_ptr<CPdfDocument> CPdfDocument::made(poppler::document* document, st
 }
 
 std::shared_ptr<CPdfDocument> CPdfDocument::open(const osFileSpec& path) {
-  return made(poppler::document::load_from_file(path.getUTF8String()), {});
+  std::string name = path.getUTF8String();
+  return made(poppler::document::load_from_file(name), {}, name);
 }
 
 std::shared_ptr<CPdfDocument> CPdfDocument::open(IDataStream* stream) {
@@ -108,16 +133,37 @@ std::shared_ptr<CPdfDocument> CPdfDocument::open(IDataStream* stream) {
   }
   if (stream->read(data.data(), size) != kcomSuccess) return nullptr;
   poppler::document* const document = poppler::document::load_from_raw_data(data.data(), int(data.size()));
-  return made(document, std::move(data));
+  return made(document, std::move(data), {});
 }
 
-CPdfDocument::CPdfDocument(std::unique_ptr<poppler::document> document, std::vector<char> data)
-    : m_data(std::move(data)), m_document(std::move(document)) {
+CPdfDocument::CPdfDocument(std::unique_ptr<poppler::document> document, std::vector<char> data, std::string path)
+    : m_data(std::move(data)), m_path(std::move(path)), m_document(std::move(document)) {
   ++g_openDocuments;
   g_documentsOpened = true;
 }
 
-CPdfDocument::~CPdfDocument() { --g_openDocuments; }
+CPdfDocument::~CPdfDocument() {
+  m_renderer.reset();
+  --g_openDocuments;
+}
+
+CPdfDocument::tRenderer* CPdfDocument::renderer() const {
+  if (m_renderer) return m_renderer.get();
+  try {
+    std::unique_ptr<PDFDoc> drawn;
+    if (m_path.empty()) {
+      drawn = std::make_unique<PDFDoc>(new MemStream(m_data.data(), 0, Goffset(m_data.size()), Object(objNull)));
+    } else {
+      drawn = std::make_unique<PDFDoc>(std::make_unique<GooString>(m_path));
+    }
+    if (!drawn->isOk()) return nullptr;
+    m_renderer = std::make_unique<tRenderer>(std::move(drawn));
+  } catch (const std::bad_alloc&) {
+    uerNoError(kErrNoMemory);
+    return nullptr;
+  }
+  return m_renderer.get();
+}
 
 bool CPdfDocument::locked() const { return m_document->is_locked(); }
 
@@ -171,28 +217,29 @@ tResultCode CPdfDocument::drawPage(unsigned index, unsigned width, unsigned heig
   *out = nullptr;
   double pageWidth = 0, pageHeight = 0;
   if (!pageSize(index, &pageWidth, &pageHeight) || pageWidth <= 0 || pageHeight <= 0) return kcomFailure;
-  const std::unique_ptr<poppler::page> page(m_document->create_page(int(index)));
-  if (!page) return kcomFailure;
   const double boxWidth = std::clamp(width, 1u, kPdfMaxPictureSide);
   const double boxHeight = std::clamp(height, 1u, kPdfMaxPictureSide);
   const double scale = std::min(boxWidth / pageWidth, boxHeight / pageHeight);
   const unsigned pixelsWide = fitted(pageWidth * scale), pixelsHigh = fitted(pageHeight * scale);
+  tRenderer* const drawing = renderer();
+  if (!drawing || int(index) >= drawing->document->getNumPages()) return kcomFailure;
   // The page drawn at the resolution of the fit, cut to the fitted size
   // (poppler rounds the sides up), so that nothing beyond it is drawn.
-  poppler::page_renderer renderer;
-  renderer.set_render_hint(poppler::page_renderer::antialiasing);
-  renderer.set_render_hint(poppler::page_renderer::text_antialiasing);
-  renderer.set_image_format(poppler::image::format_rgb24);
+  // The page renderer copies the cross-references for every drawing, for
+  // documents several threads draw from; one thread draws from this one.
   const double resolution = scale * kPointsPerInch;
-  const poppler::image image =
-      renderer.render_page(page.get(), resolution, resolution, 0, 0, int(pixelsWide), int(pixelsHigh));
-  if (!image.is_valid() || image.width() <= 0 || image.height() <= 0 ||
-      image.format() != poppler::image::format_rgb24) {
+  drawing->document->displayPageSlice(drawing->device.get(), int(index) + 1, resolution, resolution, 0, false, true,
+                                      false, 0, 0, int(pixelsWide), int(pixelsHigh), nullptr, nullptr, nullptr,
+                                      nullptr, false);
+  // Taken from the device, which keeps a bitmap of one pixel in its
+  // place: a kept document holds no picture of its last page.
+  const std::unique_ptr<SplashBitmap> bitmap(drawing->device->takeBitmap());
+  if (!bitmap || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0 || bitmap->getMode() != splashModeRGB8) {
     return kcomFailure;
   }
   std::vector<u8> rgb;
-  if (!rgbOf(image, &rgb)) return kcomFailure;
-  return newMemoryPixmap(kRGBBits, unsigned(image.width()), unsigned(image.height()), rgb, out);
+  if (!rgbOf(*bitmap, &rgb)) return kcomFailure;
+  return newMemoryPixmap(kRGBBits, unsigned(bitmap->getWidth()), unsigned(bitmap->getHeight()), rgb, out);
 }
 
 u64 countWords(const CXString& text) {

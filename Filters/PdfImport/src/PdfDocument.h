@@ -13,6 +13,15 @@
 // the resolution that fits it into the size asked for, which is bounded
 // by kPdfMaxPictureSide on either side, whatever size the file gives the
 // page.
+//
+// Pages are drawn by poppler's Splash output device over poppler's own
+// document of the same file or data, both made on the first drawing and
+// kept with the document: the fonts and glyphs of one page serve the next,
+// where the C++ interface's page renderer makes a new device, and so loads
+// every font again, for every picture. The pictures are the renderer's,
+// pixel for pixel (the same device, colour mode, hints and page slice).
+// The device hands each picture over, so a document kept between records
+// holds its fonts and glyphs but no picture.
 
 #ifndef PDF_IMPORT_PDF_DOCUMENT_H
 #define PDF_IMPORT_PDF_DOCUMENT_H
@@ -83,14 +92,24 @@ class CPdfDocument {
   tResultCode drawPage(unsigned index, unsigned width, unsigned height, IPixmap** out) const;
 
  private:
-  CPdfDocument(std::unique_ptr<poppler::document> document, std::vector<char> data);
-  // The document of poppler, or null.
-  static std::shared_ptr<CPdfDocument> made(poppler::document* document, std::vector<char> data);
+  struct tRenderer;
+
+  CPdfDocument(std::unique_ptr<poppler::document> document, std::vector<char> data, std::string path);
+  // The document of poppler, or null; `path` is empty for data in memory.
+  static std::shared_ptr<CPdfDocument> made(poppler::document* document, std::vector<char> data, std::string path);
+  // The drawing device over poppler's own document, made on first use;
+  // null when it cannot be made.
+  tRenderer* renderer() const;
 
   // The data poppler reads, when they are held in memory; declared first,
-  // so that they outlive the document.
+  // so that they outlive the documents.
   std::vector<char> m_data;
+  // The file poppler reads otherwise.
+  std::string m_path;
   std::unique_ptr<poppler::document> m_document;
+  // Declared after the C++ interface's document, whose life keeps
+  // poppler's global parameters that the renderer draws with.
+  mutable std::unique_ptr<tRenderer> m_renderer;
 };
 
 // The number of words of `text`: its runs of characters between white

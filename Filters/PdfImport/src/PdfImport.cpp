@@ -22,6 +22,7 @@
 #include "ModuleIdentity.h"
 #include "PdfDocument.h"
 #include "PdfImportSettings.h"
+#include "PdfOpenDocuments.h"
 #include "PdfPageTexts.h"
 #include "PdfPagesPixmap.h"
 #include "PdfStore.h"
@@ -205,9 +206,14 @@ tResultCode CPdfImport::readAssetInformation(IAssetAccess* asset, unsigned forma
   CPdfImportSettings settings;
   settings.load(options());
   const CXString subject = libraryMessageSubject(asset);
+  tPdfFileIdentity host;
+  unsigned hostPage = 0;
+  const bool page = pageOfFile(asset, &host, &hostPage);
+  if (page && readHostPage(host, hostPage, subject, settings, info)) return kcomSuccess;
   const tPdfStructure structure = readPdfStructure(asset);
   CXString problem = structureProblem(structure);
-  std::optional<tPdfPageText> keptPage = takeKeptPageText(asset);
+  std::optional<tPdfPageText> keptPage;
+  if (tPdfPageText text; page && CPdfPageTexts::shared().take(host, hostPage, &text)) keptPage = std::move(text);
   CPopplerMessages messages;
   const std::shared_ptr<CPdfDocument> document = openDocument(asset);
   if (!document) {
@@ -220,9 +226,12 @@ tResultCode CPdfImport::readAssetInformation(IAssetAccess* asset, unsigned forma
   } else {
     if (problem.isEmpty() && messages.count() != 0) problem = moduleText(kDamagedString, popplerSaid(messages));
     messages.logAndClear(subject);
-    tPdfPageReading reading{subject, &messages, keptPage ? &*keptPage : nullptr, {}, false};
-    if (!keptPage) reading.keepPages = fileIdentity(asset, &reading.file);
+    tPdfPageReading reading{subject, &messages, keptPage ? &*keptPage : nullptr, {}, false, std::nullopt};
+    // A file's document serves its pages' records next.
+    const bool file = !page && fileIdentity(asset, &reading.file);
+    reading.keepPages = file && !keptPage;
     readDocument(*document, settings, &reading, info);
+    if (file) CPdfOpenDocuments::shared().checkIn(reading.file, document);
   }
   messages.logAndClear(subject);
   reportReadProblem(info, problem);
@@ -234,22 +243,50 @@ bool CPdfImport::fileIdentity(IAssetAccess* asset, tPdfFileIdentity* identity) {
   return file.ok() && pdfFileIdentity(file.path(), identity);
 }
 
-std::optional<tPdfPageText> CPdfImport::takeKeptPageText(IAssetAccess* asset) {
+bool CPdfImport::pageOfFile(IAssetAccess* asset, tPdfFileIdentity* file, unsigned* index) {
   CuerSilentScope silent;
   CInterfacePtr<IPDFAssetAccess> page;
   if (asset->QueryInterface(IID_IPDFAssetAccess, reinterpret_cast<void**>(&page)) != kcomSuccess || !page) {
-    return std::nullopt;
+    return false;
   }
   unsigned number = 0;
   CInterfacePtr<IAssetAccess> host;
   osFileSpec path;
-  tPdfFileIdentity file;
-  tPdfPageText text;
   if (page->getPage(&number) != kcomSuccess || number == 0 || page->getHostAsset(&host) != kcomSuccess || !host ||
-      !pathOfFileAsset(host, &path) || !pdfFileIdentity(path, &file) || !CPdfPageTexts::shared().take(file, number - 1, &text)) {
-    return std::nullopt;
+      !pathOfFileAsset(host, &path) || !pdfFileIdentity(path, file)) {
+    return false;
   }
-  return text;
+  *index = number - 1;
+  return true;
+}
+
+std::shared_ptr<CPdfDocument> CPdfImport::hostDocument(const tPdfFileIdentity& file, const CXString& subject) {
+  if (std::shared_ptr<CPdfDocument> document = CPdfOpenDocuments::shared().checkOut(file)) return document;
+  // What poppler says opening the host is the host's record's to tell.
+  CPopplerMessages messages;
+  osFileSpec path;
+  path.setFromUTF8(file.path.c_str());
+  std::shared_ptr<CPdfDocument> document = CPdfDocument::open(path);
+  messages.logAndClear(subject);
+  if (document && document->locked()) return nullptr;
+  return document;
+}
+
+bool CPdfImport::readHostPage(const tPdfFileIdentity& file, unsigned index, const CXString& subject,
+                              const CPdfImportSettings& settings, IAssetInformation* info) {
+  std::shared_ptr<CPdfDocument> document = hostDocument(file, subject);
+  if (!document) return false;
+  const bool read = index < document->pageCount();
+  if (read) {
+    tPdfPageText kept;
+    const bool given = CPdfPageTexts::shared().take(file, index, &kept);
+    CPopplerMessages messages;
+    tPdfPageReading reading{subject, &messages, given ? &kept : nullptr, {}, false, index};
+    readDocument(*document, settings, &reading, info);
+    messages.logAndClear(subject);
+  }
+  CPdfOpenDocuments::shared().checkIn(file, std::move(document));
+  return read;
 }
 
 std::shared_ptr<CPdfDocument> CPdfImport::openDocument(IAssetAccess* asset) {
@@ -288,10 +325,12 @@ void CPdfImport::readDocument(const CPdfDocument& document, const CPdfImportSett
     if (document.infoDate(entry.key, &seconds)) info->setFieldDateValue(*entry.field, seconds);
   }
   setFieldString(info, g_fidPDFVersion, document.version());
-  const unsigned pages = document.pageCount();
+  const unsigned pages = reading->onePage ? 1 : document.pageCount();
+  // A kept text stands for the only page read.
+  if (pages != 1) reading->given = nullptr;
   info->setFieldIntegerValue(g_fidNumberOfPages, int(std::min(pages, 0x7FFFFFFFu)));
   double width = 0, height = 0;
-  if (document.pageSize(0, &width, &height)) setPageSize(width, height, info);
+  if (document.pageSize(reading->onePage.value_or(0), &width, &height)) setPageSize(width, height, info);
   // An encrypted document's text is the author's to give out: it is not
   // read, whatever the document's permissions say.
   if (document.encrypted()) {
@@ -299,11 +338,11 @@ void CPdfImport::readDocument(const CPdfDocument& document, const CPdfImportSett
   } else {
     readText(document, settings, reading, info);
   }
-  readThumbnail(document, info);
+  readThumbnail(document, reading->onePage.value_or(0), info);
 }
 
 tPdfPageText CPdfImport::readPage(const CPdfDocument& document, unsigned index, tPdfPageReading* reading) {
-  if (reading->given && index == 0 && document.pageCount() == 1) return std::move(*reading->given);
+  if (reading->given) return std::move(*reading->given);
   tPdfPageText page{document.pageText(index), CXString()};
   if (reading->messages->count() != 0) {
     page.damage = popplerSaid(*reading->messages);
@@ -317,7 +356,8 @@ void CPdfImport::readText(const CPdfDocument& document, const CPdfImportSettings
   const int64 budget = settings.textBudget();
   const bool wantText = budget != 0 && canSet(info, g_fidDocumentText);
   const bool wantWords = canSet(info, g_fidNumberOfWords);
-  const unsigned pages = document.pageCount();
+  const unsigned first = reading->onePage.value_or(0);
+  const unsigned pages = reading->onePage ? 1 : document.pageCount();
   // Every page is read for its words; without the count, only as far as
   // the text goes.
   const bool counting = wantWords && pages <= kMaxCountedPages;
@@ -326,12 +366,12 @@ void CPdfImport::readText(const CPdfDocument& document, const CPdfImportSettings
   unsigned damagedPages = 0;
   CXString firstDamage;
   std::vector<tPdfPageText> kept;
-  for (unsigned index = 0; index < pages; ++index) {
+  for (unsigned number = 1; number <= pages; ++number) {
     const bool textFull = !wantText || (budget > 0 && text.length() >= u64(budget));
     if (textFull && !counting) break;
-    tPdfPageText page = readPage(document, index, reading);
+    tPdfPageText page = readPage(document, first + number - 1, reading);
     if (!page.damage.isEmpty() && damagedPages++ == 0) {
-      firstDamage = moduleText(kDamagedPageString, numberText(index + 1), page.damage);
+      firstDamage = moduleText(kDamagedPageString, numberText(number), page.damage);
     }
     words += countWords(page.text);
     if (!textFull) {
@@ -349,11 +389,11 @@ void CPdfImport::readText(const CPdfDocument& document, const CPdfImportSettings
   if (damagedPages != 0) reportReadProblem(info, firstDamage);
 }
 
-void CPdfImport::readThumbnail(const CPdfDocument& document, IAssetInformation* info) {
+void CPdfImport::readThumbnail(const CPdfDocument& document, unsigned index, IAssetInformation* info) {
   if (!canSet(info, g_fidThumbnail)) return;
   const unsigned side = unsigned(integerOption(options(), thSizeOptionID, int(kDefaultThumbnailSize)));
   CInterfacePtr<IPixmap> pixmap;
-  if (document.drawPage(0, side, side, &pixmap) == kcomSuccess && pixmap)
+  if (document.drawPage(index, side, side, &pixmap) == kcomSuccess && pixmap)
     info->setFieldPixmapValue(g_fidThumbnail, pixmap);
 }
 

@@ -19,8 +19,16 @@
 // read). What poppler says goes to the filter's log, never to standard
 // error (PopplerMessages.h).
 //
-// The filter keeps no state beyond its base's: every operation opens its
-// own document, so several cataloging threads may share it.
+// A page the PDF store hands out whose document is a file is read from
+// that document, opened once for the document's record and its pages
+// (PdfOpenDocuments.h), instead of from its one-page document: the same
+// fields (its document information, one page, that page's size, text and
+// picture) without poppler parsing a document for every page. The page's
+// one-page document is still what tells that the asset is a PDF.
+//
+// The filter keeps no state beyond its base's and the documents it shares
+// through PdfOpenDocuments.h and PdfPageTexts.h, so several cataloging
+// threads may share it.
 
 #ifndef PDF_IMPORT_H
 #define PDF_IMPORT_H
@@ -50,6 +58,9 @@ struct tPdfPageReading {
   // records, when keepPages is set.
   tPdfFileIdentity file;
   bool keepPages = false;
+  // The one page read, as a record of its own, when the document is the
+  // page's host; none for every page of the document.
+  std::optional<unsigned> onePage;
 };
 
 class CPdfImport : public CFilterModule {
@@ -91,9 +102,18 @@ class CPdfImport : public CFilterModule {
   std::shared_ptr<CPdfDocument> openDocument(IAssetAccess* asset);
   // The identity of the asset's own file: false for data that are no file.
   bool fileIdentity(IAssetAccess* asset, tPdfFileIdentity* identity);
-  // For a page of the PDF store whose document is a file, the page's text
-  // that the document's record kept (PdfPageTexts.h), taken; else none.
-  std::optional<tPdfPageText> takeKeptPageText(IAssetAccess* asset);
+  // For a page of the PDF store whose document is a file: true, with the
+  // file's identity and the page's index in it.
+  static bool pageOfFile(IAssetAccess* asset, tPdfFileIdentity* file, unsigned* index);
+  // The document of `file` for one reading: one given back earlier, else
+  // opened now (what poppler says logged for `subject`); null when poppler
+  // cannot open it or it needs a password.
+  static std::shared_ptr<CPdfDocument> hostDocument(const tPdfFileIdentity& file, const CXString& subject);
+  // Page `index` of the page's host `file` read as the record of the page
+  // alone, its kept text taken; false, reading nothing, when the host
+  // cannot be read or has no such page.
+  bool readHostPage(const tPdfFileIdentity& file, unsigned index, const CXString& subject,
+                    const CPdfImportSettings& settings, IAssetInformation* info);
   // The fields of a document poppler opened.
   void readDocument(const CPdfDocument& document, const CPdfImportSettings& settings, tPdfPageReading* reading,
                     IAssetInformation* info);
@@ -104,7 +124,8 @@ class CPdfImport : public CFilterModule {
                 IAssetInformation* info);
   // Page `index`'s text and what poppler said reading it (then logged).
   static tPdfPageText readPage(const CPdfDocument& document, unsigned index, tPdfPageReading* reading);
-  void readThumbnail(const CPdfDocument& document, IAssetInformation* info);
+  // Page `index` drawn at the thumbnail's size.
+  void readThumbnail(const CPdfDocument& document, unsigned index, IAssetInformation* info);
   // The page count, size and version of a file poppler did not read.
   void readStructure(const tPdfStructure& structure, IAssetInformation* info);
 };

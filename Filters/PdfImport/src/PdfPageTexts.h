@@ -10,7 +10,7 @@
 // page taken; entries never taken (pages not cataloged, a file whose pages
 // come first) are dropped oldest first beyond kPdfMaxKeptTextUnits units of
 // text or kPdfMaxKeptDocuments documents, so memory stays bounded whatever
-// is cataloged. A page not found is read from its own document as before.
+// is cataloged. A page not found is read again.
 //
 // One object serves the process (shared()); every operation is safe from
 // several threads.

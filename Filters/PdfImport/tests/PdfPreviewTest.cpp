@@ -18,23 +18,6 @@ namespace {
 
 using namespace pdf_test;
 
-struct tPicture {
-  unsigned width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-};
-
-tPicture pictureOf(IPixmap* pixmap) {
-  tPicture picture;
-  unsigned bits = 0;
-  if (!pixmap || pixmap->getInfo(&bits, &picture.width, &picture.height) != kcomSuccess || bits != 24) return {};
-  picture.rgb.resize(size_t(picture.width) * picture.height * 3);
-  if (pixmap->getPixelsInRect(0, 0, picture.width, picture.height, unsigned(picture.rgb.size()), picture.rgb.data()) !=
-      kcomSuccess) {
-    return {};
-  }
-  return picture;
-}
-
 // Page `page` (from 1) as pdftoppm draws it at `width` x `height`;
 // `turned` for a page shown turned sideways, whose sides pdftoppm takes
 // the other way round.

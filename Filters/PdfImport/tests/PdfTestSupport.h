@@ -17,6 +17,7 @@
 #include "CommandOutput.h"
 #include "FieldIdentifiers.h"
 #include "FilterPlugInTest.h"
+#include "IPixmap.h"
 #include "PdfFilterClassID.h"
 #include "PosixFileAsset.h"
 #include "TestPaths.h"
@@ -79,6 +80,26 @@ inline std::vector<std::string> wordsOf(const std::string& text) {
 }
 
 inline bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// A 24-bit picture's pixels, as three bytes a pixel in rows.
+struct tPicture {
+  unsigned width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  bool operator==(const tPicture&) const = default;
+};
+
+// The pixels of `pixmap`; empty for none or one of another depth.
+inline tPicture pictureOf(IPixmap* pixmap) {
+  tPicture picture;
+  unsigned bits = 0;
+  if (!pixmap || pixmap->getInfo(&bits, &picture.width, &picture.height) != kcomSuccess || bits != 24) return {};
+  picture.rgb.resize(size_t(picture.width) * picture.height * 3);
+  if (pixmap->getPixelsInRect(0, 0, picture.width, picture.height, unsigned(picture.rgb.size()), picture.rgb.data()) !=
+      kcomSuccess) {
+    return {};
+  }
+  return picture;
+}
 
 class PdfFilterTest : public FilterPlugInTest {
  protected:
