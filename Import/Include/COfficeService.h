@@ -89,6 +89,13 @@ class COfficeService {
   // when the service is unavailable.
   std::string version();
 
+  // Whether calls can be served, as far as is known without starting an
+  // instance: the service is on, no start has found a package missing, and
+  // Python, the worker and the suite's program are there. Starts nothing, so
+  // that a caller which may need no suite (a file that turns out not to be
+  // a presentation) does not wait for one.
+  bool available();
+
   // Kills every instance; the next call starts a fresh one.
   void stop();
 

@@ -149,6 +149,21 @@ bool sendAll(int socket, const std::string& data, tClock::time_point deadline, b
   return true;
 }
 
+// Whether `program` can be run: a path to a runnable file, or a name that
+// PATH finds one for, as the worker's start finds it.
+bool runnable(const std::string& program) {
+  if (program.empty()) return false;
+  if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0;
+  const std::string path = environmentText("PATH");
+  for (size_t start = 0; start <= path.size();) {
+    const size_t end = std::min(path.find(':', start), path.size());
+    const std::string folder = end > start ? path.substr(start, end - start) : std::string(".");
+    if (access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 // Removes the profile folders ("<pid>-<letters>") that processes which are
 // gone left in `root`: a process that was killed could not remove its own.
 void removeLeftProfiles(const std::string& root) {
@@ -423,6 +438,12 @@ std::string COfficeService::version() {
   std::vector<std::string> reply;
   if (!call({"version"}, &reply) || reply.empty()) return std::string();
   return reply[0];
+}
+
+bool COfficeService::available() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_settings.enabled && m_unavailable.empty() && access(kPython, X_OK) == 0 &&
+         access(m_settings.worker.c_str(), R_OK) == 0 && runnable(m_settings.office);
 }
 
 void COfficeService::stop() {
