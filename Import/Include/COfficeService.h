@@ -14,10 +14,14 @@
 // callers wait for a free one. Every call is bounded in time: an instance
 // that overruns the bound, dies or breaks its bridge is killed with both
 // its groups, the call fails with a message saying so, and the next call
-// starts a fresh instance. The service kills every instance when it is
-// destroyed (at the end of the process or when the plug-in is unloaded),
-// and a worker whose caller is gone kills its suite and ends, so no suite
-// process outlives the process that started it.
+// starts a fresh instance. The service ends every instance when it is
+// destroyed (at the end of the process or when the plug-in is unloaded)
+// or stopped: the suite is asked to end as it ends itself, and killed with
+// its worker when that takes more than a few seconds. A worker whose
+// caller is gone ends its suite the same way, so no suite process outlives
+// the process that started it. A killed suite's sockets in the temporary
+// folder (OSL_PIPE_*) are removed with its profile folder; its temporary
+// files are kept in that folder.
 //
 // When the suite, its Python bridge or the worker is missing the service
 // is unavailable: every call fails with a message that names the packages
@@ -65,7 +69,7 @@ class COfficeService {
   explicit COfficeService(tOfficeServiceSettings settings);
   COfficeService(const COfficeService&) = delete;
   COfficeService& operator=(const COfficeService&) = delete;
-  // Kills every instance and waits for it.
+  // Ends every instance and waits for them.
   ~COfficeService();
 
   // The service of this module, made on first use with the environment's
@@ -96,7 +100,8 @@ class COfficeService {
   // a presentation) does not wait for one.
   bool available();
 
-  // Kills every instance; the next call starts a fresh one.
+  // Ends every instance (see above) and waits for them; the next call
+  // starts a fresh one.
   void stop();
 
   // The process groups of the running instances' suites.

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "ospAppFolders.h"
@@ -37,6 +38,9 @@ constexpr char kPython[] = "/usr/bin/python3";
 constexpr char kPackages[] = "libreoffice-impress-nogui, libreoffice-writer-nogui and python3-uno";
 // The suite's first start makes its profile: longer than a call may take.
 constexpr double kStartSeconds = 90;
+// An instance asked to end is killed after this; the worker gives its
+// suite 3 s of it to end itself.
+constexpr double kEndSeconds = 5;
 constexpr unsigned kMostInstances = 16;
 // Bounds on a reply, which the worker makes from a document's texts.
 constexpr size_t kMostFields = 1u << 20;
@@ -164,16 +168,35 @@ bool runnable(const std::string& program) {
   return false;
 }
 
+// Removes the sockets that the file "sockets" of a profile folder lists
+// (the worker writes it before it starts the suite), then the folder: a
+// killed suite leaves its sockets behind. Only sockets of the suite's name
+// in a temporary folder are removed, whatever the file says.
+void removeProfile(const std::string& profile) {
+  std::ifstream listed(profile + "/sockets");
+  for (std::string path; std::getline(listed, path);) {
+    const fs::path socket(path);
+    struct stat status;
+    const std::string folder = socket.parent_path().string();
+    if ((folder == "/tmp" || folder == "/var/tmp") && socket.filename().string().rfind("OSL_PIPE_", 0) == 0 &&
+        lstat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
+      unlink(path.c_str());
+    }
+  }
+  std::error_code ignored;
+  fs::remove_all(profile, ignored);
+}
+
 // Removes the profile folders ("<pid>-<letters>") that processes which are
-// gone left in `root`: a process that was killed could not remove its own.
+// gone left in `root`, with their suites' sockets: a process that was
+// killed could not remove its own.
 void removeLeftProfiles(const std::string& root) {
   std::error_code error;
   for (fs::directory_iterator entry(root, error), end; !error && entry != end; entry.increment(error)) {
     const std::string name = entry->path().filename().string();
     const pid_t owner = pid_t(std::atol(name.c_str()));
     if (owner > 0 && name.find('-') != std::string::npos && kill(owner, 0) != 0 && errno == ESRCH) {
-      std::error_code ignored;
-      fs::remove_all(entry->path(), ignored);
+      removeProfile(entry->path().string());
     }
   }
 }
@@ -186,7 +209,7 @@ class COfficeService::CInstance {
   CInstance() = default;
   CInstance(const CInstance&) = delete;
   CInstance& operator=(const CInstance&) = delete;
-  ~CInstance() { kill(); }
+  ~CInstance() { end(); }
 
   bool running() const { return m_worker > 0; }
   pid_t officeGroup() const { return m_officeGroup; }
@@ -292,7 +315,36 @@ class COfficeService::CInstance {
     return false;
   }
 
-  // Kills both process groups, reaps the worker and removes the profile.
+  // Asks the worker to end: its input reaches its end, and it ends the
+  // suite as the suite ends itself. Returns at once; end waits for it.
+  void askToEnd() {
+    if (m_socket >= 0) shutdown(m_socket, SHUT_WR);
+  }
+
+  // Ends the instance as askToEnd does and waits for the worker, which
+  // leaves once its suite has ended, for at most kEndSeconds; then kills
+  // what is left of both process groups, as kill does.
+  void end() {
+    askToEnd();
+    if (m_socket >= 0) {
+      const auto deadline =
+          tClock::now() + std::chrono::duration_cast<tClock::duration>(std::chrono::duration<double>(kEndSeconds));
+      // The worker's end closes its side of the socket.
+      char ignored[4096];
+      for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - tClock::now()).count();
+        pollfd entry = {m_socket, POLLIN, 0};
+        if (left <= 0 || (poll(&entry, 1, int(left)) < 0 && errno != EINTR)) break;
+        if (entry.revents == 0) continue;
+        const ssize_t got = recv(m_socket, ignored, sizeof ignored, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) break;
+      }
+    }
+    kill();
+  }
+
+  // Kills both process groups, reaps the worker and removes the profile
+  // with the sockets the suite left.
   void kill() {
     if (m_officeGroup > 0) ::kill(-m_officeGroup, SIGKILL);
     if (m_worker > 0) {
@@ -302,10 +354,7 @@ class COfficeService::CInstance {
       }
     }
     if (m_socket >= 0) close(m_socket);
-    if (!m_profile.empty()) {
-      std::error_code ignored;
-      fs::remove_all(m_profile, ignored);
-    }
+    if (!m_profile.empty()) removeProfile(m_profile);
     m_worker = 0;
     m_officeGroup = 0;
     m_socket = -1;
@@ -455,6 +504,8 @@ void COfficeService::stop() {
     }
     return true;
   });
+  // All are asked first, so that their suites end side by side.
+  for (const auto& instance : m_instances) instance->askToEnd();
   m_instances.clear();
 }
 

@@ -5,11 +5,19 @@
 # standard output (COfficeService.h gives the framing; the requests are
 # listed below).
 #
-# The suite runs in a session of its own, whose process group this program
-# kills when it ends, when its caller goes (standard input reaches its end,
-# which a second thread watches while a request runs) and when the bridge
-# to the suite breaks; its caller kills that group too when a request
-# overruns its time bound. So no suite process outlives the caller.
+# The suite runs in a session of its own. When the caller goes (standard
+# input reaches its end, which a second thread watches while a request
+# runs) this program ends the suite as the suite ends itself, through its
+# desktop's terminate call, and kills its process group when that takes
+# longer than END_SECONDS; it kills the group at once when the bridge to
+# the suite breaks, and its caller kills it when a request overruns its
+# time bound. So no suite process outlives the caller.
+#
+# A killed suite cannot remove its sockets (OSL_PIPE_* in the temporary
+# folder, which the suite does not take from TMPDIR): their paths are
+# written to the file "sockets" of the profile folder, and this program
+# and its caller remove them after a kill. The suite's own temporary files
+# go to the folder "tmp" of the profile folder, removed with it.
 #
 # Documents are opened hidden and read-only for reading, without lock
 # files (which a killed suite would leave beside the user's files). A
@@ -38,6 +46,7 @@
 # before or during the request; the worker then ends), and at the start "ready", the version and the suite's process
 # group, or "missing" or "error" and a message.
 
+import hashlib
 import os
 import queue
 import shutil
@@ -56,6 +65,8 @@ except ImportError:
     uno = None
 
 STARTUP_SECONDS = 60
+# How long the suite may take to end when asked to.
+END_SECONDS = 3
 NO_SLIDES_PROPERTY = "VelmoraNoSlides"
 # The suites this worker started, killed when it ends.
 STARTED = []
@@ -132,17 +143,46 @@ def write_message(stream, fields):
     stream.flush()
 
 
+def socket_folder():
+    """Where the suite makes its sockets: /tmp, else /var/tmp."""
+    return "/tmp" if os.access("/tmp", os.W_OK) else "/var/tmp"
+
+
+def suite_sockets(profile, pipe):
+    """The sockets a suite with this profile and bridge pipe makes: the
+    bridge's and the one through which a second start would join it, named
+    for the profile's URL (the hexadecimal digits of the MD5 of its UTF-16
+    code units, each byte without leading zeros)."""
+    digest = hashlib.md5(url_of(profile).encode("utf-16-le")).digest()
+    prefix = os.path.join(socket_folder(), "OSL_PIPE_%d_" % os.getuid())
+    return [prefix + pipe, prefix + "SingleOfficeIPC_" + "".join("%x" % byte for byte in digest)]
+
+
+def remove_sockets(paths):
+    for path in paths:
+        try:
+            os.remove(path)
+        except OSError:
+            pass
+
+
 class Office:
     def __init__(self, profile, program):
         if uno is None:
             raise MissingError("python3-uno is not installed")
         self.pipe = "velmora-office-%d-%d" % (os.getpid(), int(time.time() * 1000))
+        self.sockets = suite_sockets(profile, self.pipe)
+        with open(os.path.join(profile, "sockets"), "w") as listed:
+            listed.write("".join(path + "\n" for path in self.sockets))
+        temporary = os.path.join(profile, "tmp")
+        os.makedirs(temporary, exist_ok=True)
+        self.desktop = None
         self.process = subprocess.Popen(
             [program, "--headless", "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
              "--nofirststartwizard", "-env:UserInstallation=" + url_of(profile),
              "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
-            env=dict(os.environ, SAL_ENABLE_FILE_LOCKING="0")) \
+            env=dict(os.environ, SAL_ENABLE_FILE_LOCKING="0", TMPDIR=temporary)) \
             if shutil.which(program) else None
         if self.process is None:
             raise MissingError("the office suite (%s) is not installed" % program)
@@ -170,6 +210,26 @@ class Office:
         try:
             os.killpg(self.process.pid, signal.SIGKILL)
         except OSError:
+            pass
+        self.process.wait()
+        remove_sockets(self.sockets)
+
+    def end(self):
+        """Asks the suite to end, and kills what is left of it after
+        END_SECONDS."""
+        if self.desktop is not None:
+            # The call may not return: the suite ends with its bridge.
+            threading.Thread(target=self.terminate, daemon=True).start()
+            try:
+                self.process.wait(END_SECONDS)
+            except subprocess.TimeoutExpired:
+                pass
+        self.kill()
+
+    def terminate(self):
+        try:
+            self.desktop.terminate()
+        except Exception:
             pass
 
     def version(self):
@@ -610,7 +670,7 @@ def main():
             message = read_message(sys.stdin.buffer)
             if message is None:
                 for started in STARTED:
-                    started.kill()
+                    started.end()
                 os._exit(0)
             requests.put(message)
 
