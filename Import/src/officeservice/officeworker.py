@@ -441,7 +441,13 @@ def render_page(office, path, target):
     document = office.load(path)
     if not hasattr(document, "getText"):
         raise RequestError("not a text document: " + path)
-    document.storeToURL(url_of(target), props(FilterName="writer_png_Export", Overwrite=True))
+    # The lightest compression: the caller decodes the picture at once, and
+    # the default level took a quarter of the call for a few percent fewer
+    # bytes. The FilterData sequence goes through uno.invoke, which keeps
+    # its declared type.
+    options = uno.Any("[]com.sun.star.beans.PropertyValue", props(Compression=1))
+    uno.invoke(document, "storeToURL", (url_of(target), props(FilterName="writer_png_Export", Overwrite=True,
+                                                              FilterData=options)))
     if not os.path.isfile(target):
         raise RequestError("no picture written for " + path)
     return []
