@@ -97,7 +97,9 @@ class COfficeService {
   // instance: the service is on, no start has found a package missing, and
   // Python, the worker and the suite's program are there. Starts nothing, so
   // that a caller which may need no suite (a file that turns out not to be
-  // a presentation) does not wait for one.
+  // a presentation) does not wait for one. False with the message a call
+  // would fail with as this thread's lastError; a missing part is then not
+  // looked for again in this process, as after a failed start.
   bool available();
 
   // Ends every instance (see above) and waits for them; the next call

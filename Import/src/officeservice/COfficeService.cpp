@@ -36,6 +36,7 @@ using tClock = std::chrono::steady_clock;
 // first on PATH would not).
 constexpr char kPython[] = "/usr/bin/python3";
 constexpr char kPackages[] = "libreoffice-impress-nogui, libreoffice-writer-nogui and python3-uno";
+constexpr char kTurnedOff[] = "the office service is turned off (VELMORA_OFFICE_SERVICE)";
 // The suite's first start makes its profile: longer than a call may take.
 constexpr double kStartSeconds = 90;
 // An instance asked to end is killed after this; the worker gives its
@@ -168,6 +169,17 @@ bool runnable(const std::string& program) {
   return false;
 }
 
+// What of the service is not installed, as a message; empty when Python,
+// the worker and the suite's program are there. (The worker finds a
+// missing Python bridge itself.)
+std::string missingPartOf(const tOfficeServiceSettings& settings) {
+  if (access(kPython, X_OK) != 0) return "the office service's worker cannot run: python3 is not installed";
+  if (access(settings.worker.c_str(), R_OK) != 0)
+    return "the office service's worker cannot run: no " + settings.worker;
+  if (!runnable(settings.office)) return "the office suite (" + settings.office + ") is not installed";
+  return std::string();
+}
+
 // Removes the sockets that the file "sockets" of a profile folder lists
 // (the worker writes it before it starts the suite), then the folder: a
 // killed suite leaves its sockets behind. Only sockets of the suite's name
@@ -217,13 +229,9 @@ class COfficeService::CInstance {
   // Starts the worker with a profile folder `profile` and waits for it to
   // be ready. False with *error; *missing when a package is not installed.
   bool start(const tOfficeServiceSettings& settings, const std::string& profile, std::string* error, bool* missing) {
-    *missing = false;
-    if (access(kPython, X_OK) != 0 || access(settings.worker.c_str(), R_OK) != 0) {
-      *missing = true;
-      *error = std::string("the office service's worker cannot run: ") +
-               (access(kPython, X_OK) != 0 ? "python3 is not installed" : "no " + settings.worker);
-      return false;
-    }
+    *error = missingPartOf(settings);
+    *missing = !error->empty();
+    if (*missing) return false;
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
       *error = "the office service cannot make its socket";
@@ -427,7 +435,7 @@ COfficeService::CInstance* COfficeService::acquire(std::string* error, double* s
   std::unique_lock<std::mutex> lock(m_mutex);
   *seconds = m_settings.timeLimitSeconds;
   if (!m_settings.enabled) {
-    *error = "the office service is turned off (VELMORA_OFFICE_SERVICE)";
+    *error = kTurnedOff;
     return nullptr;
   }
   CInstance* chosen = nullptr;
@@ -491,8 +499,17 @@ std::string COfficeService::version() {
 
 bool COfficeService::available() {
   std::lock_guard<std::mutex> lock(m_mutex);
-  return m_settings.enabled && m_unavailable.empty() && access(kPython, X_OK) == 0 &&
-         access(m_settings.worker.c_str(), R_OK) == 0 && runnable(m_settings.office);
+  if (!m_settings.enabled) {
+    t_lastError = kTurnedOff;
+    return false;
+  }
+  if (m_unavailable.empty()) {
+    const std::string missing = missingPartOf(m_settings);
+    if (missing.empty()) return true;
+    m_unavailable = missing + " (the office service needs " + kPackages + ")";
+  }
+  t_lastError = m_unavailable;
+  return false;
 }
 
 void COfficeService::stop() {
