@@ -9,7 +9,9 @@
 // group of its own, the suite in another group that the worker names when
 // it is ready. Instances start on first use, each with a user profile
 // folder of its own under var/office of the application folder (one per
-// instance, named for the process, removed when the instance goes). Calls are
+// instance, named for the process, removed when the instance goes), made
+// from the installation's template in var/office-template when the first
+// suite that ended itself has left one there. Calls are
 // serialised per instance; at most `instances` run side by side, further
 // callers wait for a free one. Every call is bounded in time: an instance
 // that overruns the bound, dies or breaks its bridge is killed with both
@@ -57,7 +59,8 @@ struct tOfficeServiceSettings {
   // VELMORA_OFFICE_PROGRAM: the suite's program, found on PATH.
   std::string office = "soffice";
   // The folder of the instances' profile folders; var/office of the
-  // application folder when empty.
+  // application folder when empty. The template lies beside it, named
+  // with "-template" appended.
   std::string profileRoot;
 
   // The defaults with the environment's values over them.

@@ -227,6 +227,41 @@ TEST_F(OfficeSuiteTest, NoSocketOfASuiteOutlivesItsInstance) {
   }
 }
 
+// The first suite that ends itself leaves its profile as the
+// installation's template, with no trace of the documents it read; the
+// next instances start from it, and one left by another version of the
+// suite is replaced.
+TEST_F(OfficeSuiteTest, TheFirstSuiteThatEndsItselfLeavesTheTemplateTheNextStartFrom) {
+  const std::string kept = folder + "/profiles-template", written = kept + "/velmora-suite-version";
+  std::string version;
+  {
+    COfficeService first(settings());
+    ASSERT_TRUE(renderPage(first, "private-name"));
+    version = first.version();
+    EXPECT_FALSE(fs::exists(kept)) << "made when the suite ends";
+  }
+  ASSERT_TRUE(fs::is_regular_file(written));
+  EXPECT_EQ(version, fileBytes(written));
+  for (const auto& entry : fs::recursive_directory_iterator(kept)) {
+    if (entry.is_regular_file()) {
+      EXPECT_EQ(std::string::npos, fileBytes(entry.path().string()).find("private-name")) << entry.path();
+    }
+  }
+
+  std::ofstream(kept + "/marker") << "from the template";
+  std::ofstream(written) << "0.0";
+  COfficeService next(settings());
+  ASSERT_TRUE(renderPage(next, "next"));
+  int started = 0;
+  for (const auto& profile : fs::directory_iterator(folder + "/profiles")) {
+    started += fs::exists(profile.path() / "user" / "marker") ? 1 : 0;
+  }
+  EXPECT_EQ(1, started) << "the instance's profile is the template's copy";
+  next.stop();
+  EXPECT_EQ(version, fileBytes(written)) << "the other version's template replaced";
+  EXPECT_TRUE(fs::exists(kept + "/marker")) << "by the profile made from it";
+}
+
 // Parallel callers share at most the instances the settings allow, and
 // every call is served.
 TEST_F(OfficeSuiteTest, ParallelCallsShareAtMostTheAllowedInstances) {

@@ -37,6 +37,9 @@ using tClock = std::chrono::steady_clock;
 constexpr char kPython[] = "/usr/bin/python3";
 constexpr char kPackages[] = "libreoffice-impress-nogui, libreoffice-writer-nogui and python3-uno";
 constexpr char kTurnedOff[] = "the office service is turned off (VELMORA_OFFICE_SERVICE)";
+// The installation's profile the instances start from, beside their own
+// (officeworker.py makes it).
+constexpr char kTemplateSuffix[] = "-template";
 // The suite's first start makes its profile: longer than a call may take.
 constexpr double kStartSeconds = 90;
 // An instance asked to end is killed after this; the worker gives its
@@ -237,7 +240,8 @@ class COfficeService::CInstance {
       *error = "the office service cannot make its socket";
       return false;
     }
-    std::vector<std::string> arguments = {kPython, settings.worker, profile, settings.office};
+    std::vector<std::string> arguments = {kPython, settings.worker, profile, settings.office,
+                                          settings.profileRoot + kTemplateSuffix};
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);

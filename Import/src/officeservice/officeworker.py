@@ -1,9 +1,15 @@
-# officeworker PROFILE [SOFFICE]: one instance of the office service. It
-# starts the office suite headless, with the user profile folder PROFILE,
-# connects to it through its UNO bridge over a private pipe and serves the
-# requests that arrive on standard input, one at a time, answering each on
-# standard output (COfficeService.h gives the framing; the requests are
-# listed below).
+# officeworker PROFILE [SOFFICE [TEMPLATE]]: one instance of the office
+# service. It starts the office suite headless, with the user profile
+# folder PROFILE, connects to it through its UNO bridge over a private pipe
+# and serves the requests that arrive on standard input, one at a time,
+# answering each on standard output (COfficeService.h gives the framing;
+# the requests are listed below).
+#
+# TEMPLATE is the installation's profile to start from: a suite given a new
+# empty profile makes it and starts again, about a sixth of its start. The
+# first suite that ends itself with no template made leaves its profile as
+# the template (documents are opened hidden, which keeps them out of the
+# profile's recent files); one of another version of the suite is replaced.
 #
 # The suite runs in a session of its own. When the caller goes (standard
 # input reaches its end, which a second thread watches while a request
@@ -67,6 +73,10 @@ except ImportError:
 STARTUP_SECONDS = 60
 # How long the suite may take to end when asked to.
 END_SECONDS = 3
+# How often the bridge is tried while the suite starts.
+BRIDGE_TRIES_SECONDS = 0.01
+# The template's record of the suite's version it was made by.
+TEMPLATE_VERSION = "velmora-suite-version"
 NO_SLIDES_PROPERTY = "VelmoraNoSlides"
 # The suites this worker started, killed when it ends.
 STARTED = []
@@ -166,10 +176,50 @@ def remove_sockets(paths):
             pass
 
 
+def copied_template(template, profile):
+    """The profile's user folder copied from the template; False, with no
+    user folder, when there is none or it cannot be copied."""
+    user = os.path.join(profile, "user")
+    if not template or not os.path.isfile(os.path.join(template, TEMPLATE_VERSION)):
+        return False
+    try:
+        shutil.copytree(template, user, ignore=shutil.ignore_patterns(TEMPLATE_VERSION))
+        return True
+    except OSError:
+        shutil.rmtree(user, ignore_errors=True)
+        return False
+
+
+def keep_as_template(profile, template, version):
+    """The ended suite's user folder becomes the template, through a copy in
+    the profile folder renamed into place: a reader sees a whole template
+    or none, and of two workers the first to rename wins."""
+    staging = os.path.join(profile, "template")
+    try:
+        shutil.copytree(os.path.join(profile, "user"), staging)
+        with open(os.path.join(staging, TEMPLATE_VERSION), "w") as written:
+            written.write(version)
+        os.chmod(staging, 0o700)
+        os.rename(staging, template)
+    except OSError:
+        shutil.rmtree(staging, ignore_errors=True)
+
+
+def template_version(template):
+    try:
+        with open(os.path.join(template, TEMPLATE_VERSION)) as written:
+            return written.read()
+    except OSError:
+        return None
+
+
 class Office:
-    def __init__(self, profile, program):
+    def __init__(self, profile, program, template=None):
         if uno is None:
             raise MissingError("python3-uno is not installed")
+        self.profile = profile
+        self.template = template
+        copied_template(template, profile)
         self.pipe = "velmora-office-%d-%d" % (os.getpid(), int(time.time() * 1000))
         self.sockets = suite_sockets(profile, self.pipe)
         with open(os.path.join(profile, "sockets"), "w") as listed:
@@ -198,7 +248,7 @@ class Office:
                 if self.process.poll() is not None or time.monotonic() > deadline:
                     self.kill()
                     raise RequestError("the office suite did not start")
-                time.sleep(0.05)
+                time.sleep(BRIDGE_TRIES_SECONDS)
         self.manager = self.context.ServiceManager
         self.desktop = self.manager.createInstanceWithContext("com.sun.star.frame.Desktop", self.context)
         self.cached = None  # (key, document)
@@ -222,15 +272,30 @@ class Office:
             threading.Thread(target=self.terminate, daemon=True).start()
             try:
                 self.process.wait(END_SECONDS)
+                self.keep_profile()
             except subprocess.TimeoutExpired:
                 pass
         self.kill()
+
+    def keep_profile(self):
+        """After the suite ended itself: its profile as the template when
+        there is none of this suite's version."""
+        if not self.template or template_version(self.template) == self.suite_version:
+            return
+        shutil.rmtree(self.template, ignore_errors=True)
+        keep_as_template(self.profile, self.template, self.suite_version)
 
     def terminate(self):
         try:
             self.desktop.terminate()
         except Exception:
             pass
+
+    @property
+    def suite_version(self):
+        if not hasattr(self, "_version"):
+            self._version = self.version()
+        return self._version
 
     def version(self):
         provider = self.manager.createInstanceWithContext("com.sun.star.configuration.ConfigurationProvider",
@@ -666,8 +731,8 @@ def bridge_broken(error):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
-        sys.stderr.write("usage: officeworker PROFILE [SOFFICE]\n")
+    if len(sys.argv) not in (2, 3, 4):
+        sys.stderr.write("usage: officeworker PROFILE [SOFFICE [TEMPLATE]]\n")
         return 2
     requests = queue.Queue()
 
@@ -684,8 +749,9 @@ def main():
     out = sys.stdout.buffer
     office = None
     try:
-        office = Office(sys.argv[1], sys.argv[2] if len(sys.argv) == 3 else "soffice")
-        write_message(out, ["ready", office.version(), office.process.pid])
+        office = Office(sys.argv[1], sys.argv[2] if len(sys.argv) >= 3 else "soffice",
+                        sys.argv[3] if len(sys.argv) == 4 else None)
+        write_message(out, ["ready", office.suite_version, office.process.pid])
     except Exception as error:
         for started in STARTED:
             started.kill()
