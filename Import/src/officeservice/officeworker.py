@@ -78,7 +78,7 @@ BRIDGE_TRIES_SECONDS = 0.01
 # The template's record of the suite's version it was made by.
 TEMPLATE_VERSION = "velmora-suite-version"
 NO_SLIDES_PROPERTY = "VelmoraNoSlides"
-# The suites this worker started, killed when it ends.
+# The suites this worker started, ended or killed when it ends.
 STARTED = []
 
 # Export filters by target extension, for presentations and for text.
@@ -280,10 +280,13 @@ class Office:
     def keep_profile(self):
         """After the suite ended itself: its profile as the template when
         there is none of this suite's version."""
-        if not self.template or template_version(self.template) == self.suite_version:
+        # The version was read when the suite was ready; a suite that ended
+        # before cannot tell it.
+        version = getattr(self, "_version", None)
+        if not self.template or version is None or template_version(self.template) == version:
             return
         shutil.rmtree(self.template, ignore_errors=True)
-        keep_as_template(self.profile, self.template, self.suite_version)
+        keep_as_template(self.profile, self.template, version)
 
     def terminate(self):
         try:
