@@ -9,15 +9,21 @@
 // group of its own, the suite in another group that the worker names when
 // it is ready. Instances start on first use, each with a user profile
 // folder of its own under var/office of the application folder (one per
-// instance, named for the process, removed when the instance goes). Calls are
+// instance, named for the process, removed when the instance goes), made
+// from the installation's template in var/office-template when the first
+// suite that ended itself has left one there. Calls are
 // serialised per instance; at most `instances` run side by side, further
 // callers wait for a free one. Every call is bounded in time: an instance
 // that overruns the bound, dies or breaks its bridge is killed with both
 // its groups, the call fails with a message saying so, and the next call
-// starts a fresh instance. The service kills every instance when it is
-// destroyed (at the end of the process or when the plug-in is unloaded),
-// and a worker whose caller is gone kills its suite and ends, so no suite
-// process outlives the process that started it.
+// starts a fresh instance. The service ends every instance when it is
+// destroyed (at the end of the process or when the plug-in is unloaded)
+// or stopped: the suite is asked to end as it ends itself, and killed with
+// its worker when that takes more than a few seconds. A worker whose
+// caller is gone ends its suite the same way, so no suite process outlives
+// the process that started it. A killed suite's sockets in the temporary
+// folder (OSL_PIPE_*) are removed with its profile folder; its temporary
+// files are kept in that folder.
 //
 // When the suite, its Python bridge or the worker is missing the service
 // is unavailable: every call fails with a message that names the packages
@@ -53,7 +59,8 @@ struct tOfficeServiceSettings {
   // VELMORA_OFFICE_PROGRAM: the suite's program, found on PATH.
   std::string office = "soffice";
   // The folder of the instances' profile folders; var/office of the
-  // application folder when empty.
+  // application folder when empty. The template lies beside it, named
+  // with "-template" appended.
   std::string profileRoot;
 
   // The defaults with the environment's values over them.
@@ -65,7 +72,7 @@ class COfficeService {
   explicit COfficeService(tOfficeServiceSettings settings);
   COfficeService(const COfficeService&) = delete;
   COfficeService& operator=(const COfficeService&) = delete;
-  // Kills every instance and waits for it.
+  // Ends every instance and waits for them.
   ~COfficeService();
 
   // The service of this module, made on first use with the environment's
@@ -89,7 +96,17 @@ class COfficeService {
   // when the service is unavailable.
   std::string version();
 
-  // Kills every instance; the next call starts a fresh one.
+  // Whether calls can be served, as far as is known without starting an
+  // instance: the service is on, no start has found a package missing, and
+  // Python, the worker and the suite's program are there. Starts nothing, so
+  // that a caller which may need no suite (a file that turns out not to be
+  // a presentation) does not wait for one. False with the message a call
+  // would fail with as this thread's lastError; a missing part is then not
+  // looked for again in this process, as after a failed start.
+  bool available();
+
+  // Ends every instance (see above) and waits for them; the next call
+  // starts a fresh one.
   void stop();
 
   // The process groups of the running instances' suites.

@@ -58,6 +58,17 @@ class OfficeServiceTest : public ::testing::Test {
     return service.call({"render-page", document(name), picture}, &reply, error) && fs::exists(picture);
   }
 
+  // The sockets the instances whose profiles lie under the settings'
+  // profile folder list, as their workers wrote them down.
+  std::vector<std::string> listedSockets() const {
+    std::vector<std::string> sockets;
+    for (const auto& profile : fs::directory_iterator(folder + "/profiles")) {
+      std::ifstream listed(profile.path() / "sockets");
+      for (std::string path; std::getline(listed, path);) sockets.push_back(path);
+    }
+    return sockets;
+  }
+
   static std::set<pid_t> groupsOf(COfficeService& service) {
     const std::vector<pid_t> groups = service.officeGroups();
     return std::set<pid_t>(groups.begin(), groups.end());
@@ -187,6 +198,70 @@ TEST_F(OfficeSuiteTest, AnInstanceKilledDuringACallFailsThatCallAlone) {
   EXPECT_EQ(0u, fresh.count(*groupsOf(service).begin()));
 }
 
+// The sockets a suite makes in the temporary folder, its bridge's and the
+// one through which a second start would join it, go with their instance
+// whether it is stopped (the suite ends itself) or its suite is killed
+// (the service removes them).
+TEST_F(OfficeSuiteTest, NoSocketOfASuiteOutlivesItsInstance) {
+  const struct {
+    const char* name;
+    void (*end)(COfficeService& service);
+  } cases[] = {
+      {"stopped", [](COfficeService& service) { service.stop(); }},
+      {"its suite killed",
+       [](COfficeService& service) {
+         for (const pid_t group : service.officeGroups()) ASSERT_EQ(0, kill(-group, SIGKILL));
+         EXPECT_TRUE(service.version().empty()) << "the call that finds the suite gone";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    COfficeService service(settings());
+    ASSERT_TRUE(renderPage(service, "sockets"));
+    const std::vector<std::string> sockets = listedSockets();
+    ASSERT_EQ(2u, sockets.size());
+    for (const std::string& socket : sockets) EXPECT_TRUE(fs::is_socket(socket)) << socket;
+    c.end(service);
+    for (const std::string& socket : sockets) EXPECT_FALSE(fs::exists(socket)) << socket;
+    EXPECT_TRUE(fs::is_empty(folder + "/profiles"));
+  }
+}
+
+// The first suite that ends itself leaves its profile as the
+// installation's template, with no trace of the documents it read; the
+// next instances start from it, and one left by another version of the
+// suite is replaced.
+TEST_F(OfficeSuiteTest, TheFirstSuiteThatEndsItselfLeavesTheTemplateTheNextStartFrom) {
+  const std::string kept = folder + "/profiles-template", written = kept + "/velmora-suite-version";
+  std::string version;
+  {
+    COfficeService first(settings());
+    ASSERT_TRUE(renderPage(first, "private-name"));
+    version = first.version();
+    EXPECT_FALSE(fs::exists(kept)) << "made when the suite ends";
+  }
+  ASSERT_TRUE(fs::is_regular_file(written));
+  EXPECT_EQ(version, fileBytes(written));
+  for (const auto& entry : fs::recursive_directory_iterator(kept)) {
+    if (entry.is_regular_file()) {
+      EXPECT_EQ(std::string::npos, fileBytes(entry.path().string()).find("private-name")) << entry.path();
+    }
+  }
+
+  std::ofstream(kept + "/marker") << "from the template";
+  std::ofstream(written) << "0.0";
+  COfficeService next(settings());
+  ASSERT_TRUE(renderPage(next, "next"));
+  int started = 0;
+  for (const auto& profile : fs::directory_iterator(folder + "/profiles")) {
+    started += fs::exists(profile.path() / "user" / "marker") ? 1 : 0;
+  }
+  EXPECT_EQ(1, started) << "the instance's profile is the template's copy";
+  next.stop();
+  EXPECT_EQ(version, fileBytes(written)) << "the other version's template replaced";
+  EXPECT_TRUE(fs::exists(kept + "/marker")) << "by the profile made from it";
+}
+
 // Parallel callers share at most the instances the settings allow, and
 // every call is served.
 TEST_F(OfficeSuiteTest, ParallelCallsShareAtMostTheAllowedInstances) {
@@ -258,6 +333,10 @@ TEST_F(OfficeSuiteTest, NoSuiteProcessOutlivesTheServiceOrItsProcess) {
   ASSERT_EQ(child, waitpid(child, &status, 0));
   ASSERT_GT(abandoned, 0);
   EXPECT_TRUE(groupsEnd({abandoned}));
+  // The worker ended its suite, which took its sockets with it.
+  const std::vector<std::string> sockets = listedSockets();
+  EXPECT_EQ(2u, sockets.size());
+  for (const std::string& socket : sockets) EXPECT_FALSE(fs::exists(socket)) << socket;
 }
 
 }  // namespace office_service_test

@@ -73,7 +73,9 @@ class CPowerPoint {
   // or 0x0BADDEED00000003. 0 otherwise, and when the data cannot be read.
   static int isPowerPoint(IAssetAccess* asset, int checkSignature);
 
-  // The application runs and takes the calls below until QuitApp.
+  // The application takes the calls below until QuitApp: 0 when it cannot
+  // (COfficeService::available). The suite itself starts on the first call
+  // that needs it.
   int StartApp();
   // The application is let go; callers ignore the result.
   int QuitApp();

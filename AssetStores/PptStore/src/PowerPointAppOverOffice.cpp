@@ -147,7 +147,11 @@ bool CPowerPoint::writeKept(tGuard& guard, const std::string& target, tPPSaveAsF
 int CPowerPoint::StartApp() {
   tGuard guard(g_lock);
   if (!guard.locked()) return 0;
-  if (!m_started) m_started = !COfficeService::shared().version().empty();
+  // The service starts its suite on the first call that needs one: opening
+  // a file and its slide list are read by the plug-in itself, and a compound
+  // file of another kind, which the store tries as a presentation, then
+  // costs no start.
+  if (!m_started) m_started = COfficeService::shared().available();
   return m_started;
 }
 

@@ -419,6 +419,25 @@ TEST_F(PowerPointOfficeTest, ASuiteKilledDuringACatalogFailsThatFileAloneAndTheN
   EXPECT_FALSE(next->has(g_fidReadProblems)) << next->text(g_fidReadProblems);
 }
 
+// Starting the application, opening a presentation and reading its slide
+// list need no suite (the plug-in reads the file itself), so that a
+// compound file the store tries as a presentation, a workbook say, costs
+// no start; the first call that needs the suite starts it.
+TEST_F(PowerPointOfficeTest, OnlyTheFirstCallThatNeedsTheSuiteStartsIt) {
+  COfficeService::shared().stop();
+  CPowerPoint app;
+  ASSERT_EQ(1, app.StartApp());
+  ASSERT_EQ(1, app.Open(units(CXString(s_deck.path.c_str())), 1));
+  CListOf<CSlide> slides;
+  ASSERT_EQ(1, app.GetSlideIDs(&slides));
+  EXPECT_EQ(2u, slides.count);
+  EXPECT_TRUE(COfficeService::shared().officeGroups().empty());
+  EXPECT_EQ(kcomSuccess, app.GetJPEG(units(CXString(folder.path("first.jpg").c_str())), 1))
+      << COfficeService::lastError();
+  EXPECT_EQ(1u, COfficeService::shared().officeGroups().size());
+  EXPECT_EQ(1, app.Close());
+}
+
 // Two wrappers on two threads use two instances side by side: with the
 // first instance's suite stopped, one call waits on it while the other is
 // served by a second instance; the waiting call fails once that suite is
@@ -428,6 +447,7 @@ TEST_F(PowerPointOfficeTest, WrappersOnTwoThreadsAreServedSideBySide) {
   COfficeService::clearLastError();
   ASSERT_EQ(1, first.StartApp()) << COfficeService::lastError();
   ASSERT_EQ(1, second.StartApp()) << COfficeService::lastError();
+  ASSERT_FALSE(COfficeService::shared().version().empty()) << COfficeService::lastError();
   const std::vector<pid_t> started = COfficeService::shared().officeGroups();
   ASSERT_EQ(1u, started.size());
   ASSERT_EQ(0, kill(-started[0], SIGSTOP));

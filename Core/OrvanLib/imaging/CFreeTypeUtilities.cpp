@@ -1,8 +1,8 @@
 // Text measuring and drawing over FreeType 2 (CFreeTypeUtilities.h). Glyphs
-// are rendered one UTF-16 code unit at a time into 8-bit coverage and
-// blended into the caller's buffer; every write is checked against the
-// buffer and the pixel's row first, so untrusted layout never reaches
-// outside them.
+// are rendered one UTF-16 code unit at a time into 8-bit coverage, each
+// unit once per drawing, and blended into the caller's buffer; every write
+// is checked against the buffer and the pixel's row first, so untrusted
+// layout never reaches outside them.
 
 #include "CFreeTypeUtilities.h"
 
@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "CXString.h"
 #include "IDataStream.h"
@@ -49,11 +51,13 @@ void blendPixel(const tTextCanvas& canvas, int64 row, int64 x, u32 value) {
 // other than gray and mono.
 class CCoverageBitmap {
  public:
-  CCoverageBitmap(const tFreeTypeCalls& ft, FT_Library library, const FT_Bitmap& source) : m_ft(ft), m_library(library) {
+  CCoverageBitmap(const tFreeTypeCalls& ft, FT_Library library, const FT_Bitmap& source)
+      : m_ft(ft), m_library(library) {
     ft.FT_Bitmap_Init(&m_converted);
     if (source.pixel_mode == FT_PIXEL_MODE_GRAY) {
       m_bitmap = &source;
-    } else if (source.pixel_mode == FT_PIXEL_MODE_MONO && ft.FT_Bitmap_Convert(library, &source, &m_converted, 1) == 0) {
+    } else if (source.pixel_mode == FT_PIXEL_MODE_MONO &&
+               ft.FT_Bitmap_Convert(library, &source, &m_converted, 1) == 0) {
       // Mono converts to levels 0 and 1: full coverage is 255.
       for (unsigned i = 0; i < unsigned(std::abs(m_converted.pitch)) * m_converted.rows; ++i) {
         if (m_converted.buffer[i]) m_converted.buffer[i] = 255;
@@ -74,17 +78,47 @@ class CCoverageBitmap {
   const FT_Bitmap* m_bitmap = nullptr;
 };
 
-// Draws the current glyph with its pen at `pen` on the line whose
-// baseline is `baselineRow`. 0 when its bitmap cannot be made 8-bit.
-int drawGlyph(const tFreeTypeCalls& ft, FT_Library library, FT_GlyphSlot glyph, const tTextCanvas& canvas, int64 baselineRow, int64 pen) {
+// A glyph as renderText draws it: its 8-bit coverage and its placement,
+// rendered once per call and drawn wherever the text repeats it (loading
+// and rendering a glyph took most of a text's drawing).
+struct tRenderedGlyph {
+  bool loaded = false;       // the unit, or a space in its place, loaded
+  bool covered = false;      // its bitmap could be made 8-bit
+  std::vector<u8> coverage;  // rows x width
+  unsigned width = 0, rows = 0;
+  int64 left = 0, top = 0, advance = 0;
+};
+
+// The face's current glyph as a tRenderedGlyph.
+tRenderedGlyph renderedGlyph(const tFreeTypeCalls& ft, FT_Library library, FT_GlyphSlot glyph) {
+  tRenderedGlyph rendered;
+  rendered.loaded = true;
+  rendered.advance = glyph->advance.x / 64;
   const CCoverageBitmap coverage(ft, library, glyph->bitmap);
   const FT_Bitmap* bitmap = coverage.get();
-  if (!bitmap) return 0;
+  if (!bitmap) return rendered;
+  rendered.covered = true;
+  rendered.width = bitmap->width;
+  rendered.rows = bitmap->rows;
+  rendered.left = glyph->bitmap_left;
+  rendered.top = glyph->bitmap_top;
+  rendered.coverage.resize(size_t(bitmap->width) * bitmap->rows);
   for (unsigned r = 0; r < bitmap->rows; ++r) {
     const u8* line = bitmap->buffer + int64(r) * bitmap->pitch;
-    const int64 row = baselineRow - glyph->bitmap_top + r;
-    for (unsigned col = 0; col < bitmap->width; ++col) {
-      if (line[col]) blendPixel(canvas, row, pen + glyph->bitmap_left + col, line[col]);
+    std::copy(line, line + bitmap->width, rendered.coverage.begin() + int64(r) * bitmap->width);
+  }
+  return rendered;
+}
+
+// Draws a glyph with its pen at `pen` on the line whose baseline is
+// `baselineRow`. 0 when its bitmap could not be made 8-bit.
+int drawGlyph(const tRenderedGlyph& glyph, const tTextCanvas& canvas, int64 baselineRow, int64 pen) {
+  if (!glyph.covered) return 0;
+  for (unsigned r = 0; r < glyph.rows; ++r) {
+    const u8* line = glyph.coverage.data() + size_t(r) * glyph.width;
+    const int64 row = baselineRow - glyph.top + r;
+    for (unsigned col = 0; col < glyph.width; ++col) {
+      if (line[col]) blendPixel(canvas, row, pen + glyph.left + col, line[col]);
     }
   }
   return 1;
@@ -286,6 +320,7 @@ int CFreeTypeUtilities::renderText(const CXString& text, u32 pixelSize, u32 line
     if (underline && lineHasGlyph) drawLine(canvas, baselineRow, underlineStart, pen, underlineOffset, thickness);
   };
   int ok = 1;
+  std::unordered_map<unsigned short, tRenderedGlyph> rendered;
   for (u32 i = 0; i < text.length(); ++i) {
     const unsigned short unit = text.charAt(i);
     if (isLineBreak(unit)) {
@@ -295,19 +330,24 @@ int CFreeTypeUtilities::renderText(const CXString& text, u32 pixelSize, u32 line
       lineHasGlyph = false;
       continue;
     }
-    if (!loadGlyph(unit)) {
+    auto found = rendered.find(unit);
+    if (found == rendered.end()) {
+      found =
+          rendered.emplace(unit, loadGlyph(unit) ? renderedGlyph(*m_ft, m_library, m_face->glyph) : tRenderedGlyph())
+              .first;
+    }
+    const tRenderedGlyph& glyph = found->second;
+    if (!glyph.loaded) {
       ok = 0;
       continue;
     }
-    const FT_GlyphSlot glyph = m_face->glyph;
     if (!lineHasGlyph && unit != kSpace && unit != kTab) {
       underlineStart = pen;
       lineHasGlyph = true;
     }
-    const int64 advance = glyph->advance.x / 64;
     for (int n = 0; n < (unit == kTab ? kTabSpaces : 1); ++n) {
-      if (!drawGlyph(*m_ft, m_library, glyph, canvas, baselineRow, pen)) ok = 0;
-      pen += advance;
+      if (!drawGlyph(glyph, canvas, baselineRow, pen)) ok = 0;
+      pen += glyph.advance;
     }
   }
   finishLine();

@@ -67,6 +67,40 @@ u32 nearestLevels(const u8* levels, u32 count, const int value[3], int error[3])
   return packed;
 }
 
+// Converts an 8-bit map whose every pixel's colour is an entry of the
+// target's palette by table: the dithering would find each pixel's own
+// colour, with no error to spread, and so write the same indexes. 0, with
+// the target's pixels unspecified, at the first pixel that is no entry (a
+// thumbnail already reduced to four grays is stored at 2 bits through here).
+int convertByPalette(CPixelMap* source, CPixelMap* target) {
+  if (source->bitsPerPixel != 8 || !source->colorTable || !target->hasColorTable || !target->colorTable ||
+      target->bitsPerPixel > 8) {
+    return 0;
+  }
+  constexpr int kNoEntry = -1;
+  int entryOf[256];
+  const u32 count = 1u << target->bitsPerPixel;
+  for (u32 i = 0; i < 256; ++i) {
+    const upmColorTabEntry& colour = source->colorTable[i];
+    const int value[3] = {colour.red, colour.green, colour.blue};
+    int error[3];
+    const u32 entry = nearestEntry(target->colorTable, count, value, error);
+    entryOf[i] = error[0] == 0 && error[1] == 0 && error[2] == 0 ? int(entry) : kNoEntry;
+  }
+  upmPixelsLocked from(source), to(target);
+  if (!from.base() || !to.base()) return 0;
+  for (u32 y = 0; y < source->height; ++y) {
+    const u8* row = from.row(y);
+    u8* out = to.row(y);
+    for (u32 x = 0; x < source->width; ++x) {
+      const int entry = entryOf[row[x]];
+      if (entry == kNoEntry) return 0;
+      putPixel(out, x, target->bitsPerPixel, u32(entry));
+    }
+  }
+  return 1;
+}
+
 int expandInto(CPixelMap* source, CPixelMap* target) {
   upmPixelsLocked from(source), to(target);
   if (!from.base() || !to.base()) return 0;
@@ -235,7 +269,8 @@ int CPixelMap::setPixelType(u32 bits, upmSampleOrder order, int newIsColor, int 
   if (bits == 24 || bits == 32) {
     ok = expandInto(this, &converted);
   } else {
-    ok = (bitsPerPixel == 24 || setPixelType(24, upmOrderRGB, 1, 0)) && convertFrom24Bit(this, &converted);
+    ok = convertByPalette(this, &converted) ||
+         ((bitsPerPixel == 24 || setPixelType(24, upmOrderRGB, 1, 0)) && convertFrom24Bit(this, &converted));
   }
   takeOver(&converted);
   return ok;

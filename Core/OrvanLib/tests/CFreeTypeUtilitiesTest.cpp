@@ -135,6 +135,55 @@ TEST_F(FreeTypeTest, AnExactlySizedBufferIsNeverOverrun) {
                                rowBytes * rows, rowBytes, buffer.get() + 3 * rowBytes, 1));
 }
 
+// Lines of ASCII drawn with FreeType's own glyphs, 8-bit gray, full
+// opacity: each pixel (255 x coverage) / 256, as the renderer blends over
+// 0, the pen starting at column `x` of each line, the first baseline at row
+// `baseline` and the next ones `advance` rows further.
+std::vector<u8> referenceDrawing(const std::vector<std::string>& lines, unsigned size, u32 width, u32 rows, u32 x,
+                                 u32 baseline, u32 advance) {
+  std::vector<u8> pixels(width * rows, 0);
+  const tFreeTypeCalls* const ft = freetypeCalls(nullptr);
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  if (!ft || ft->FT_Init_FreeType(&library) != 0 || ft->FT_New_Face(library, kDejaVu, 0, &face) != 0 ||
+      ft->FT_Set_Pixel_Sizes(face, 0, size) != 0) {
+    ADD_FAILURE() << "FreeType cannot load " << kDejaVu;
+  } else {
+    for (size_t l = 0; l < lines.size(); ++l) {
+      long pen = x;
+      for (const char unit : lines[l]) {
+        if (ft->FT_Load_Char(face, FT_ULong(unit), FT_LOAD_RENDER) != 0) ADD_FAILURE() << unit;
+        const FT_GlyphSlot glyph = face->glyph;
+        for (unsigned r = 0; r < glyph->bitmap.rows; ++r) {
+          for (unsigned c = 0; c < glyph->bitmap.width; ++c) {
+            const long row = long(baseline + l * advance) - glyph->bitmap_top + r,
+                       column = pen + glyph->bitmap_left + c;
+            const u8 coverage = glyph->bitmap.buffer[r * glyph->bitmap.pitch + c];
+            if (coverage && row >= 0 && row < long(rows) && column >= 0 && column < long(width)) {
+              pixels[row * width + column] = u8((255 * coverage) >> 8);
+            }
+          }
+        }
+        pen += glyph->advance.x / 64;
+      }
+    }
+  }
+  if (face) ft->FT_Done_Face(face);
+  if (library) ft->FT_Done_FreeType(library);
+  return pixels;
+}
+
+// Every glyph, the first of its kind and those the text repeats, is
+// FreeType's own, where FreeType places it.
+TEST_F(FreeTypeTest, EveryGlyphIsFreeTypesOwnWhereverTheTextRepeatsIt) {
+  const u32 width = 120, rows = 90;
+  const u8 colour[] = {255, 255};
+  std::vector<u8> pixels(width * rows, 0);
+  ASSERT_TRUE(fonts.renderText(text16(u"gAg\nAgA"), 20, 150, 0, colour, 1, pixels.data(), u32(pixels.size()), width,
+                               pixels.data() + 25 * width, 2));
+  EXPECT_EQ(referenceDrawing({"gAg", "AgA"}, 20, width, rows, 2, 25, 30), pixels);
+}
+
 TEST_F(FreeTypeTest, RenderingRefusesBadBuffersWithoutDrawing) {
   std::vector<u8> buffer(100, 0);
   const u8 colour[] = {255, 255};

@@ -185,6 +185,39 @@ TEST(Dithering, FailsWhenTheErrorRowCannotBeAllocated) {
   EXPECT_EQ(1000u, takeError());
 }
 
+// An 8-bit gray map goes to 1 and 2 bits with the same pixels as the same
+// map made 24-bit first and dithered from there, whether every gray is one
+// of the target's (converted by table) or one is not, last (dithered after
+// the table gave up).
+TEST(DepthConversion, GraysOfTheTargetPaletteConvertAsDitheringWould) {
+  const struct {
+    const char* name;
+    u32 bits;
+    std::vector<u8> grays;  // 5 x 2
+  } cases[] = {
+      {"four grays to 2 bits", 2, {0, 85, 170, 255, 0, 255, 170, 85, 0, 85}},
+      {"four grays and one other", 2, {0, 85, 170, 255, 0, 255, 170, 85, 0, 100}},
+      {"black and white to 1 bit", 1, {0, 255, 255, 0, 0, 0, 255, 0, 255, 255}},
+      {"black, white and a gray to 1 bit", 1, {0, 255, 255, 0, 0, 0, 255, 0, 255, 128}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (upmAlignment alignment : {upmAlignByte, upmAlign32}) {
+      CPixelMap direct, dithered;
+      for (CPixelMap* map : {&direct, &dithered}) {
+        ASSERT_EQ(1, map->newPixelMap(5, 2, 8, upmOrderDefault, alignment, 0, 1));
+        fillPixelMap(map, c.grays, 5);
+      }
+      ASSERT_EQ(1, dithered.setPixelType(24, upmOrderRGB, 1, 0));
+      ASSERT_EQ(1, dithered.setPixelType(c.bits, upmOrderDefault, 0, 1));
+      ASSERT_EQ(1, direct.setPixelType(c.bits, upmOrderDefault, 0, 1));
+      EXPECT_EQ(c.bits, direct.bitsPerPixel);
+      EXPECT_EQ(dithered.rowBytes, direct.rowBytes);
+      EXPECT_EQ(pixelBytes(&dithered), pixelBytes(&direct));
+    }
+  }
+}
+
 TEST(DepthConversion, AllocationFailureLeavesTheMapUnchanged) {
   CPixelMap map;
   ASSERT_EQ(1, map.newPixelMap(2, 2, 24, upmOrderDefault, upmAlignByte, 1, 0));

@@ -1,6 +1,7 @@
 // The office service's picture of an RTF document's first page
-// (RTFOfficePage.h). The document and the picture live in a folder of the
-// call's own in the temporary folder, removed before the call returns.
+// (RTFOfficePage.h). The picture, and the document when it is no file of
+// the POSIX file store, live in a folder of the call's own in the
+// temporary folder, removed before the call returns.
 
 #include "RTFOfficePage.h"
 
@@ -21,6 +22,7 @@
 #include "IDataStream.h"
 #include "IPixmap.h"
 #include "ospAppFolders.h"
+#include "uStringUtils.h"
 
 namespace {
 
@@ -57,6 +59,22 @@ bool copyData(IAssetAccess* asset, const std::string& path) {
   return bool(file);
 }
 
+// The path of the asset's own file when it is one of the POSIX file
+// store's, else empty: the suite reads such a file in place (read-only,
+// without a lock file), and a message about it names the user's file.
+std::string ownFileOf(IAssetAccess* asset) {
+  CInterfacePtr<IUnixFileAssetAccess> file;
+  unsigned short* units = nullptr;
+  if (!asset || asset->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(&file)) != kcomSuccess ||
+      !file || file->getPathname(&units) != kcomSuccess || !units) {
+    return std::string();
+  }
+  const std::string path = CXString(units).getUTF8String();
+  uStringDispose(units);
+  std::error_code error;
+  return fs::is_regular_file(path, error) ? path : std::string();
+}
+
 int decodedPicture(const std::string& path, IPixmap** out) {
   std::ifstream file(path, std::ios::binary);
   const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -74,10 +92,11 @@ int rtfOfficePage(IAssetAccess* asset, IPixmap** out, std::string* why) {
     *why = "no temporary folder for the office service";
     return 0;
   }
-  const std::string document = folder + "/document.rtf", picture = folder + "/page.png";
+  const std::string own = ownFileOf(asset), picture = folder + "/page.png";
+  const std::string document = own.empty() ? folder + "/document.rtf" : own;
   std::vector<std::string> reply;
   int made = 0;
-  if (!copyData(asset, document)) {
+  if (own.empty() && !copyData(asset, document)) {
     *why = "the document's data cannot be read";
   } else if (COfficeService::shared().call({"render-page", document, picture}, &reply, why) &&
              !(made = decodedPicture(picture, out))) {

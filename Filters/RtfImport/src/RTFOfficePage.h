@@ -1,8 +1,9 @@
 // The first page of an RTF document as the office service lays it out
-// (COfficeService.h): the document's bytes are written to a private
-// temporary file, which the suite opens and exports as a PNG picture of
-// its first page at 96 pixels per inch, with the document's fonts, sizes,
-// colours, tables and pictures.
+// (COfficeService.h): the suite opens the document's file (a file of the
+// POSIX file store in place, other assets' bytes written to a private
+// temporary file first) and exports a PNG picture of its first page at 96
+// pixels per inch, with the document's fonts, sizes, colours, tables and
+// pictures.
 
 #ifndef RTF_OFFICE_PAGE_H
 #define RTF_OFFICE_PAGE_H

@@ -25,6 +25,7 @@
 #include "OfficeSuiteSupport.h"
 #include "ReadingFilterInterfaces.h"
 #include "RecordingAssetInformation.h"
+#include "TestFileAsset.h"
 #include "TestPaths.h"
 #include "TestUnknown.h"
 #include "TextAssets.h"
@@ -123,16 +124,34 @@ TEST_F(RtfOfficeTest, TheThumbnailAndPreviewAreTheFirstPageAsTheSuiteLaysItOut) 
 
   CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
   fields.add(g_fidReadProblems);
-  CRecordingAssetInformation record(fields);
   CTextAsset asset(rtf, "rtf");
-  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&asset, 0, &record));
-  EXPECT_FALSE(record.has(g_fidReadProblems)) << record.text(g_fidReadProblems);
-  const tPicture thumbnail = pictureOf(record.pixmap(g_fidThumbnail));
-  EXPECT_EQ(suites.width, thumbnail.width);
-  EXPECT_EQ(suites.height, thumbnail.height);
-  EXPECT_LE(meanDifference(thumbnail, suites), kMatchingMeanDifference);
-  EXPECT_GT(redPixels(thumbnail), 500u) << "the title's colour";
-  EXPECT_DOUBLE_EQ(96.0, record.real(g_fidHorizontalResolution));
+  // A file of the POSIX file store is laid out in place, other assets from
+  // a copy of their bytes.
+  CTestFileAsset file(path, true);
+  for (IAssetAccess* read : {static_cast<IAssetAccess*>(&asset), static_cast<IAssetAccess*>(&file)}) {
+    SCOPED_TRACE(read == &file ? "a file" : "bytes");
+    CRecordingAssetInformation record(fields);
+    ASSERT_EQ(kcomSuccess, filter->readAssetInformation(read, 0, &record));
+    EXPECT_FALSE(record.has(g_fidReadProblems)) << record.text(g_fidReadProblems);
+    const tPicture thumbnail = pictureOf(record.pixmap(g_fidThumbnail));
+    EXPECT_EQ(suites.width, thumbnail.width);
+    EXPECT_EQ(suites.height, thumbnail.height);
+    EXPECT_LE(meanDifference(thumbnail, suites), kMatchingMeanDifference);
+    EXPECT_GT(redPixels(thumbnail), 500u) << "the title's colour";
+    EXPECT_DOUBLE_EQ(96.0, record.real(g_fidHorizontalResolution));
+  }
+
+  // A file the suite refuses (binary picture data cut short, which the
+  // filter's own reader skips) is named as the user's own file, not as a
+  // copy of it.
+  const std::string refused = folder + "/refused.rtf";
+  std::ofstream(refused, std::ios::binary) << R"({\rtf1 a{\pict\bin5 }{}\\}b{\field{\*\fldinst x}}\cell\row})";
+  CTestFileAsset refusedFile(refused, true);
+  CRecordingAssetInformation refusedRecord(fields);
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&refusedFile, 0, &refusedRecord));
+  EXPECT_NE(std::string::npos, refusedRecord.text(g_fidReadProblems).find("cannot open " + refused))
+      << refusedRecord.text(g_fidReadProblems);
+  EXPECT_TRUE(refusedRecord.pixmap(g_fidThumbnail)) << "the drawing of its text";
 
   void* preview = nullptr;
   ASSERT_EQ(kcomSuccess, filter->getPreview(&asset, 0, IID_IPixmap, 0, 0, &preview));

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "ospAppFolders.h"
@@ -35,8 +36,15 @@ using tClock = std::chrono::steady_clock;
 // first on PATH would not).
 constexpr char kPython[] = "/usr/bin/python3";
 constexpr char kPackages[] = "libreoffice-impress-nogui, libreoffice-writer-nogui and python3-uno";
+constexpr char kTurnedOff[] = "the office service is turned off (VELMORA_OFFICE_SERVICE)";
+// The installation's profile the instances start from, beside their own
+// (officeworker.py makes it).
+constexpr char kTemplateSuffix[] = "-template";
 // The suite's first start makes its profile: longer than a call may take.
 constexpr double kStartSeconds = 90;
+// An instance asked to end is killed after this; the worker gives its
+// suite 3 s of it to end itself.
+constexpr double kEndSeconds = 5;
 constexpr unsigned kMostInstances = 16;
 // Bounds on a reply, which the worker makes from a document's texts.
 constexpr size_t kMostFields = 1u << 20;
@@ -149,16 +157,61 @@ bool sendAll(int socket, const std::string& data, tClock::time_point deadline, b
   return true;
 }
 
+// Whether `program` can be run: a path to a runnable file, or a name that
+// PATH finds one for, as the worker's start finds it.
+bool runnable(const std::string& program) {
+  if (program.empty()) return false;
+  if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0;
+  const std::string path = environmentText("PATH");
+  for (size_t start = 0; start <= path.size();) {
+    const size_t end = std::min(path.find(':', start), path.size());
+    const std::string folder = end > start ? path.substr(start, end - start) : std::string(".");
+    if (access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// What of the service is not installed, as a message; empty when Python,
+// the worker and the suite's program are there. (The worker finds a
+// missing Python bridge itself.)
+std::string missingPartOf(const tOfficeServiceSettings& settings) {
+  if (access(kPython, X_OK) != 0) return "the office service's worker cannot run: python3 is not installed";
+  if (access(settings.worker.c_str(), R_OK) != 0)
+    return "the office service's worker cannot run: no " + settings.worker;
+  if (!runnable(settings.office)) return "the office suite (" + settings.office + ") is not installed";
+  return std::string();
+}
+
+// Removes the sockets that the file "sockets" of a profile folder lists
+// (the worker writes it before it starts the suite), then the folder: a
+// killed suite leaves its sockets behind. Only sockets of the suite's name
+// in a temporary folder are removed, whatever the file says.
+void removeProfile(const std::string& profile) {
+  std::ifstream listed(profile + "/sockets");
+  for (std::string path; std::getline(listed, path);) {
+    const fs::path socket(path);
+    struct stat status;
+    const std::string folder = socket.parent_path().string();
+    if ((folder == "/tmp" || folder == "/var/tmp") && socket.filename().string().rfind("OSL_PIPE_", 0) == 0 &&
+        lstat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
+      unlink(path.c_str());
+    }
+  }
+  std::error_code ignored;
+  fs::remove_all(profile, ignored);
+}
+
 // Removes the profile folders ("<pid>-<letters>") that processes which are
-// gone left in `root`: a process that was killed could not remove its own.
+// gone left in `root`, with their suites' sockets: a process that was
+// killed could not remove its own.
 void removeLeftProfiles(const std::string& root) {
   std::error_code error;
   for (fs::directory_iterator entry(root, error), end; !error && entry != end; entry.increment(error)) {
     const std::string name = entry->path().filename().string();
     const pid_t owner = pid_t(std::atol(name.c_str()));
     if (owner > 0 && name.find('-') != std::string::npos && kill(owner, 0) != 0 && errno == ESRCH) {
-      std::error_code ignored;
-      fs::remove_all(entry->path(), ignored);
+      removeProfile(entry->path().string());
     }
   }
 }
@@ -171,7 +224,7 @@ class COfficeService::CInstance {
   CInstance() = default;
   CInstance(const CInstance&) = delete;
   CInstance& operator=(const CInstance&) = delete;
-  ~CInstance() { kill(); }
+  ~CInstance() { end(); }
 
   bool running() const { return m_worker > 0; }
   pid_t officeGroup() const { return m_officeGroup; }
@@ -179,19 +232,16 @@ class COfficeService::CInstance {
   // Starts the worker with a profile folder `profile` and waits for it to
   // be ready. False with *error; *missing when a package is not installed.
   bool start(const tOfficeServiceSettings& settings, const std::string& profile, std::string* error, bool* missing) {
-    *missing = false;
-    if (access(kPython, X_OK) != 0 || access(settings.worker.c_str(), R_OK) != 0) {
-      *missing = true;
-      *error = std::string("the office service's worker cannot run: ") +
-               (access(kPython, X_OK) != 0 ? "python3 is not installed" : "no " + settings.worker);
-      return false;
-    }
+    *error = missingPartOf(settings);
+    *missing = !error->empty();
+    if (*missing) return false;
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
       *error = "the office service cannot make its socket";
       return false;
     }
-    std::vector<std::string> arguments = {kPython, settings.worker, profile, settings.office};
+    std::vector<std::string> arguments = {kPython, settings.worker, profile, settings.office,
+                                          settings.profileRoot + kTemplateSuffix};
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -277,7 +327,36 @@ class COfficeService::CInstance {
     return false;
   }
 
-  // Kills both process groups, reaps the worker and removes the profile.
+  // Asks the worker to end: its input reaches its end, and it ends the
+  // suite as the suite ends itself. Returns at once; end waits for it.
+  void askToEnd() {
+    if (m_socket >= 0) shutdown(m_socket, SHUT_WR);
+  }
+
+  // Ends the instance as askToEnd does and waits for the worker, which
+  // leaves once its suite has ended, for at most kEndSeconds; then kills
+  // what is left of both process groups, as kill does.
+  void end() {
+    askToEnd();
+    if (m_socket >= 0) {
+      const auto deadline =
+          tClock::now() + std::chrono::duration_cast<tClock::duration>(std::chrono::duration<double>(kEndSeconds));
+      // The worker's end closes its side of the socket.
+      char ignored[4096];
+      for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - tClock::now()).count();
+        pollfd entry = {m_socket, POLLIN, 0};
+        if (left <= 0 || (poll(&entry, 1, int(left)) < 0 && errno != EINTR)) break;
+        if (entry.revents == 0) continue;
+        const ssize_t got = recv(m_socket, ignored, sizeof ignored, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) break;
+      }
+    }
+    kill();
+  }
+
+  // Kills both process groups, reaps the worker and removes the profile
+  // with the sockets the suite left.
   void kill() {
     if (m_officeGroup > 0) ::kill(-m_officeGroup, SIGKILL);
     if (m_worker > 0) {
@@ -287,10 +366,7 @@ class COfficeService::CInstance {
       }
     }
     if (m_socket >= 0) close(m_socket);
-    if (!m_profile.empty()) {
-      std::error_code ignored;
-      fs::remove_all(m_profile, ignored);
-    }
+    if (!m_profile.empty()) removeProfile(m_profile);
     m_worker = 0;
     m_officeGroup = 0;
     m_socket = -1;
@@ -363,7 +439,7 @@ COfficeService::CInstance* COfficeService::acquire(std::string* error, double* s
   std::unique_lock<std::mutex> lock(m_mutex);
   *seconds = m_settings.timeLimitSeconds;
   if (!m_settings.enabled) {
-    *error = "the office service is turned off (VELMORA_OFFICE_SERVICE)";
+    *error = kTurnedOff;
     return nullptr;
   }
   CInstance* chosen = nullptr;
@@ -425,6 +501,21 @@ std::string COfficeService::version() {
   return reply[0];
 }
 
+bool COfficeService::available() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (!m_settings.enabled) {
+    t_lastError = kTurnedOff;
+    return false;
+  }
+  if (m_unavailable.empty()) {
+    const std::string missing = missingPartOf(m_settings);
+    if (missing.empty()) return true;
+    m_unavailable = missing + " (the office service needs " + kPackages + ")";
+  }
+  t_lastError = m_unavailable;
+  return false;
+}
+
 void COfficeService::stop() {
   std::unique_lock<std::mutex> lock(m_mutex);
   // A busy instance is its caller's until the call returns.
@@ -434,6 +525,8 @@ void COfficeService::stop() {
     }
     return true;
   });
+  // All are asked first, so that their suites end side by side.
+  for (const auto& instance : m_instances) instance->askToEnd();
   m_instances.clear();
 }
 

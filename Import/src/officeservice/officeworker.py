@@ -1,15 +1,29 @@
-# officeworker PROFILE [SOFFICE]: one instance of the office service. It
-# starts the office suite headless, with the user profile folder PROFILE,
-# connects to it through its UNO bridge over a private pipe and serves the
-# requests that arrive on standard input, one at a time, answering each on
-# standard output (COfficeService.h gives the framing; the requests are
-# listed below).
+# officeworker PROFILE [SOFFICE [TEMPLATE]]: one instance of the office
+# service. It starts the office suite headless, with the user profile
+# folder PROFILE, connects to it through its UNO bridge over a private pipe
+# and serves the requests that arrive on standard input, one at a time,
+# answering each on standard output (COfficeService.h gives the framing;
+# the requests are listed below).
 #
-# The suite runs in a session of its own, whose process group this program
-# kills when it ends, when its caller goes (standard input reaches its end,
-# which a second thread watches while a request runs) and when the bridge
-# to the suite breaks; its caller kills that group too when a request
-# overruns its time bound. So no suite process outlives the caller.
+# TEMPLATE is the installation's profile to start from: a suite given a new
+# empty profile makes it and starts again, about a sixth of its start. The
+# first suite that ends itself with no template made leaves its profile as
+# the template (documents are opened hidden, which keeps them out of the
+# profile's recent files); one of another version of the suite is replaced.
+#
+# The suite runs in a session of its own. When the caller goes (standard
+# input reaches its end, which a second thread watches while a request
+# runs) this program ends the suite as the suite ends itself, through its
+# desktop's terminate call, and kills its process group when that takes
+# longer than END_SECONDS; it kills the group at once when the bridge to
+# the suite breaks, and its caller kills it when a request overruns its
+# time bound. So no suite process outlives the caller.
+#
+# A killed suite cannot remove its sockets (OSL_PIPE_* in the temporary
+# folder, which the suite does not take from TMPDIR): their paths are
+# written to the file "sockets" of the profile folder, and this program
+# and its caller remove them after a kill. The suite's own temporary files
+# go to the folder "tmp" of the profile folder, removed with it.
 #
 # Documents are opened hidden and read-only for reading, without lock
 # files (which a killed suite would leave beside the user's files). A
@@ -38,6 +52,7 @@
 # before or during the request; the worker then ends), and at the start "ready", the version and the suite's process
 # group, or "missing" or "error" and a message.
 
+import hashlib
 import os
 import queue
 import shutil
@@ -56,8 +71,14 @@ except ImportError:
     uno = None
 
 STARTUP_SECONDS = 60
+# How long the suite may take to end when asked to.
+END_SECONDS = 3
+# How often the bridge is tried while the suite starts.
+BRIDGE_TRIES_SECONDS = 0.01
+# The template's record of the suite's version it was made by.
+TEMPLATE_VERSION = "velmora-suite-version"
 NO_SLIDES_PROPERTY = "VelmoraNoSlides"
-# The suites this worker started, killed when it ends.
+# The suites this worker started, ended or killed when it ends.
 STARTED = []
 
 # Export filters by target extension, for presentations and for text.
@@ -132,17 +153,86 @@ def write_message(stream, fields):
     stream.flush()
 
 
+def socket_folder():
+    """Where the suite makes its sockets: /tmp, else /var/tmp."""
+    return "/tmp" if os.access("/tmp", os.W_OK) else "/var/tmp"
+
+
+def suite_sockets(profile, pipe):
+    """The sockets a suite with this profile and bridge pipe makes: the
+    bridge's and the one through which a second start would join it, named
+    for the profile's URL (the hexadecimal digits of the MD5 of its UTF-16
+    code units, each byte without leading zeros)."""
+    digest = hashlib.md5(url_of(profile).encode("utf-16-le")).digest()
+    prefix = os.path.join(socket_folder(), "OSL_PIPE_%d_" % os.getuid())
+    return [prefix + pipe, prefix + "SingleOfficeIPC_" + "".join("%x" % byte for byte in digest)]
+
+
+def remove_sockets(paths):
+    for path in paths:
+        try:
+            os.remove(path)
+        except OSError:
+            pass
+
+
+def copied_template(template, profile):
+    """The profile's user folder copied from the template; False, with no
+    user folder, when there is none or it cannot be copied."""
+    user = os.path.join(profile, "user")
+    if not template or not os.path.isfile(os.path.join(template, TEMPLATE_VERSION)):
+        return False
+    try:
+        shutil.copytree(template, user, ignore=shutil.ignore_patterns(TEMPLATE_VERSION))
+        return True
+    except OSError:
+        shutil.rmtree(user, ignore_errors=True)
+        return False
+
+
+def keep_as_template(profile, template, version):
+    """The ended suite's user folder becomes the template, through a copy in
+    the profile folder renamed into place: a reader sees a whole template
+    or none, and of two workers the first to rename wins."""
+    staging = os.path.join(profile, "template")
+    try:
+        shutil.copytree(os.path.join(profile, "user"), staging)
+        with open(os.path.join(staging, TEMPLATE_VERSION), "w") as written:
+            written.write(version)
+        os.chmod(staging, 0o700)
+        os.rename(staging, template)
+    except OSError:
+        shutil.rmtree(staging, ignore_errors=True)
+
+
+def template_version(template):
+    try:
+        with open(os.path.join(template, TEMPLATE_VERSION)) as written:
+            return written.read()
+    except OSError:
+        return None
+
+
 class Office:
-    def __init__(self, profile, program):
+    def __init__(self, profile, program, template=None):
         if uno is None:
             raise MissingError("python3-uno is not installed")
+        self.profile = profile
+        self.template = template
+        copied_template(template, profile)
         self.pipe = "velmora-office-%d-%d" % (os.getpid(), int(time.time() * 1000))
+        self.sockets = suite_sockets(profile, self.pipe)
+        with open(os.path.join(profile, "sockets"), "w") as listed:
+            listed.write("".join(path + "\n" for path in self.sockets))
+        temporary = os.path.join(profile, "tmp")
+        os.makedirs(temporary, exist_ok=True)
+        self.desktop = None
         self.process = subprocess.Popen(
             [program, "--headless", "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
              "--nofirststartwizard", "-env:UserInstallation=" + url_of(profile),
              "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
-            env=dict(os.environ, SAL_ENABLE_FILE_LOCKING="0")) \
+            env=dict(os.environ, SAL_ENABLE_FILE_LOCKING="0", TMPDIR=temporary)) \
             if shutil.which(program) else None
         if self.process is None:
             raise MissingError("the office suite (%s) is not installed" % program)
@@ -158,7 +248,7 @@ class Office:
                 if self.process.poll() is not None or time.monotonic() > deadline:
                     self.kill()
                     raise RequestError("the office suite did not start")
-                time.sleep(0.05)
+                time.sleep(BRIDGE_TRIES_SECONDS)
         self.manager = self.context.ServiceManager
         self.desktop = self.manager.createInstanceWithContext("com.sun.star.frame.Desktop", self.context)
         self.cached = None  # (key, document)
@@ -171,6 +261,44 @@ class Office:
             os.killpg(self.process.pid, signal.SIGKILL)
         except OSError:
             pass
+        self.process.wait()
+        remove_sockets(self.sockets)
+
+    def end(self):
+        """Asks the suite to end, and kills what is left of it after
+        END_SECONDS."""
+        if self.desktop is not None:
+            # The call may not return: the suite ends with its bridge.
+            threading.Thread(target=self.terminate, daemon=True).start()
+            try:
+                self.process.wait(END_SECONDS)
+                self.keep_profile()
+            except subprocess.TimeoutExpired:
+                pass
+        self.kill()
+
+    def keep_profile(self):
+        """After the suite ended itself: its profile as the template when
+        there is none of this suite's version."""
+        # The version was read when the suite was ready; a suite that ended
+        # before cannot tell it.
+        version = getattr(self, "_version", None)
+        if not self.template or version is None or template_version(self.template) == version:
+            return
+        shutil.rmtree(self.template, ignore_errors=True)
+        keep_as_template(self.profile, self.template, version)
+
+    def terminate(self):
+        try:
+            self.desktop.terminate()
+        except Exception:
+            pass
+
+    @property
+    def suite_version(self):
+        if not hasattr(self, "_version"):
+            self._version = self.version()
+        return self._version
 
     def version(self):
         provider = self.manager.createInstanceWithContext("com.sun.star.configuration.ConfigurationProvider",
@@ -381,7 +509,13 @@ def render_page(office, path, target):
     document = office.load(path)
     if not hasattr(document, "getText"):
         raise RequestError("not a text document: " + path)
-    document.storeToURL(url_of(target), props(FilterName="writer_png_Export", Overwrite=True))
+    # The lightest compression: the caller decodes the picture at once, and
+    # the default level took a quarter of the call for a few percent fewer
+    # bytes. The FilterData sequence goes through uno.invoke, which keeps
+    # its declared type.
+    options = uno.Any("[]com.sun.star.beans.PropertyValue", props(Compression=1))
+    uno.invoke(document, "storeToURL", (url_of(target), props(FilterName="writer_png_Export", Overwrite=True,
+                                                              FilterData=options)))
     if not os.path.isfile(target):
         raise RequestError("no picture written for " + path)
     return []
@@ -600,8 +734,8 @@ def bridge_broken(error):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
-        sys.stderr.write("usage: officeworker PROFILE [SOFFICE]\n")
+    if len(sys.argv) not in (2, 3, 4):
+        sys.stderr.write("usage: officeworker PROFILE [SOFFICE [TEMPLATE]]\n")
         return 2
     requests = queue.Queue()
 
@@ -610,7 +744,7 @@ def main():
             message = read_message(sys.stdin.buffer)
             if message is None:
                 for started in STARTED:
-                    started.kill()
+                    started.end()
                 os._exit(0)
             requests.put(message)
 
@@ -618,8 +752,9 @@ def main():
     out = sys.stdout.buffer
     office = None
     try:
-        office = Office(sys.argv[1], sys.argv[2] if len(sys.argv) == 3 else "soffice")
-        write_message(out, ["ready", office.version(), office.process.pid])
+        office = Office(sys.argv[1], sys.argv[2] if len(sys.argv) >= 3 else "soffice",
+                        sys.argv[3] if len(sys.argv) == 4 else None)
+        write_message(out, ["ready", office.suite_version, office.process.pid])
     except Exception as error:
         for started in STARTED:
             started.kill()
