@@ -30,9 +30,11 @@ tResultCode CTarAssetParser::createAssetParser(IAssetAccess* archive, tMultiByte
 }
 
 tResultCode CTarAssetParser::open(IAssetAccess* archive, tMultiByteEncoding encoding) {
-  CInterfacePtr<IDataStream> stream;
   m_encoding = encoding;
-  if (isTapeArchive(archive, &stream)) {
+  tTarContent content;
+  if (!openTarContent(archive, &content) || !recogniseTarContent(&content)) return kcomFailure;
+  CInterfacePtr<IDataStream> stream;
+  if (archiveStream(content, &stream)) {
     CBaseAssetParser::initialize(archive);
     m_stream = stream;
     m_walker.reset(new (std::nothrow) CTarStreamWalker(m_stream));
@@ -40,9 +42,9 @@ tResultCode CTarAssetParser::open(IAssetAccess* archive, tMultiByteEncoding enco
   }
   m_single.reset(new (std::nothrow) tTarEntry);
   if (!m_single) return tarStoreError(ktarErrOutOfMemory, __FILE__, __LINE__);
-  if (!openCompressedFile(archive, &stream, m_single.get())) return kcomFailure;
+  if (!compressedFileEntry(archive, content, m_single.get())) return kcomFailure;
   CBaseAssetParser::initialize(archive);
-  m_stream = stream;
+  m_stream = content.stream;
   return kcomSuccess;
 }
 

@@ -2,7 +2,8 @@
 // manager walks them, each with the relation ID_AssetRelationContains, in
 // archive order; forward only. A broken block or a failed read ends the
 // walk silently. A compressed file that holds no archive holds one file,
-// its decoded bytes (openCompressedFile, TarArchive.h).
+// its decoded bytes (compressedFileEntry, TarArchive.h). The archive or
+// the file is decoded once, by the stream the files read from.
 
 #ifndef TAR_STORE_TAR_ASSET_PARSER_H
 #define TAR_STORE_TAR_ASSET_PARSER_H

@@ -12,6 +12,10 @@
 // end, is reported as a read problem (reportReadProblem) with what was
 // read up to there.
 //
+// A read opens the asset's bytes once: the decoding stream that tells the
+// format also gives the counts, and a format the compression rules out is
+// answered before anything is decoded.
+//
 // Takes no locks: the filter keeps no state beyond its base's.
 
 #ifndef TAR_STORE_TAR_FILTER_H
@@ -40,8 +44,6 @@ class CTarFilter : public CFilterModule {
   // end. 0, or 0x80000008 when the asset is not of the format.
   tResultCode readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) override;
 
-  // The format of the asset's bytes, kFormatCount for none.
-  static tFormat formatOf(IAssetAccess* asset);
 
  protected:
   ~CTarFilter() override = default;

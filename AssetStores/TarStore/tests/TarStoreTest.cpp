@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CountedReadsAsset.h"
 #include "FieldIdentifiers.h"
 #include "IAssetRef.h"
 #include "IFieldSupport.h"
@@ -38,6 +39,18 @@ class TarStoreComponent : public TarStoreTest {
     unsigned short* units = nullptr;
     EXPECT_EQ(kcomSuccess, access->getNameInContainer(&units));
     return takeText(units);
+  }
+  // About 300 KB of lines that compress to several decoder pieces.
+  static std::string bigText() {
+    std::string big;
+    for (int line = 0; big.size() < 300000; ++line) big += "line " + std::to_string(line * 7919 % 10007) + "\n";
+    return big;
+  }
+  static CInterfacePtr<IFilter1> tarFilter() {
+    CInterfacePtr<IFilter1> filter;
+    EXPECT_EQ(kcomSuccess,
+              comGetFramework()->CoCreateInstance(CTarFilter::guid, IID_IFilter1, reinterpret_cast<void**>(&filter)));
+    return filter;
   }
   std::string extension(IAssetAccess* access) {
     unsigned short* units = nullptr;
@@ -332,9 +345,8 @@ TEST_F(TarStoreComponent, TheFilterTellsEachFormatItsFilesAndSize) {
                             "printf 'some text' > t && gzip -k t && bzip2 -k t && xz -k t"));
   folder.writeFile("cut.tar", readFile("plain.tar").substr(0, 1300));
   folder.writeFile("other.tar", "not an archive at all, though named as one");
-  CInterfacePtr<IFilter1> filter;
-  ASSERT_EQ(kcomSuccess,
-            comGetFramework()->CoCreateInstance(CTarFilter::guid, IID_IFilter1, reinterpret_cast<void**>(&filter)));
+  const CInterfacePtr<IFilter1> filter = tarFilter();
+  ASSERT_TRUE(filter);
   const struct {
     const char* file;
     unsigned format;
@@ -376,8 +388,7 @@ TEST_F(TarStoreComponent, TheFilterTellsEachFormatItsFilesAndSize) {
 // are refused rather than listed in part.
 TEST_F(TarStoreComponent, ListsAndReadsCompressedArchives) {
   ASSERT_TRUE(makeTree());
-  std::string big;
-  for (int line = 0; big.size() < 300000; ++line) big += "line " + std::to_string(line * 7919 % 10007) + "\n";
+  const std::string big = bigText();
   folder.writeFile("tree/big.txt", big);
   const tPaths expected = {"a.txt", "big.txt", "empty.dat", "img/2009/x.jpg"};
   for (const char* options : {"czf", "cjf", "cJf"}) {
@@ -419,6 +430,57 @@ TEST_F(TarStoreComponent, ListsAndReadsCompressedArchives) {
     for (size_t at = flipped.size() / 3; at < flipped.size() / 3 + 64; ++at) flipped[at] = char(~flipped[at]);
     folder.writeFile("flipped-" + archive, flipped);
     EXPECT_EQ(tPaths{"<refused>"}, paths("flipped-" + archive)) << options;
+  }
+}
+
+// Everything asked of a compressed file or archive reads its compressed
+// bytes once: the filter's read of its format and counts, and the store's
+// listing with the reads of the files it holds, each decode them from the
+// start once, not once to tell the format and again for the rest. Beside
+// them only header bytes are read again (signatures, and a gzip header's
+// name twice through a window of 4 KiB).
+TEST_F(TarStoreComponent, ReadsCompressedBytesOnceForAllAskedOfThem) {
+  ASSERT_TRUE(makeTree());
+  const std::string big = bigText();
+  folder.writeFile("tree/big.txt", big);
+  ASSERT_TRUE(runIn(folder, "tar -cf big.tar -C tree big.txt a.txt && cp tree/big.txt big && "
+                            "for f in big big.tar; do gzip -k $f && bzip2 -k $f && xz -k $f; done"));
+  const CInterfacePtr<IFilter1> filter = tarFilter();
+  ASSERT_TRUE(filter);
+  const struct {
+    const char* file;
+    unsigned format;
+    tPaths paths;
+  } cases[] = {
+      {"big.gz", CTarFilter::kGZip, {"big"}},
+      {"big.bz2", CTarFilter::kBZip2, {"big"}},
+      {"big.xz", CTarFilter::kXZ, {"big"}},
+      {"big.tar.gz", CTarFilter::kTarGZip, {"big.txt", "a.txt"}},
+      {"big.tar.bz2", CTarFilter::kTarBZip2, {"big.txt", "a.txt"}},
+      {"big.tar.xz", CTarFilter::kTarXZ, {"big.txt", "a.txt"}},
+  };
+  for (const auto& c : cases) {
+    const u64 once = readFile(c.file).size() + 2 * 4096 + 64;
+    CCountedReadsAsset read(host(c.file));
+    RecordingZipInformation information;
+    ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&read, c.format, &information)) << c.file;
+    EXPECT_EQ("int " + std::to_string(c.paths.size()), information.value(g_fidNumberOfEntries)) << c.file;
+    EXPECT_LE(read.bytesRead(), once) << c.file;
+
+    CCountedReadsAsset listed(host(c.file));
+    CInterfacePtr<IAssetParser> parser;
+    ASSERT_EQ(kcomSuccess, as<IAssetStoreInAsset>(IID_IAssetStoreInAsset)->openAssetParser(&listed, &parser));
+    tPaths paths;
+    tAccessRef entry;
+    _GUID relation = {};
+    while (parser->getNextRelatedAsset(&entry, &relation) == kcomSuccess) {
+      paths.push_back(pathOf(entry));
+      EXPECT_EQ(paths.back() == "a.txt" ? std::string("alpha") : big, data(entry)) << c.file;
+      entry = nullptr;
+    }
+    parser = nullptr;
+    EXPECT_EQ(c.paths, paths) << c.file;
+    EXPECT_LE(listed.bytesRead(), once) << c.file;
   }
 }
 
