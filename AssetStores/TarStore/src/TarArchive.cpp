@@ -87,11 +87,20 @@ bool recogniseTarContent(tTarContent* content) {
   assert(content->data);
   if (content->compression == tTarCompression::kNone) {
     content->stream = content->data;
-  } else if (decodingStream(content->data, &content->stream) != kcomSuccess) {
-    return false;
+  } else {
+    content->keyed = CDecodedStreamPool::keyOf(content->data, &content->key);
+    if (content->keyed) content->stream = CDecodedStreamPool::shared().take(content->key);
+    if (!content->stream && decodingStream(content->data, &content->stream) != kcomSuccess) return false;
   }
   content->archive = isTapeArchive(content->stream);
   return true;
+}
+
+void leaveTarContent(tTarContent* content) {
+  if (content->compression != tTarCompression::kNone && content->keyed && content->stream) {
+    CDecodedStreamPool::shared().leave(content->key, content->stream);
+  }
+  content->stream = nullptr;
 }
 
 namespace {
@@ -113,8 +122,10 @@ bool longEnoughPlain(const tTarContent& content) {
 
 bool isTapeArchive(IAssetAccess* asset) {
   tTarContent content;
-  return openTarContent(asset, &content) && recogniseTarContent(&content) && content.archive &&
-         longEnoughPlain(content);
+  if (!openTarContent(asset, &content) || !recogniseTarContent(&content)) return false;
+  const bool archive = content.archive && longEnoughPlain(content);
+  leaveTarContent(&content);
+  return archive;
 }
 
 bool archiveStream(const tTarContent& content, IDataStream** out) {

@@ -140,17 +140,26 @@ tResultCode CTarFilter::showAboutDialog() { return kcomSuccess; }
 
 tResultCode CTarFilter::readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) {
   tTarContent content;
-  if (!info || formatIndex >= kFormatCount || !openContentOf(asset, formatIndex, &content) ||
-      formatOfContent(content) != formatIndex) {
-    return kcomFailure;
+  if (!info || formatIndex >= kFormatCount || !openContentOf(asset, formatIndex, &content)) return kcomFailure;
+  const bool ofFormat = formatOfContent(content) == formatIndex;
+  if (ofFormat) {
+    setFileFormat(info, formatIndex);
+    if (formatIndex <= kTarXZ) {
+      readArchive(content, info);
+    } else {
+      readCompressedFile(asset, content, info);
+    }
   }
-  setFileFormat(info, formatIndex);
-  if (formatIndex <= kTarXZ) {
-    readArchive(content, info);
-  } else {
-    readCompressedFile(asset, content, info);
-  }
-  return kcomSuccess;
+  // The next format asked about, or the store's listing, goes on from
+  // what was decoded.
+  leaveTarContent(&content);
+  return ofFormat ? kcomSuccess : kcomFailure;
+}
+
+void CTarFilter::OnFinalRelease() {
+  // Once the filter goes, no read follows that would take a stream on.
+  CDecodedStreamPool::shared().clear();
+  CFilterModule::OnFinalRelease();
 }
 
 ORVAN_IMPLEMENT_CREATABLE(CTarFilter, CTarFilter::guid, "Orvan.Filter.TAR.1", "Orvan TAR Filter", 1,

@@ -14,9 +14,13 @@
 //
 // A read opens the asset's bytes once: the decoding stream that tells the
 // format also gives the counts, and a format the compression rules out is
-// answered before anything is decoded.
+// answered before anything is decoded. The stream is left in the pool of
+// decoding streams (DecodedStreamPool.h) for the next format asked about
+// and the store's listing of the same bytes, and the pool is emptied when
+// the filter goes.
 //
-// Takes no locks: the filter keeps no state beyond its base's.
+// The filter keeps no state beyond its base's; the pool takes its own
+// lock.
 
 #ifndef TAR_STORE_TAR_FILTER_H
 #define TAR_STORE_TAR_FILTER_H
@@ -43,6 +47,7 @@ class CTarFilter : public CFilterModule {
   // problem for an archive or a compressed file that cannot be read to its
   // end. 0, or 0x80000008 when the asset is not of the format.
   tResultCode readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) override;
+  void OnFinalRelease() override;
 
 
  protected:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CountedReadsAsset.h"
+#include "DecodedStreamPool.h"
 #include "FieldIdentifiers.h"
 #include "IAssetRef.h"
 #include "IFieldSupport.h"
@@ -433,13 +434,15 @@ TEST_F(TarStoreComponent, ListsAndReadsCompressedArchives) {
   }
 }
 
-// Everything asked of a compressed file or archive reads its compressed
-// bytes once: the filter's read of its format and counts, and the store's
-// listing with the reads of the files it holds, each decode them from the
-// start once, not once to tell the format and again for the rest. Beside
-// them only header bytes are read again (signatures, and a gzip header's
-// name twice through a window of 4 KiB).
-TEST_F(TarStoreComponent, ReadsCompressedBytesOnceForAllAskedOfThem) {
+// A compressed file or archive is decoded once for all the manager asks of
+// it in a row: the filter asked about every format of its table, then the
+// store's listing with the reads of the files it holds. Three of those
+// reads look at the compressed bytes (the two formats the compression
+// allows, and the listing), each reading them whole to know them, and one
+// decodes them; decoding them in each would read them six times. Beside
+// that only header bytes are read again (signatures, a gzip header's
+// length once and its name twice, through windows of 4 KiB).
+TEST_F(TarStoreComponent, DecodesACompressedFileOnceForAllAskedOfIt) {
   ASSERT_TRUE(makeTree());
   const std::string big = bigText();
   folder.writeFile("tree/big.txt", big);
@@ -460,16 +463,18 @@ TEST_F(TarStoreComponent, ReadsCompressedBytesOnceForAllAskedOfThem) {
       {"big.tar.xz", CTarFilter::kTarXZ, {"big.txt", "a.txt"}},
   };
   for (const auto& c : cases) {
-    const u64 once = readFile(c.file).size() + 2 * 4096 + 64;
-    CCountedReadsAsset read(host(c.file));
-    RecordingZipInformation information;
-    ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&read, c.format, &information)) << c.file;
-    EXPECT_EQ("int " + std::to_string(c.paths.size()), information.value(g_fidNumberOfEntries)) << c.file;
-    EXPECT_LE(read.bytesRead(), once) << c.file;
-
-    CCountedReadsAsset listed(host(c.file));
+    CCountedReadsAsset asset(host(c.file));
+    for (unsigned format = 0; format < CTarFilter::kFormatCount; ++format) {
+      RecordingZipInformation information;
+      const tResultCode result = filter->readAssetInformation(&asset, format, &information);
+      uerResetError();
+      EXPECT_EQ(format == c.format, result == kcomSuccess) << c.file << " as " << format;
+      if (format == c.format) {
+        EXPECT_EQ("int " + std::to_string(c.paths.size()), information.value(g_fidNumberOfEntries)) << c.file;
+      }
+    }
     CInterfacePtr<IAssetParser> parser;
-    ASSERT_EQ(kcomSuccess, as<IAssetStoreInAsset>(IID_IAssetStoreInAsset)->openAssetParser(&listed, &parser));
+    ASSERT_EQ(kcomSuccess, as<IAssetStoreInAsset>(IID_IAssetStoreInAsset)->openAssetParser(&asset, &parser));
     tPaths paths;
     tAccessRef entry;
     _GUID relation = {};
@@ -480,7 +485,69 @@ TEST_F(TarStoreComponent, ReadsCompressedBytesOnceForAllAskedOfThem) {
     }
     parser = nullptr;
     EXPECT_EQ(c.paths, paths) << c.file;
-    EXPECT_LE(listed.bytesRead(), once) << c.file;
+    EXPECT_LE(asset.bytesRead(), 4 * readFile(c.file).size() + 3 * 4096 + 256) << c.file;
+  }
+}
+
+// The pool hands a stream to one taker, for the same bytes only, and keeps
+// the latest few.
+TEST(DecodedStreamPool, HandsAStreamOnceForTheSameBytesAndKeepsTheLatest) {
+  CDecodedStreamPool pool;
+  const auto keyOf = [](const std::string& bytes) {
+    CDecodedStreamPool::tKey key;
+    EXPECT_TRUE(CDecodedStreamPool::keyOf(memoryStream(bytes), &key));
+    return key;
+  };
+  const std::string bytes(100000, 'x');
+  std::string middle = bytes;
+  middle[50000] = 'y';
+  const CInterfacePtr<IDataStream> decoded = memoryStream("decoded");
+  pool.leave(keyOf(bytes), decoded);
+  EXPECT_FALSE(pool.take(keyOf(middle)));
+  EXPECT_FALSE(pool.take(keyOf(bytes + "x")));
+  EXPECT_EQ(decoded.operator IDataStream*(), pool.take(keyOf(bytes)).operator IDataStream*());
+  EXPECT_FALSE(pool.take(keyOf(bytes)));
+
+  std::vector<CInterfacePtr<IDataStream>> left;
+  for (size_t n = 0; n <= CDecodedStreamPool::kMostKept; ++n) {
+    left.push_back(memoryStream(std::to_string(n)));
+    pool.leave(keyOf(std::to_string(n)), left.back());
+  }
+  EXPECT_FALSE(pool.take(keyOf("0")));
+  EXPECT_EQ(left.back().operator IDataStream*(),
+            pool.take(keyOf(std::to_string(CDecodedStreamPool::kMostKept))).operator IDataStream*());
+  pool.clear();
+  EXPECT_FALSE(pool.take(keyOf("1")));
+}
+
+// What one file decoded serves another only when their compressed bytes
+// are the same: a copy of an archive damaged in its middle (of the same
+// size, start and trailer) read right after the archive is decoded anew,
+// and refused as before.
+TEST_F(TarStoreComponent, DecodesADamagedCopyAnewAfterItsOriginal) {
+  ASSERT_TRUE(makeTree());
+  folder.writeFile("tree/big.txt", bigText());
+  const CInterfacePtr<IFilter1> filter = tarFilter();
+  ASSERT_TRUE(filter);
+  for (const char* options : {"czf", "cjf"}) {
+    const std::string archive = std::string(options) + ".tar";
+    ASSERT_TRUE(runIn(folder, std::string("tar -") + options + " " + archive + " -C tree a.txt big.txt"));
+    std::string flipped = readFile(archive);
+    for (size_t at = flipped.size() / 3; at < flipped.size() / 3 + 64; ++at) flipped[at] = char(~flipped[at]);
+    folder.writeFile("flipped-" + archive, flipped);
+    const unsigned format = options == std::string("czf") ? CTarFilter::kTarGZip : CTarFilter::kTarBZip2;
+    RecordingZipInformation sound;
+    ASSERT_EQ(kcomSuccess, filter->readAssetInformation(host(archive), format, &sound)) << options;
+    EXPECT_FALSE(sound.has(g_fidReadProblems)) << options;
+    EXPECT_EQ(tPaths{"<refused>"}, paths("flipped-" + archive)) << options;
+    // The filter's read of the copy, after the archive's again: not of the
+    // format (a bzip2 block whose check fails hides the first header), or
+    // a read problem.
+    RecordingZipInformation again, damaged;
+    ASSERT_EQ(kcomSuccess, filter->readAssetInformation(host(archive), format, &again)) << options;
+    const tResultCode result = filter->readAssetInformation(host("flipped-" + archive), format, &damaged);
+    uerResetError();
+    EXPECT_TRUE(result != kcomSuccess || damaged.has(g_fidReadProblems)) << options;
   }
 }
 
