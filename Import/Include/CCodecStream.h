@@ -13,13 +13,19 @@
 // Failures answer 0x80000008; setSize, write and flush answer 0x80000001. A
 // read gives all its bytes or none. Coded data that ends early, or that the
 // codec rejects or stops making progress on (or a temporary file that
-// cannot be made), fails the read or size query that needs it, and every later one past the bytes decoded by then, which
-// still read. Not locked: one thread at a time. Compiled into the TAR store
-// (the CodecStreams object library of Import/src).
+// cannot be made), fails the read or size query that needs it, and every
+// later one past the bytes decoded by then, which still read.
+//
+// Locked: each call holds the stream's lock, so that threads may share one
+// stream through windows of it (sub-streams, comsComponentsFactory.h),
+// which set the position and read under their base's lock; a caller that
+// sets the position and reads on its own uses the stream alone. Compiled
+// into the TAR store (the CodecStreams object library of Import/src).
 
 #ifndef C_CODEC_STREAM_H
 #define C_CODEC_STREAM_H
 
+#include <mutex>
 #include <vector>
 
 #include "CInterfacePtr.h"
@@ -94,6 +100,8 @@ class CCodecStream : public COrvanTarget {
   // they are.
   int decodeUpTo(u64 target);
 
+  // Held by every call of the stream's interface.
+  std::mutex m_lock;
   CInterfacePtr<IDataStream> m_source;
   u64 m_sourceSize = 0;
   u64 m_sourcePos = 0;

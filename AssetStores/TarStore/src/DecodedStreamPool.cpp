@@ -40,29 +40,32 @@ CDecodedStreamPool& CDecodedStreamPool::shared() {
   return *pool;
 }
 
-void CDecodedStreamPool::leave(const tKey& key, IDataStream* decoded) {
+void CDecodedStreamPool::keep(const tKey& key, IDataStream* decoded) {
   if (!decoded) return;
-  CInterfacePtr<IDataStream> dropped;
+  // Released once the lock is given up: `dropped` outlives the hold.
+  std::deque<tKept> dropped;
   const std::lock_guard<std::mutex> hold(m_lock);
+  const auto same = std::find_if(m_kept.begin(), m_kept.end(), [&](const tKept& kept) { return kept.key == key; });
+  if (same != m_kept.end()) {
+    dropped.push_back(std::move(*same));
+    m_kept.erase(same);
+  }
   m_kept.push_back(tKept{key, CInterfacePtr<IDataStream>(decoded)});
   if (m_kept.size() > kMostKept) {
-    // Released once the lock is given up: `dropped` outlives the hold.
-    dropped = m_kept.front().decoded;
+    dropped.push_back(std::move(m_kept.front()));
     m_kept.pop_front();
   }
 }
 
-CInterfacePtr<IDataStream> CDecodedStreamPool::take(const tKey& key) {
+CInterfacePtr<IDataStream> CDecodedStreamPool::find(const tKey& key) {
   const std::lock_guard<std::mutex> hold(m_lock);
-  // The latest first: a file read twice in a row is the usual case.
-  for (auto kept = m_kept.rbegin(); kept != m_kept.rend(); ++kept) {
-    if (kept->key == key) {
-      CInterfacePtr<IDataStream> decoded = kept->decoded;
-      m_kept.erase(std::next(kept).base());
-      return decoded;
-    }
-  }
-  return CInterfacePtr<IDataStream>();
+  const auto kept = std::find_if(m_kept.begin(), m_kept.end(), [&](const tKept& entry) { return entry.key == key; });
+  if (kept == m_kept.end()) return CInterfacePtr<IDataStream>();
+  // Found again: it goes last, where it is let go last.
+  tKept found = std::move(*kept);
+  m_kept.erase(kept);
+  m_kept.push_back(std::move(found));
+  return m_kept.back().decoded;
 }
 
 void CDecodedStreamPool::clear() {

@@ -1,17 +1,19 @@
-// CDecodedStreamPool: decoding streams handed from one read of a
-// compressed asset to the next, so that one file is decoded once however
-// many times it is read in a row. The filter is asked about every format
-// of its table and then the store lists the asset's files, each opening
-// the asset anew: each leaves the decoding stream it made (with what it
-// decoded) here, and the next read of the same bytes takes it on instead
-// of decoding from the start.
+// CDecodedStreamPool: the decoding streams of the compressed files read
+// lately, shared by every read of the same bytes, so that one file is
+// decoded once however often it is opened. The filter is asked about every
+// format of its table, the store then lists the asset's files, and each
+// file's reference is resolved by a new listing; each opens the asset
+// anew, and each finds here the stream an earlier one made, with what it
+// decoded.
 //
 // A stream is known by the compressed bytes it decodes: their size, their
 // CRC-32 and their first bytes, read from the asset's data stream (no
-// decoding). A stream taken leaves the pool, so that one reader at a time
-// drives it; the pool keeps the latest kMostKept streams and lets older
+// decoding). The pool keeps the latest kMostKept streams and lets older
 // ones go (each holds its decoded bytes, in memory or in a temporary file,
-// CCodecStream.h). Locked: any thread may leave or take a stream.
+// CCodecStream.h); the readers that still hold one keep it alive. Readers
+// on several threads share one stream: it takes its own lock, and they
+// reach positions in it through windows (archiveStream, TarArchive.h).
+// Locked: any thread may keep or find a stream.
 
 #ifndef TAR_STORE_DECODED_STREAM_POOL_H
 #define TAR_STORE_DECODED_STREAM_POOL_H
@@ -25,7 +27,7 @@
 
 class CDecodedStreamPool {
  public:
-  static constexpr size_t kMostKept = 8;
+  static constexpr size_t kMostKept = 16;
   static constexpr u32 kStartBytes = 64;
 
   // What identifies compressed bytes.
@@ -47,13 +49,13 @@ class CDecodedStreamPool {
   CDecodedStreamPool(const CDecodedStreamPool&) = delete;
   CDecodedStreamPool& operator=(const CDecodedStreamPool&) = delete;
 
-  // Keeps `decoded`, the decoding stream of the bytes of `key`, for the
-  // next read of them; the oldest stream goes when more than kMostKept are
-  // kept. REQUIRES: the caller no longer uses `decoded`.
-  void leave(const tKey& key, IDataStream* decoded);
-  // The stream kept for the bytes of `key`, which leaves the pool; null
-  // when none is kept.
-  CInterfacePtr<IDataStream> take(const tKey& key);
+  // Keeps `decoded`, the decoding stream of the bytes of `key`, as the
+  // latest, in place of one kept for the same bytes; the oldest goes when
+  // more than kMostKept are kept.
+  void keep(const tKey& key, IDataStream* decoded);
+  // The stream kept for the bytes of `key`, now the latest; null when none
+  // is kept.
+  CInterfacePtr<IDataStream> find(const tKey& key);
   // Lets every kept stream go.
   void clear();
 
@@ -63,6 +65,7 @@ class CDecodedStreamPool {
     CInterfacePtr<IDataStream> decoded;
   };
   std::mutex m_lock;
+  // The latest last.
   std::deque<tKept> m_kept;
 };
 

@@ -15,6 +15,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CXString.h"
+#include "DecodedStreamPool.h"
 #include "ICodec.h"
 #include "comsComponentsFactory.h"
 #include "uStringUtils.h"
@@ -39,7 +40,9 @@ bool startsWith(IDataStream* stream, const char* signature, u32 length) {
 bool isTapeArchive(IDataStream* stream) {
   tTarHeader header;
   CuerSilentScope silent;
-  return readStart(stream, header.bytes, kTarBlockSize) && tarIsArchiveHeader(header);
+  CInterfacePtr<IDataStream> first;
+  return stream && createSubStreamInstance(stream, 0, kTarBlockSize, &first) == kcomSuccess && first &&
+         readStart(first, header.bytes, kTarBlockSize) && tarIsArchiveHeader(header);
 }
 
 bool isBZip2Stream(IDataStream* stream) { return startsWith(stream, "BZh91", 5); }
@@ -88,19 +91,16 @@ bool recogniseTarContent(tTarContent* content) {
   if (content->compression == tTarCompression::kNone) {
     content->stream = content->data;
   } else {
-    content->keyed = CDecodedStreamPool::keyOf(content->data, &content->key);
-    if (content->keyed) content->stream = CDecodedStreamPool::shared().take(content->key);
-    if (!content->stream && decodingStream(content->data, &content->stream) != kcomSuccess) return false;
+    CDecodedStreamPool::tKey key;
+    const bool keyed = CDecodedStreamPool::keyOf(content->data, &key);
+    if (keyed) content->stream = CDecodedStreamPool::shared().find(key);
+    if (!content->stream) {
+      if (decodingStream(content->data, &content->stream) != kcomSuccess) return false;
+      if (keyed) CDecodedStreamPool::shared().keep(key, content->stream);
+    }
   }
   content->archive = isTapeArchive(content->stream);
   return true;
-}
-
-void leaveTarContent(tTarContent* content) {
-  if (content->compression != tTarCompression::kNone && content->keyed && content->stream) {
-    CDecodedStreamPool::shared().leave(content->key, content->stream);
-  }
-  content->stream = nullptr;
 }
 
 namespace {
@@ -122,10 +122,8 @@ bool longEnoughPlain(const tTarContent& content) {
 
 bool isTapeArchive(IAssetAccess* asset) {
   tTarContent content;
-  if (!openTarContent(asset, &content) || !recogniseTarContent(&content)) return false;
-  const bool archive = content.archive && longEnoughPlain(content);
-  leaveTarContent(&content);
-  return archive;
+  return openTarContent(asset, &content) && recogniseTarContent(&content) && content.archive &&
+         longEnoughPlain(content);
 }
 
 bool archiveStream(const tTarContent& content, IDataStream** out) {

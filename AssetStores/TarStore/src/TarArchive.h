@@ -4,19 +4,19 @@
 //
 // Compressed archives: bzip2 and gzip streams are recognised by their
 // signatures and read through a decoding stream (CCodecStream.h,
-// CGZipStream.h), which keeps what it decoded; consecutive reads of the
-// same bytes share one through the pool of DecodedStreamPool.h.
+// CGZipStream.h), which keeps what it decoded; reads of the same bytes
+// share one through the pool of DecodedStreamPool.h.
 
 #ifndef TAR_STORE_TAR_ARCHIVE_H
 #define TAR_STORE_TAR_ARCHIVE_H
 
 #include "CInterfacePtr.h"
-#include "DecodedStreamPool.h"
 #include "IAssetAccess.h"
 #include "IDataStream.h"
 #include "TarHeader.h"
 
-// Whether the first 512 bytes of `stream` pass the header check.
+// Whether the first 512 bytes of `stream` pass the header check; they are
+// read through a window of the stream.
 bool isTapeArchive(IDataStream* stream);
 // Whether the stream begins "BZh91" (bzip2 with 900 k blocks).
 bool isBZip2Stream(IDataStream* stream);
@@ -42,10 +42,6 @@ struct tTarContent {
   CInterfacePtr<IDataStream> stream;
   // Whether `stream` begins with a block that passes the header check.
   bool archive = false;
-  // What identifies compressed bytes in the pool of decoding streams,
-  // when `keyed`.
-  CDecodedStreamPool::tKey key;
-  bool keyed = false;
 };
 
 // Opens the data stream of `asset` and tells its compression by its first
@@ -53,15 +49,12 @@ struct tTarContent {
 bool openTarContent(IAssetAccess* asset, tTarContent* content);
 // REQUIRES: openTarContent succeeded on `content`.
 // Makes the stream to read and checks its first block. For compressed
-// data that is the decoding stream an earlier read of the same bytes left
-// in the pool (DecodedStreamPool.h), with what it decoded, else a new one,
-// decoded only as far as its first header. false when compressed data has
-// no decoder.
+// data that is the decoding stream of the same bytes the pool keeps
+// (DecodedStreamPool.h), with what it decoded, else a new one, kept there
+// and decoded only as far as its first header. The stream may be shared
+// with readers on other threads: positions in it are reached through
+// windows only. false when compressed data has no decoder.
 bool recogniseTarContent(tTarContent* content);
-// Leaves the decoding stream of compressed `content` in the pool for the
-// next read of the same bytes; `content` keeps no stream. A reader that
-// hands its stream on to others (the files of a parser) leaves nothing.
-void leaveTarContent(tTarContent* content);
 // Whether the asset holds a TAR archive (its data stream, or the decoded
 // form of a compressed one, passes the header check; a plain one is longer
 // than 512 bytes), decoded only as far as its first header.

@@ -8,6 +8,7 @@
 #include "AssetInformationText.h"
 #include "CInterfacePtr.h"
 #include "ComponentCategories.h"
+#include "DecodedStreamPool.h"
 #include "FieldIdentifiers.h"
 #include "IAssetAccess.h"
 #include "IAssetInformation.h"
@@ -140,24 +141,21 @@ tResultCode CTarFilter::showAboutDialog() { return kcomSuccess; }
 
 tResultCode CTarFilter::readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) {
   tTarContent content;
-  if (!info || formatIndex >= kFormatCount || !openContentOf(asset, formatIndex, &content)) return kcomFailure;
-  const bool ofFormat = formatOfContent(content) == formatIndex;
-  if (ofFormat) {
-    setFileFormat(info, formatIndex);
-    if (formatIndex <= kTarXZ) {
-      readArchive(content, info);
-    } else {
-      readCompressedFile(asset, content, info);
-    }
+  if (!info || formatIndex >= kFormatCount || !openContentOf(asset, formatIndex, &content) ||
+      formatOfContent(content) != formatIndex) {
+    return kcomFailure;
   }
-  // The next format asked about, or the store's listing, goes on from
-  // what was decoded.
-  leaveTarContent(&content);
-  return ofFormat ? kcomSuccess : kcomFailure;
+  setFileFormat(info, formatIndex);
+  if (formatIndex <= kTarXZ) {
+    readArchive(content, info);
+  } else {
+    readCompressedFile(asset, content, info);
+  }
+  return kcomSuccess;
 }
 
 void CTarFilter::OnFinalRelease() {
-  // Once the filter goes, no read follows that would take a stream on.
+  // Once the filter goes, no read follows that would find a stream again.
   CDecodedStreamPool::shared().clear();
   CFilterModule::OnFinalRelease();
 }

@@ -14,10 +14,10 @@
 //
 // A read opens the asset's bytes once: the decoding stream that tells the
 // format also gives the counts, and a format the compression rules out is
-// answered before anything is decoded. The stream is left in the pool of
+// answered before anything is decoded. The stream stays in the pool of
 // decoding streams (DecodedStreamPool.h) for the next format asked about
-// and the store's listing of the same bytes, and the pool is emptied when
-// the filter goes.
+// and the store's listings of the same bytes; the pool is emptied when the
+// filter goes.
 //
 // The filter keeps no state beyond its base's; the pool takes its own
 // lock.

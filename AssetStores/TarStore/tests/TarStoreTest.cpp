@@ -448,8 +448,6 @@ TEST_F(TarStoreComponent, DecodesACompressedFileOnceForAllAskedOfIt) {
   folder.writeFile("tree/big.txt", big);
   ASSERT_TRUE(runIn(folder, "tar -cf big.tar -C tree big.txt a.txt && cp tree/big.txt big && "
                             "for f in big big.tar; do gzip -k $f && bzip2 -k $f && xz -k $f; done"));
-  const CInterfacePtr<IFilter1> filter = tarFilter();
-  ASSERT_TRUE(filter);
   const struct {
     const char* file;
     unsigned format;
@@ -464,6 +462,10 @@ TEST_F(TarStoreComponent, DecodesACompressedFileOnceForAllAskedOfIt) {
   };
   for (const auto& c : cases) {
     CCountedReadsAsset asset(host(c.file));
+    // Released first, the filter lets go of the streams it decoded, which
+    // read the asset's streams.
+    const CInterfacePtr<IFilter1> filter = tarFilter();
+    ASSERT_TRUE(filter);
     for (unsigned format = 0; format < CTarFilter::kFormatCount; ++format) {
       RecordingZipInformation information;
       const tResultCode result = filter->readAssetInformation(&asset, format, &information);
@@ -489,35 +491,42 @@ TEST_F(TarStoreComponent, DecodesACompressedFileOnceForAllAskedOfIt) {
   }
 }
 
-// The pool hands a stream to one taker, for the same bytes only, and keeps
-// the latest few.
-TEST(DecodedStreamPool, HandsAStreamOnceForTheSameBytesAndKeepsTheLatest) {
+// The pool finds a stream for the same bytes only, as often as it is
+// asked, and keeps the latest few, those found lately among them.
+TEST(DecodedStreamPool, FindsAStreamForTheSameBytesAndKeepsTheLatest) {
   CDecodedStreamPool pool;
   const auto keyOf = [](const std::string& bytes) {
     CDecodedStreamPool::tKey key;
     EXPECT_TRUE(CDecodedStreamPool::keyOf(memoryStream(bytes), &key));
     return key;
   };
+  const auto same = [](const CInterfacePtr<IDataStream>& found, const CInterfacePtr<IDataStream>& kept) {
+    return found.operator IDataStream*() == kept.operator IDataStream*();
+  };
   const std::string bytes(100000, 'x');
   std::string middle = bytes;
   middle[50000] = 'y';
   const CInterfacePtr<IDataStream> decoded = memoryStream("decoded");
-  pool.leave(keyOf(bytes), decoded);
-  EXPECT_FALSE(pool.take(keyOf(middle)));
-  EXPECT_FALSE(pool.take(keyOf(bytes + "x")));
-  EXPECT_EQ(decoded.operator IDataStream*(), pool.take(keyOf(bytes)).operator IDataStream*());
-  EXPECT_FALSE(pool.take(keyOf(bytes)));
+  pool.keep(keyOf(bytes), decoded);
+  EXPECT_FALSE(pool.find(keyOf(middle)));
+  EXPECT_FALSE(pool.find(keyOf(bytes + "x")));
+  EXPECT_TRUE(same(pool.find(keyOf(bytes)), decoded));
+  EXPECT_TRUE(same(pool.find(keyOf(bytes)), decoded));
 
-  std::vector<CInterfacePtr<IDataStream>> left;
-  for (size_t n = 0; n <= CDecodedStreamPool::kMostKept; ++n) {
-    left.push_back(memoryStream(std::to_string(n)));
-    pool.leave(keyOf(std::to_string(n)), left.back());
+  // Filled up with other streams, the one found lately stays longest.
+  std::vector<CInterfacePtr<IDataStream>> kept;
+  for (size_t n = 0; n < CDecodedStreamPool::kMostKept; ++n) {
+    kept.push_back(memoryStream(std::to_string(n)));
+    pool.keep(keyOf(std::to_string(n)), kept.back());
+    if (n == 0) {
+      EXPECT_TRUE(same(pool.find(keyOf(bytes)), decoded));
+    }
   }
-  EXPECT_FALSE(pool.take(keyOf("0")));
-  EXPECT_EQ(left.back().operator IDataStream*(),
-            pool.take(keyOf(std::to_string(CDecodedStreamPool::kMostKept))).operator IDataStream*());
+  EXPECT_FALSE(pool.find(keyOf("0")));
+  EXPECT_TRUE(same(pool.find(keyOf(bytes)), decoded));
+  EXPECT_TRUE(same(pool.find(keyOf("1")), kept[1]));
   pool.clear();
-  EXPECT_FALSE(pool.take(keyOf("1")));
+  EXPECT_FALSE(pool.find(keyOf(bytes)));
 }
 
 // What one file decoded serves another only when their compressed bytes

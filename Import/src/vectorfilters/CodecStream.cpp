@@ -170,6 +170,7 @@ int CCodecStream::decodeUpTo(u64 target) {
 }
 
 tResultCode CCodecStream::getSize(u64* size) {
+  const std::lock_guard<std::mutex> hold(m_lock);
   decodeUpTo(~u64(0));
   if (!m_finished) return kcomFailure;
   *size = m_decodedSize;
@@ -183,21 +184,25 @@ tResultCode CCodecStream::write(const void*, u64) { return kcomNotImplemented; }
 tResultCode CCodecStream::flush() { return kcomNotImplemented; }
 
 tResultCode CCodecStream::getPos(u64* position) {
+  const std::lock_guard<std::mutex> hold(m_lock);
   *position = m_readPos;
   return kcomSuccess;
 }
 
 tResultCode CCodecStream::setPos(u64 position) {
+  const std::lock_guard<std::mutex> hold(m_lock);
   m_readPos = position;
   return kcomSuccess;
 }
 
 tResultCode CCodecStream::movePos(int64 distance) {
+  const std::lock_guard<std::mutex> hold(m_lock);
   m_readPos += u64(distance);
   return kcomSuccess;
 }
 
 tResultCode CCodecStream::read(void* buffer, u64 count) {
+  const std::lock_guard<std::mutex> hold(m_lock);
   if (!m_source || count > ~u64(0) - m_readPos || !decodeUpTo(m_readPos + count)) return kcomFailure;
   if (count == 0) return kcomSuccess;
   if (!m_decodedData) {
