@@ -180,12 +180,12 @@ tTarHeader headerFor(u64 size, u32 modified) {
 
 }  // namespace
 
-bool compressedFileEntry(IAssetAccess* asset, const tTarContent& content, tTarEntry* entry) {
+bool compressedFileEntry(IAssetAccess* asset, const tTarContent& content, bool sized, tTarEntry* entry) {
   assert(content.stream);
-  u64 size = 0;
+  u64 size = kTarEntrySizeUnknown;
   // The size decodes the whole file: one that cannot be read to its end
   // holds no file to show.
-  if (content.compression == tTarCompression::kNone || content.archive || !sizeOf(content.stream, &size)) {
+  if (content.compression == tTarCompression::kNone || content.archive || (sized && !sizeOf(content.stream, &size))) {
     return false;
   }
   std::string original;
@@ -196,7 +196,7 @@ bool compressedFileEntry(IAssetAccess* asset, const tTarContent& content, tTarEn
   if (slash != std::string::npos) original.erase(0, slash + 1);
   entry->path = original.empty() || original[0] == '.' ? decompressedName(asset) : original;
   if (entry->path.empty()) return false;
-  entry->header = headerFor(size, modified);
+  entry->header = headerFor(sized ? size : 0, modified);
   entry->dataOffset = 0;
   entry->size = size;
   return true;

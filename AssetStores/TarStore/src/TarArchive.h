@@ -65,14 +65,20 @@ bool isTapeArchive(IAssetAccess* asset);
 // decodes it whole); false and no stream otherwise.
 bool archiveStream(const tTarContent& content, IDataStream** out);
 
+// The size of an entry not known yet: that of the whole stream it is read
+// from, asked when it is first needed (CTarAssetAccess).
+inline constexpr u64 kTarEntrySizeUnknown = ~u64(0);
+
 // REQUIRES: recogniseTarContent succeeded on `content`, read from `asset`.
 // A compressed file that holds no TAR archive holds one file, its decoded
 // bytes. `entry` becomes that file as the one entry of `asset`: named after
 // the original name a gzip header keeps, else after the asset's own name
-// without its compression extension, with the gzip header's time. false
-// for content that is no such file, or whose decoded form cannot be read
-// to its end.
-bool compressedFileEntry(IAssetAccess* asset, const tTarContent& content, tTarEntry* entry);
+// without its compression extension, with the gzip header's time. With
+// `sized`, its size is the decoded size, and the decoded form must be read
+// to its end; else its size is kTarEntrySizeUnknown and nothing more is
+// decoded (finding the entry again needs only its name). false for content
+// that is no such file, or whose decoded form cannot be read to its end.
+bool compressedFileEntry(IAssetAccess* asset, const tTarContent& content, bool sized, tTarEntry* entry);
 
 // A walker over the archive stream.
 class CTarStreamWalker {

@@ -18,18 +18,18 @@ void CTarAssetParser::OnFinalRelease() {
   CBaseAssetParser::OnFinalRelease();
 }
 
-tResultCode CTarAssetParser::createAssetParser(IAssetAccess* archive, tMultiByteEncoding encoding,
-                                               IAssetParser** out) {
+tResultCode CTarAssetParser::createAssetParser(IAssetAccess* archive, tMultiByteEncoding encoding, IAssetParser** out,
+                                               tPurpose purpose) {
   *out = nullptr;
   CTarAssetParser* const parser = new (std::nothrow) CTarAssetParser;
   if (!parser) return tarStoreError(ktarErrOutOfMemory, __FILE__, __LINE__);
-  const bool made = parser->open(archive, encoding) == kcomSuccess &&
+  const bool made = parser->open(archive, encoding, purpose) == kcomSuccess &&
                     parser->ExternalQueryInterface(IID_IAssetParser, reinterpret_cast<void**>(out)) == kcomSuccess;
   parser->ExternalRelease();
   return made ? kcomSuccess : kcomFailure;
 }
 
-tResultCode CTarAssetParser::open(IAssetAccess* archive, tMultiByteEncoding encoding) {
+tResultCode CTarAssetParser::open(IAssetAccess* archive, tMultiByteEncoding encoding, tPurpose purpose) {
   m_encoding = encoding;
   tTarContent content;
   if (!openTarContent(archive, &content) || !recogniseTarContent(&content)) return kcomFailure;
@@ -42,7 +42,7 @@ tResultCode CTarAssetParser::open(IAssetAccess* archive, tMultiByteEncoding enco
   }
   m_single.reset(new (std::nothrow) tTarEntry);
   if (!m_single) return tarStoreError(ktarErrOutOfMemory, __FILE__, __LINE__);
-  if (!compressedFileEntry(archive, content, m_single.get())) return kcomFailure;
+  if (!compressedFileEntry(archive, content, purpose == tPurpose::kListing, m_single.get())) return kcomFailure;
   CBaseAssetParser::initialize(archive);
   m_stream = content.stream;
   return kcomSuccess;

@@ -88,7 +88,7 @@ void readArchive(const tTarContent& content, IAssetInformation* info) {
 // The one file of a compressed file and its decoded size.
 void readCompressedFile(IAssetAccess* asset, const tTarContent& content, IAssetInformation* info) {
   tTarEntry entry;
-  if (!compressedFileEntry(asset, content, &entry)) {
+  if (!compressedFileEntry(asset, content, true, &entry)) {
     reportReadProblem(info, moduleText(kDecodingBrokenString, 0));
     return;
   }

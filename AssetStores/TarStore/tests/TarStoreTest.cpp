@@ -224,6 +224,36 @@ TEST_F(TarStoreComponent, ReferencesFindTheirEntryAgain) {
             as<IAssetStoreInAsset>(IID_IAssetStoreInAsset)->createAssetRef(host("photos.tar"), &ref, &above));
 }
 
+// The one file of a compressed file is found again by its name, and decoded
+// only when it is read: a reference to it finds it in the file cut short
+// since (the duplicate checks of cataloging resolve the references of
+// every record of the same name), and the read then fails, with the size.
+TEST_F(TarStoreComponent, ReferencesFindACompressedFilesOneFileByItsName) {
+  const std::string big = bigText();
+  folder.writeFile("notes.txt", big);
+  ASSERT_TRUE(runIn(folder, "gzip -k notes.txt && bzip2 -k notes.txt"));
+  for (const char* file : {"notes.txt.gz", "notes.txt.bz2"}) {
+    CInterfacePtr<IAssetRef> ref;
+    tAccessRef above;
+    ASSERT_EQ(kcomSuccess,
+              as<IAssetStoreInAsset>(IID_IAssetStoreInAsset)->createAssetRef(entry(file, "notes.txt"), &ref, &above));
+    tAccessRef found;
+    ASSERT_EQ(kcomSuccess, ref->getAccess(0, host(file), &found)) << file;
+    EXPECT_EQ(big, data(found)) << file;
+    const CInterfacePtr<ITarAssetAccess> sized = part<ITarAssetAccess>(found, IID_ITarAssetAccess);
+    u64 size = 0;
+    ASSERT_EQ(kcomSuccess, sized->getStreamSize(&size)) << file;
+    EXPECT_EQ(big.size(), size) << file;
+
+    folder.writeFile(file, readFile(file).substr(0, readFile(file).size() / 2));
+    found = nullptr;
+    ASSERT_EQ(kcomSuccess, ref->getAccess(0, host(file), &found)) << file;
+    EXPECT_EQ("<no data>", data(found)) << file;
+    EXPECT_NE(kcomSuccess, part<ITarAssetAccess>(found, IID_ITarAssetAccess)->getStreamSize(&size)) << file;
+    uerResetError();
+  }
+}
+
 // Broken and hostile archives, written byte by byte: what is listed, or
 // "<refused>" when the file is not opened as an archive.
 TEST_F(TarStoreComponent, ListsWhatIsSoundInBrokenArchives) {
