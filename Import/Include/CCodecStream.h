@@ -38,8 +38,10 @@ class CCodecStream : public COrvanTarget {
  public:
   static constexpr u32 kInputSize = 4096;
   static constexpr u32 kOutputSize = 8192;
-  // The most decoded bytes kept in memory.
-  static constexpr u64 kMemoryBound = 1 << 20;
+  // The most decoded bytes kept in memory: the decoded form of most
+  // compressed documents, and little beside the pictures decoded at the
+  // same time on other threads (the TAR store keeps several streams).
+  static constexpr u64 kMemoryBound = 256 << 10;
 
   // Makes, initialises and hands out a stream over the coded data of
   // `source` from `start` (one reference), or answers 0 with *out null;
