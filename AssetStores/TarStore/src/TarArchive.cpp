@@ -82,6 +82,7 @@ bool openTarContent(IAssetAccess* asset, tTarContent* content) {
     CuerSilentScope silent;
     if (!asset || asset->getDataStream(0, &content->data) != kcomSuccess || !content->data) return false;
   }
+  content->asset = asset;
   content->compression = compressionOf(content->data);
   return true;
 }
@@ -95,7 +96,14 @@ bool recogniseTarContent(tTarContent* content) {
     const bool keyed = CDecodedStreamPool::keyOf(content->data, &key);
     if (keyed) content->stream = CDecodedStreamPool::shared().find(key);
     if (!content->stream) {
-      if (decodingStream(content->data, &content->stream) != kcomSuccess) return false;
+      // The decoder reads a data stream of its own: readers on other
+      // threads may drive it while this one still reads `data`.
+      CInterfacePtr<IDataStream> own;
+      {
+        CuerSilentScope silent;
+        if (content->asset->getDataStream(0, &own) != kcomSuccess || !own) return false;
+      }
+      if (decodingStream(own, &content->stream) != kcomSuccess) return false;
       if (keyed) CDecodedStreamPool::shared().keep(key, content->stream);
     }
   }

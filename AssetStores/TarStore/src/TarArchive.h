@@ -36,6 +36,8 @@ tResultCode decodingStream(IDataStream* compressed, IDataStream** decoded);
 // or one decoding stream over it, which keeps what it decoded, so that no
 // later read decodes from the start again).
 struct tTarContent {
+  // The asset read, and its data stream.
+  CInterfacePtr<IAssetAccess> asset;
   CInterfacePtr<IDataStream> data;
   tTarCompression compression = tTarCompression::kNone;
   // Null until recogniseTarContent.
