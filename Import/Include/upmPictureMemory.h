@@ -17,7 +17,7 @@
 inline constexpr u64 kupmPictureCountedFrom = u64(4) << 20;
 // The most bytes of counted pictures held whole at once, unless one
 // picture alone takes more.
-inline constexpr u64 kupmPicturesHeldMost = u64(32) << 20;
+inline constexpr u64 kupmPicturesHeldMost = u64(16) << 20;
 
 // Whether a picture of `bytes` may be held whole in memory: always below
 // kupmPictureCountedFrom (and nothing is counted); else when the pictures
