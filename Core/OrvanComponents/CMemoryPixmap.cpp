@@ -18,8 +18,10 @@
 
 namespace {
 
-// The most source bytes that setPixmapInRect holds at once.
+// The most source bytes that setPixmapInRect holds at once, and what it
+// holds of a source it reduces row by row.
 constexpr u64 kMaxBandBytes = 52428800;
+constexpr u64 kReducedBandBytes = u64(1) << 20;
 constexpr u32 kMaxFilterType = upmFilterNoise;
 
 // A band buffer of `*rows` rows of `rowBytes`, fewer rows (two thirds each
@@ -172,9 +174,23 @@ int CMemoryPixmap::setPixmapInRect(IPixmap* source, unsigned left, unsigned top,
 
   const u64 rowBytes = pixmapRowBytes(width, bits);
   if (rowBytes > 0xFFFFFFFFu) return uerNoError(kcomsErrInvalidArgument);
-  u32 bandRows = u32(std::min<u64>(std::max<u64>(kMaxBandBytes / rowBytes, 1), height));
+  // A reduction that averages rows in order (a thumbnail's) reads the
+  // source in small bands; any other copy takes bands as large as it may.
+  const bool inOrder = m_map.reducesRowsInOrder(bits, width, height, right - left, bottom - top);
+  u32 bandRows =
+      u32(std::min<u64>(std::max<u64>((inOrder ? kReducedBandBytes : kMaxBandBytes) / rowBytes, 1), height));
   void* const band = allocateBand(rowBytes, &bandRows);
   if (!band) return 0;
+  if (inOrder) {
+    const int reduced = m_map.reducePixelRect(
+        width, height, bandRows, band,
+        [&](u32 y0, u32 y1, void* rows) {
+          return !comFailed(source->getPixelsInRect(0, y0, width, y1, unsigned(rowBytes * (y1 - y0)), rows));
+        },
+        left, top, right - left, bottom - top);
+    ommDisposePtr(band);
+    return reduced;
+  }
   int painted = 1;
   // Each band of source rows [y0, y1) fills the rectangle's rows up to
   // top + rectangle height x y1 / height, so that together they cover it.

@@ -2,21 +2,31 @@
 // data held in another stream, from a start offset to the source's end.
 // It decodes lazily through a codec component (ICodec with ICodec2,
 // ICodec.h), coded input in pieces of at most 4096 bytes into pieces of at
-// most 8192, only as far as a read or a size query needs, and appends what
-// it decodes to a temporary file that serves every read: positions move
-// freely backwards and forwards, and nothing is decoded twice. The
-// temporary file comes from the system's temporary-file service and goes
-// when the stream's last reference does.
+// most 8192, only as far as a read or a size query needs, and keeps what
+// it decodes to serve every read: positions move freely backwards and
+// forwards, and nothing is decoded twice. The first kMemoryBound decoded
+// bytes are kept in memory; data that decode to more move to a temporary
+// file, which comes from the system's temporary-file service and goes when
+// the stream's last reference does (most coded files are small, and a
+// temporary file each cost more than their decoding).
 //
 // Failures answer 0x80000008; setSize, write and flush answer 0x80000001. A
 // read gives all its bytes or none. Coded data that ends early, or that the
-// codec rejects or stops making progress on, fails the read or size query
-// that needs it, and every later one past the bytes decoded by then, which
-// still read. Not locked: one thread at a time. Compiled into the TAR store
-// (the CodecStreams object library of Import/src).
+// codec rejects or stops making progress on (or a temporary file that
+// cannot be made), fails the read or size query that needs it, and every
+// later one past the bytes decoded by then, which still read.
+//
+// Locked: each call holds the stream's lock, so that threads may share one
+// stream through windows of it (sub-streams, comsComponentsFactory.h),
+// which set the position and read under their base's lock; a caller that
+// sets the position and reads on its own uses the stream alone. Compiled
+// into the TAR store (the CodecStreams object library of Import/src).
 
 #ifndef C_CODEC_STREAM_H
 #define C_CODEC_STREAM_H
+
+#include <mutex>
+#include <vector>
 
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
@@ -28,6 +38,10 @@ class CCodecStream : public COrvanTarget {
  public:
   static constexpr u32 kInputSize = 4096;
   static constexpr u32 kOutputSize = 8192;
+  // The most decoded bytes kept in memory: the decoded form of most
+  // compressed documents, and little beside the pictures decoded at the
+  // same time on other threads (the TAR store keeps several streams).
+  static constexpr u64 kMemoryBound = 256 << 10;
 
   // Makes, initialises and hands out a stream over the coded data of
   // `source` from `start` (one reference), or answers 0 with *out null;
@@ -42,8 +56,7 @@ class CCodecStream : public COrvanTarget {
   CCodecStream(const CCodecStream&) = delete;
   CCodecStream& operator=(const CCodecStream&) = delete;
 
-  // 0 for a missing source or codec, a codec without ICodec2, or a
-  // temporary file that cannot be made.
+  // 0 for a missing source or codec, or a codec without ICodec2.
   int initialize(IDataStream* source, u64 start, ICodec* codec);
 
   // Decodes everything, then answers the decoded size.
@@ -79,6 +92,9 @@ class CCodecStream : public COrvanTarget {
 
  private:
   int openDecodedFile();
+  // Appends decoded bytes to memory, or to the temporary file (made and
+  // given what memory held) once they pass kMemoryBound.
+  int keepDecoded(const u8* bytes, u32 count);
   int fillBuffer();
   void bufferBytesConsumed(u32 count);
   int decodeNextBlock(u32* produced);
@@ -86,9 +102,13 @@ class CCodecStream : public COrvanTarget {
   // they are.
   int decodeUpTo(u64 target);
 
+  // Held by every call of the stream's interface.
+  std::mutex m_lock;
   CInterfacePtr<IDataStream> m_source;
   u64 m_sourceSize = 0;
   u64 m_sourcePos = 0;
+  // The decoded bytes: in memory until the temporary file is made.
+  std::vector<u8> m_decodedBytes;
   CInterfacePtr<IDataStream> m_decodedData;
   CInterfacePtr<ICodec> m_codec;
   CInterfacePtr<ICodec2> m_completion;

@@ -10,10 +10,12 @@
 // are converted to sRGB. Pixels whose alpha is 0 take the "bKGD" colour, or
 // white, in their colour bytes.
 //
-// Pixels are kept in memory when a handle for the whole image can be had;
-// otherwise the image is decoded in bands into a temporary file (made
-// through the components factory's file reference), which disappears when
-// the pixmap goes.
+// Pixels are kept in memory when a handle for the whole image can be had
+// and, for a large image, the count of large pictures held whole
+// (upmPictureMemory.h) leaves it room; otherwise the image is decoded in
+// bands into a temporary file (made through the components factory's file
+// reference), which disappears when the pixmap goes. Either way the pixels
+// are the same.
 //
 // Decoding runs on the creating thread; a stop request on that thread
 // (CCthThread::shouldStop) ends it with error 1. Damaged data record error
@@ -82,6 +84,8 @@ class CPNGPixmap : public COrvanTarget {
   // Makes the temporary file of `size` bytes, positioned at 0, as m_file.
   int createTemporaryFile(unsigned long long size);
   void releasePixels();
+  // Gives back what the count of large pictures holds for this one.
+  void giveBackCounted();
 
   u32 m_bitsPerPixel = 0;
   u32 m_width = 0;
@@ -90,6 +94,8 @@ class CPNGPixmap : public COrvanTarget {
   int m_quality = 1;
   bool m_initialized = false;
   unsigned char** m_pixels = nullptr;  // null when the rows live in m_file
+  // The bytes the count of large pictures holds for the whole image.
+  u64 m_countedBytes = 0;
   CInterfacePtr<IDataStream> m_file;
 };
 

@@ -20,6 +20,8 @@
 #ifndef CPIXELMAP_H
 #define CPIXELMAP_H
 
+#include <functional>
+
 #include "OrvanTypes.h"
 
 // Byte layout of one pixel. The orders marked "buffers only" describe caller
@@ -209,6 +211,21 @@ class CPixelMap {
   // rectangle outside the map and buffer rows too short for the buffer width.
   int setPixelRect(const void* buffer, u32 bufferWidth, u32 bufferHeight, u32 bufferBits, u32 bufferRowBytes, u32 dstX,
                    u32 dstY, u32 dstWidth, u32 dstHeight);
+  // Gives the source rows [top, bottom) into `rows`, packed one after the
+  // other; 0 when they cannot be had.
+  typedef std::function<int(u32 top, u32 bottom, void* rows)> tRowReader;
+  // Whether setPixelRect reduces a picture of srcWidth x srcHeight pixels of
+  // `srcBits` into a rectangle of dstWidth x dstHeight of this map by
+  // averaging rows in order, so that reducePixelRect may feed it in bands.
+  bool reducesRowsInOrder(u32 srcBits, u32 srcWidth, u32 srcHeight, u32 dstWidth, u32 dstHeight) const;
+  // What setPixelRect writes from a whole picture of srcWidth x srcHeight
+  // pixels of the map's depth, read `bandRows` rows at a time into `band`
+  // (room for bandRows packed rows) through `read`. Fails for a rectangle
+  // outside the map or a failed read (the rectangle is then partly written).
+  // REQUIRES: reducesRowsInOrder(bitsPerPixel, srcWidth, srcHeight,
+  // dstWidth, dstHeight); bandRows > 0.
+  int reducePixelRect(u32 srcWidth, u32 srcHeight, u32 bandRows, void* band, const tRowReader& read, u32 dstX, u32 dstY,
+                      u32 dstWidth, u32 dstHeight);
   // Resamples the whole map to newWidth x newHeight pixels of `bits` bits in
   // `order` (0: the default order of the depth), with byte-aligned rows. The
   // result holds colour exactly at 24 and 32 bits: an 8-bit result is gray.

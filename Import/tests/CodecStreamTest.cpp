@@ -133,6 +133,27 @@ TEST_F(CodecStreamTest, ServesDecodedBytesAgainWithoutTheSource) {
   EXPECT_EQ(decodeReads, sized.reads);
 }
 
+// Data that decode to more than the memory keeps move to the temporary
+// file part way: pieces read before the move, across the bound and after
+// it, and the first ones again, are the decoded bytes, and so is the whole.
+TEST_F(CodecStreamTest, ReadsDataLargerThanTheMemoryItKeeps) {
+  std::string large;
+  while (large.size() < CCodecStream::kMemoryBound * 3 / 2) large += text;
+  folder.writeFile("large.txt", large);
+  CountingSource source(coded("gzip -c -n < large.txt"));
+  const CInterfacePtr<IDataStream> stream = gzip(source);
+  ASSERT_TRUE(stream);
+  const u64 bound = CCodecStream::kMemoryBound;
+  const struct {
+    u64 position, count;
+  } pieces[] = {{5, 300}, {bound - 10, 10}, {bound - 3, 9000}, {large.size() - 20, 20}, {0, 40}, {bound, 1}};
+  for (const auto& piece : pieces) {
+    EXPECT_EQ(large.substr(piece.position, piece.count), readAt(stream, piece.position, piece.count))
+        << piece.position;
+  }
+  EXPECT_EQ(large, streamBytes(stream));
+}
+
 TEST_F(CodecStreamTest, ReadsPastTheEndFailAndCopyNothing) {
   CountingSource source(gzipped);
   const CInterfacePtr<IDataStream> stream = gzip(source);

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CXString.h"
+#include "DecodedStreamPool.h"
 #include "ICodec.h"
 #include "comsComponentsFactory.h"
 #include "uStringUtils.h"
@@ -38,7 +40,9 @@ bool startsWith(IDataStream* stream, const char* signature, u32 length) {
 bool isTapeArchive(IDataStream* stream) {
   tTarHeader header;
   CuerSilentScope silent;
-  return readStart(stream, header.bytes, kTarBlockSize) && tarIsArchiveHeader(header);
+  CInterfacePtr<IDataStream> first;
+  return stream && createSubStreamInstance(stream, 0, kTarBlockSize, &first) == kcomSuccess && first &&
+         readStart(first, header.bytes, kTarBlockSize) && tarIsArchiveHeader(header);
 }
 
 bool isBZip2Stream(IDataStream* stream) { return startsWith(stream, "BZh91", 5); }
@@ -73,27 +77,69 @@ tResultCode decodingStream(IDataStream* compressed, IDataStream** decoded) {
              : kcomFailure;
 }
 
-bool isTapeArchive(IAssetAccess* asset, IDataStream** out) {
-  if (out) *out = nullptr;
-  CInterfacePtr<IDataStream> stream;
-  u64 size = 0;
+bool openTarContent(IAssetAccess* asset, tTarContent* content) {
   {
     CuerSilentScope silent;
-    if (!asset || asset->getDataStream(0, &stream) != kcomSuccess || !stream || stream->getSize(&size) != kcomSuccess) {
-      return false;
+    if (!asset || asset->getDataStream(0, &content->data) != kcomSuccess || !content->data) return false;
+  }
+  content->asset = asset;
+  content->compression = compressionOf(content->data);
+  return true;
+}
+
+bool recogniseTarContent(tTarContent* content) {
+  assert(content->data);
+  if (content->compression == tTarCompression::kNone) {
+    content->stream = content->data;
+  } else {
+    CDecodedStreamPool::tKey key;
+    const bool keyed = CDecodedStreamPool::keyOf(content->data, &key);
+    if (keyed) content->stream = CDecodedStreamPool::shared().find(key);
+    if (!content->stream) {
+      // The decoder reads a data stream of its own: readers on other
+      // threads may drive it while this one still reads `data`.
+      CInterfacePtr<IDataStream> own;
+      {
+        CuerSilentScope silent;
+        if (content->asset->getDataStream(0, &own) != kcomSuccess || !own) return false;
+      }
+      if (decodingStream(own, &content->stream) != kcomSuccess) return false;
+      if (keyed) CDecodedStreamPool::shared().keep(key, content->stream);
     }
   }
-  // A compressed archive may be shorter than one block.
-  if (size <= kTarBlockSize || !isTapeArchive(stream)) {
-    CInterfacePtr<IDataStream> decoded;
-    if (decodingStream(stream, &decoded) != kcomSuccess || !isTapeArchive(decoded)) return false;
-    if (!out) return true;
-    // The size decodes the whole archive; the walk needs it.
-    CuerSilentScope silent;
-    stream = decoded;
-    if (stream->getSize(&size) != kcomSuccess || size <= kTarBlockSize) return false;
-  }
-  return !out || (createSubStreamInstance(stream, 0, size, out) == kcomSuccess && *out);
+  content->archive = isTapeArchive(content->stream);
+  return true;
+}
+
+namespace {
+
+// The stream's size, which decodes a compressed one whole.
+bool sizeOf(IDataStream* stream, u64* size) {
+  CuerSilentScope silent;
+  return stream->getSize(size) == kcomSuccess;
+}
+
+// A plain archive is more than its first block; a compressed one may be
+// shorter than one block, as long as what it decodes to is more.
+bool longEnoughPlain(const tTarContent& content) {
+  u64 size = 0;
+  return content.compression != tTarCompression::kNone || (sizeOf(content.data, &size) && size > kTarBlockSize);
+}
+
+}  // namespace
+
+bool isTapeArchive(IAssetAccess* asset) {
+  tTarContent content;
+  return openTarContent(asset, &content) && recogniseTarContent(&content) && content.archive &&
+         longEnoughPlain(content);
+}
+
+bool archiveStream(const tTarContent& content, IDataStream** out) {
+  *out = nullptr;
+  assert(content.stream);
+  u64 size = 0;
+  return content.archive && sizeOf(content.stream, &size) && size > kTarBlockSize &&
+         createSubStreamInstance(content.stream, 0, size, out) == kcomSuccess && *out;
 }
 
 namespace {
@@ -142,37 +188,25 @@ tTarHeader headerFor(u64 size, u32 modified) {
 
 }  // namespace
 
-bool openCompressedFile(IAssetAccess* asset, IDataStream** out, tTarEntry* entry) {
-  *out = nullptr;
-  CInterfacePtr<IDataStream> compressed, decoded;
-  {
-    CuerSilentScope silent;
-    if (!asset || asset->getDataStream(0, &compressed) != kcomSuccess || !compressed) return false;
-  }
-  const tTarCompression compression = compressionOf(compressed);
-  if (compression == tTarCompression::kNone || decodingStream(compressed, &decoded) != kcomSuccess ||
-      isTapeArchive(decoded)) {
+bool compressedFileEntry(IAssetAccess* asset, const tTarContent& content, bool sized, tTarEntry* entry) {
+  assert(content.stream);
+  u64 size = kTarEntrySizeUnknown;
+  // The size decodes the whole file: one that cannot be read to its end
+  // holds no file to show.
+  if (content.compression == tTarCompression::kNone || content.archive || (sized && !sizeOf(content.stream, &size))) {
     return false;
-  }
-  u64 size = 0;
-  {
-    // The size decodes the whole file: one that cannot be read to its end
-    // holds no file to show.
-    CuerSilentScope silent;
-    if (decoded->getSize(&size) != kcomSuccess) return false;
   }
   std::string original;
   u32 modified = 0;
-  if (compression == tTarCompression::kGZip) gzipOriginal(compressed, &original, &modified);
+  if (content.compression == tTarCompression::kGZip) gzipOriginal(content.data, &original, &modified);
   // Only the name's last component counts: a stored folder leads nowhere.
   const size_t slash = original.rfind('/');
   if (slash != std::string::npos) original.erase(0, slash + 1);
   entry->path = original.empty() || original[0] == '.' ? decompressedName(asset) : original;
   if (entry->path.empty()) return false;
-  entry->header = headerFor(size, modified);
+  entry->header = headerFor(sized ? size : 0, modified);
   entry->dataOffset = 0;
   entry->size = size;
-  *out = decoded.detach();
   return true;
 }
 

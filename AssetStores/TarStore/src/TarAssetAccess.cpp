@@ -7,8 +7,10 @@
 #include <new>
 
 #include "InterfaceQueries.h"
+#include "TarArchive.h"
 #include "TarStoreErrors.h"
 #include "comsComponentsFactory.h"
+#include "uerErrors.h"
 
 ORVAN_BEGIN_INTERFACE_MAP(CTarAssetAccess, CBaseAssetAccess)
 ORVAN_INTERFACE_PART(CTarAssetAccess, IID_IAssetAccess, IAssetAccess)
@@ -68,11 +70,21 @@ tResultCode CTarAssetAccess::getFileNameExtension(unsigned short** extension) {
   return handOutDecoded(dot == std::string::npos ? std::string() : last.substr(dot + 1), extension);
 }
 
+bool CTarAssetAccess::knowSize() {
+  if (m_size != kTarEntrySizeUnknown) return true;
+  u64 size = 0;
+  CuerSilentScope silent;
+  if (m_archive->getSize(&size) != kcomSuccess || size < m_dataOffset) return false;
+  m_size = size - m_dataOffset;
+  return true;
+}
+
 tResultCode CTarAssetAccess::getDataStream(int mode, IDataStream** stream) {
   *stream = nullptr;
   if (mode != 0) return kcomNotImplemented;
-  return createSubStreamInstance(m_archive, m_dataOffset, m_size, stream) == kcomSuccess && *stream ? kcomSuccess
-                                                                                                     : kcomFailure;
+  return knowSize() && createSubStreamInstance(m_archive, m_dataOffset, m_size, stream) == kcomSuccess && *stream
+             ? kcomSuccess
+             : kcomFailure;
 }
 
 tResultCode CTarAssetAccess::getAssetDates(unsigned* created, unsigned* modified) {
@@ -109,6 +121,8 @@ tResultCode CTarAssetAccess::getPathname(char* buffer, int size) {
 }
 
 tResultCode CTarAssetAccess::getStreamSize(u64* size) {
+  *size = 0;
+  if (!knowSize()) return kcomFailure;
   *size = m_size;
   return kcomSuccess;
 }

@@ -44,6 +44,9 @@ class CTarAssetAccess final : public CBaseAssetAccess {
   tResultCode isSameAsset(IAssetAccess* other, int* same) override;
 
   tResultCode getPathname(char* buffer, int size);
+  // The entry's size; one not known yet (kTarEntrySizeUnknown, TarArchive.h)
+  // is the archive stream's from the data offset on, asked now: 0x80000008
+  // when the stream cannot be read to its end.
   tResultCode getStreamSize(u64* size);
 
   // `bytes` of a path as text in `encoding`; false for an encoding the
@@ -59,6 +62,8 @@ class CTarAssetAccess final : public CBaseAssetAccess {
   // `bytes` decoded with the name encoding, as a new text in *out.
   tResultCode handOutDecoded(const std::string& bytes, unsigned short** out) const;
   std::string lastComponent() const;
+  // Takes the size from the archive stream when it is not known yet.
+  bool knowSize();
 
   tTarHeader m_header = {};
   std::string m_path;

@@ -75,7 +75,7 @@ tResultCode CTarStore::readAssetInformation(IAssetAccess* access, IAssetInformat
     setArchiveEntryDates(access, information);
     u64 size = 0;
     if (entry->getStreamSize(&size) == kcomSuccess) setArchiveEntryDataSize(size, information);
-  } else if (!canSet(information, g_fidCategories) || !isTapeArchive(access, nullptr)) {
+  } else if (!canSet(information, g_fidCategories) || !isTapeArchive(access)) {
     return kcomSuccess;
   }
   addAssetToCategory(access, information);

@@ -18,21 +18,23 @@ void CTarAssetParser::OnFinalRelease() {
   CBaseAssetParser::OnFinalRelease();
 }
 
-tResultCode CTarAssetParser::createAssetParser(IAssetAccess* archive, tMultiByteEncoding encoding,
-                                               IAssetParser** out) {
+tResultCode CTarAssetParser::createAssetParser(IAssetAccess* archive, tMultiByteEncoding encoding, IAssetParser** out,
+                                               tPurpose purpose) {
   *out = nullptr;
   CTarAssetParser* const parser = new (std::nothrow) CTarAssetParser;
   if (!parser) return tarStoreError(ktarErrOutOfMemory, __FILE__, __LINE__);
-  const bool made = parser->open(archive, encoding) == kcomSuccess &&
+  const bool made = parser->open(archive, encoding, purpose) == kcomSuccess &&
                     parser->ExternalQueryInterface(IID_IAssetParser, reinterpret_cast<void**>(out)) == kcomSuccess;
   parser->ExternalRelease();
   return made ? kcomSuccess : kcomFailure;
 }
 
-tResultCode CTarAssetParser::open(IAssetAccess* archive, tMultiByteEncoding encoding) {
-  CInterfacePtr<IDataStream> stream;
+tResultCode CTarAssetParser::open(IAssetAccess* archive, tMultiByteEncoding encoding, tPurpose purpose) {
   m_encoding = encoding;
-  if (isTapeArchive(archive, &stream)) {
+  tTarContent content;
+  if (!openTarContent(archive, &content) || !recogniseTarContent(&content)) return kcomFailure;
+  CInterfacePtr<IDataStream> stream;
+  if (archiveStream(content, &stream)) {
     CBaseAssetParser::initialize(archive);
     m_stream = stream;
     m_walker.reset(new (std::nothrow) CTarStreamWalker(m_stream));
@@ -40,9 +42,9 @@ tResultCode CTarAssetParser::open(IAssetAccess* archive, tMultiByteEncoding enco
   }
   m_single.reset(new (std::nothrow) tTarEntry);
   if (!m_single) return tarStoreError(ktarErrOutOfMemory, __FILE__, __LINE__);
-  if (!openCompressedFile(archive, &stream, m_single.get())) return kcomFailure;
+  if (!compressedFileEntry(archive, content, purpose == tPurpose::kListing, m_single.get())) return kcomFailure;
   CBaseAssetParser::initialize(archive);
-  m_stream = stream;
+  m_stream = content.stream;
   return kcomSuccess;
 }
 

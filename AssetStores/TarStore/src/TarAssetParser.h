@@ -2,7 +2,8 @@
 // manager walks them, each with the relation ID_AssetRelationContains, in
 // archive order; forward only. A broken block or a failed read ends the
 // walk silently. A compressed file that holds no archive holds one file,
-// its decoded bytes (openCompressedFile, TarArchive.h).
+// its decoded bytes (compressedFileEntry, TarArchive.h). The archive or
+// the file is decoded once, by the stream the files read from.
 
 #ifndef TAR_STORE_TAR_ASSET_PARSER_H
 #define TAR_STORE_TAR_ASSET_PARSER_H
@@ -20,14 +21,20 @@ class CTarAssetParser final : public CBaseAssetParser {
  public:
   void OnFinalRelease() override;
 
+  // How the files are asked for: listed, or one of them found again by
+  // its path (a reference resolved), for which the one file of a
+  // compressed file is not decoded to its end until it is read.
+  enum class tPurpose { kListing, kFinding };
+
   // A new parser over the archive asset `archive`, handed out as
   // IAssetParser; 0x80000008 when the asset holds no TAR archive (out of
   // memory: error 1000).
-  static tResultCode createAssetParser(IAssetAccess* archive, tMultiByteEncoding encoding, IAssetParser** out);
+  static tResultCode createAssetParser(IAssetAccess* archive, tMultiByteEncoding encoding, IAssetParser** out,
+                                       tPurpose purpose = tPurpose::kListing);
 
   // Recognises the archive, or the compressed file, and opens its stream;
   // 0x80000008 when it is neither.
-  tResultCode open(IAssetAccess* archive, tMultiByteEncoding encoding);
+  tResultCode open(IAssetAccess* archive, tMultiByteEncoding encoding, tPurpose purpose);
   // The next file, 0; 1 when there is none further.
   tResultCode getNextRelatedAsset(IAssetAccess** asset, _GUID* relation) override;
 

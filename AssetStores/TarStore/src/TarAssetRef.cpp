@@ -105,7 +105,8 @@ tResultCode CTarAssetRef::getAccess(int, IAssetAccess* archive, IAssetAccess** o
   std::string wanted;
   CInterfacePtr<IAssetParser> parser;
   if (!archive || !storedPath(&wanted) ||
-      CTarAssetParser::createAssetParser(archive, m_encoding, &parser) != kcomSuccess) {
+      CTarAssetParser::createAssetParser(archive, m_encoding, &parser, CTarAssetParser::tPurpose::kFinding) !=
+          kcomSuccess) {
     return kcomFailure;
   }
   CInterfacePtr<IAssetAccess> entry;

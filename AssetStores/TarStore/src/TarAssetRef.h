@@ -5,7 +5,8 @@
 //   'TarP', type 'Byte': the file's path bytes within the archive (as the
 //           entry access gives them), without a terminator.
 // Resolving walks the archive from its start for the file of exactly that
-// path. Operations answer 0 or 0x80000008 (isSameAsset 0x80000001). One
+// path (the one file of a compressed file is found by its name, and
+// decoded only when read). Operations answer 0 or 0x80000008 (isSameAsset 0x80000001). One
 // thread at a time.
 
 #ifndef TAR_STORE_TAR_ASSET_REF_H

@@ -8,6 +8,7 @@
 #include "AssetInformationText.h"
 #include "CInterfacePtr.h"
 #include "ComponentCategories.h"
+#include "DecodedStreamPool.h"
 #include "FieldIdentifiers.h"
 #include "IAssetAccess.h"
 #include "IAssetInformation.h"
@@ -67,9 +68,9 @@ void setCounts(IAssetInformation* info, u64 files, u64 size) {
 
 // The files of an archive and the sum of their sizes; a read problem when
 // the walk breaks off.
-void readArchive(IAssetAccess* asset, IAssetInformation* info) {
+void readArchive(const tTarContent& content, IAssetInformation* info) {
   CInterfacePtr<IDataStream> stream;
-  if (!isTapeArchive(asset, &stream)) {
+  if (!archiveStream(content, &stream)) {
     // The first block reads, the rest does not decode.
     reportReadProblem(info, moduleText(kDecodingBrokenString, 0));
     return;
@@ -85,14 +86,38 @@ void readArchive(IAssetAccess* asset, IAssetInformation* info) {
 }
 
 // The one file of a compressed file and its decoded size.
-void readCompressedFile(IAssetAccess* asset, IAssetInformation* info) {
-  CInterfacePtr<IDataStream> decoded;
+void readCompressedFile(IAssetAccess* asset, const tTarContent& content, IAssetInformation* info) {
   tTarEntry entry;
-  if (!openCompressedFile(asset, &decoded, &entry)) {
+  if (!compressedFileEntry(asset, content, true, &entry)) {
     reportReadProblem(info, moduleText(kDecodingBrokenString, 0));
     return;
   }
   setCounts(info, 1, entry.size);
+}
+
+// Whether content of `compression` can be of the format `format` at all,
+// told before anything is decoded: the manager asks the filter about every
+// format of its table in turn.
+bool mayBeOf(tTarCompression compression, unsigned format) {
+  return compression == tTarCompression::kNone ? format == CTarFilter::kTar
+                                               : format == compressedFormat(compression, true) ||
+                                                     format == compressedFormat(compression, false);
+}
+
+CTarFilter::tFormat formatOfContent(const tTarContent& content) {
+  if (content.compression == tTarCompression::kNone) return content.archive ? CTarFilter::kTar : CTarFilter::kFormatCount;
+  return compressedFormat(content.compression, content.archive);
+}
+
+// Opens the asset's content for a read as `format`: false, nothing
+// decoded, when its compression rules the format out.
+bool openContentOf(IAssetAccess* asset, unsigned format, tTarContent* content) {
+  {
+    // Most assets asked about are none of these: no error to show.
+    CuerSilentScope silent;
+    if (!openTarContent(asset, content)) return false;
+  }
+  return mayBeOf(content->compression, format) && recogniseTarContent(content);
 }
 
 }  // namespace
@@ -114,28 +139,25 @@ tResultCode CTarFilter::getUIName(unsigned language, unsigned short** name) {
 
 tResultCode CTarFilter::showAboutDialog() { return kcomSuccess; }
 
-CTarFilter::tFormat CTarFilter::formatOf(IAssetAccess* asset) {
-  CInterfacePtr<IDataStream> stream, decoded;
-  {
-    // Most assets asked about are none of these: no error to show.
-    CuerSilentScope silent;
-    if (!asset || asset->getDataStream(0, &stream) != kcomSuccess || !stream) return kFormatCount;
-  }
-  const tTarCompression compression = compressionOf(stream);
-  if (compression == tTarCompression::kNone) return isTapeArchive(stream) ? kTar : kFormatCount;
-  if (decodingStream(stream, &decoded) != kcomSuccess) return kFormatCount;
-  return compressedFormat(compression, isTapeArchive(decoded));
-}
-
 tResultCode CTarFilter::readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) {
-  if (!info || formatIndex >= kFormatCount || formatOf(asset) != formatIndex) return kcomFailure;
+  tTarContent content;
+  if (!info || formatIndex >= kFormatCount || !openContentOf(asset, formatIndex, &content) ||
+      formatOfContent(content) != formatIndex) {
+    return kcomFailure;
+  }
   setFileFormat(info, formatIndex);
   if (formatIndex <= kTarXZ) {
-    readArchive(asset, info);
+    readArchive(content, info);
   } else {
-    readCompressedFile(asset, info);
+    readCompressedFile(asset, content, info);
   }
   return kcomSuccess;
+}
+
+void CTarFilter::OnFinalRelease() {
+  // Once the filter goes, no read follows that would find a stream again.
+  CDecodedStreamPool::shared().clear();
+  CFilterModule::OnFinalRelease();
 }
 
 ORVAN_IMPLEMENT_CREATABLE(CTarFilter, CTarFilter::guid, "Orvan.Filter.TAR.1", "Orvan TAR Filter", 1,

@@ -12,7 +12,15 @@
 // end, is reported as a read problem (reportReadProblem) with what was
 // read up to there.
 //
-// Takes no locks: the filter keeps no state beyond its base's.
+// A read opens the asset's bytes once: the decoding stream that tells the
+// format also gives the counts, and a format the compression rules out is
+// answered before anything is decoded. The stream stays in the pool of
+// decoding streams (DecodedStreamPool.h) for the next format asked about
+// and the store's listings of the same bytes; the pool is emptied when the
+// filter goes.
+//
+// The filter keeps no state beyond its base's; the pool takes its own
+// lock.
 
 #ifndef TAR_STORE_TAR_FILTER_H
 #define TAR_STORE_TAR_FILTER_H
@@ -39,9 +47,8 @@ class CTarFilter : public CFilterModule {
   // problem for an archive or a compressed file that cannot be read to its
   // end. 0, or 0x80000008 when the asset is not of the format.
   tResultCode readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) override;
+  void OnFinalRelease() override;
 
-  // The format of the asset's bytes, kFormatCount for none.
-  static tFormat formatOf(IAssetAccess* asset);
 
  protected:
   ~CTarFilter() override = default;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "CountedReadsAsset.h"
+#include "DecodedStreamPool.h"
 #include "FieldIdentifiers.h"
 #include "IAssetRef.h"
 #include "IFieldSupport.h"
@@ -38,6 +40,18 @@ class TarStoreComponent : public TarStoreTest {
     unsigned short* units = nullptr;
     EXPECT_EQ(kcomSuccess, access->getNameInContainer(&units));
     return takeText(units);
+  }
+  // About 300 KB of lines that compress to several decoder pieces.
+  static std::string bigText() {
+    std::string big;
+    for (int line = 0; big.size() < 300000; ++line) big += "line " + std::to_string(line * 7919 % 10007) + "\n";
+    return big;
+  }
+  static CInterfacePtr<IFilter1> tarFilter() {
+    CInterfacePtr<IFilter1> filter;
+    EXPECT_EQ(kcomSuccess,
+              comGetFramework()->CoCreateInstance(CTarFilter::guid, IID_IFilter1, reinterpret_cast<void**>(&filter)));
+    return filter;
   }
   std::string extension(IAssetAccess* access) {
     unsigned short* units = nullptr;
@@ -210,6 +224,36 @@ TEST_F(TarStoreComponent, ReferencesFindTheirEntryAgain) {
             as<IAssetStoreInAsset>(IID_IAssetStoreInAsset)->createAssetRef(host("photos.tar"), &ref, &above));
 }
 
+// The one file of a compressed file is found again by its name, and decoded
+// only when it is read: a reference to it finds it in the file cut short
+// since (the duplicate checks of cataloging resolve the references of
+// every record of the same name), and the read then fails, with the size.
+TEST_F(TarStoreComponent, ReferencesFindACompressedFilesOneFileByItsName) {
+  const std::string big = bigText();
+  folder.writeFile("notes.txt", big);
+  ASSERT_TRUE(runIn(folder, "gzip -k notes.txt && bzip2 -k notes.txt"));
+  for (const char* file : {"notes.txt.gz", "notes.txt.bz2"}) {
+    CInterfacePtr<IAssetRef> ref;
+    tAccessRef above;
+    ASSERT_EQ(kcomSuccess,
+              as<IAssetStoreInAsset>(IID_IAssetStoreInAsset)->createAssetRef(entry(file, "notes.txt"), &ref, &above));
+    tAccessRef found;
+    ASSERT_EQ(kcomSuccess, ref->getAccess(0, host(file), &found)) << file;
+    EXPECT_EQ(big, data(found)) << file;
+    const CInterfacePtr<ITarAssetAccess> sized = part<ITarAssetAccess>(found, IID_ITarAssetAccess);
+    u64 size = 0;
+    ASSERT_EQ(kcomSuccess, sized->getStreamSize(&size)) << file;
+    EXPECT_EQ(big.size(), size) << file;
+
+    folder.writeFile(file, readFile(file).substr(0, readFile(file).size() / 2));
+    found = nullptr;
+    ASSERT_EQ(kcomSuccess, ref->getAccess(0, host(file), &found)) << file;
+    EXPECT_EQ("<no data>", data(found)) << file;
+    EXPECT_NE(kcomSuccess, part<ITarAssetAccess>(found, IID_ITarAssetAccess)->getStreamSize(&size)) << file;
+    uerResetError();
+  }
+}
+
 // Broken and hostile archives, written byte by byte: what is listed, or
 // "<refused>" when the file is not opened as an archive.
 TEST_F(TarStoreComponent, ListsWhatIsSoundInBrokenArchives) {
@@ -332,9 +376,8 @@ TEST_F(TarStoreComponent, TheFilterTellsEachFormatItsFilesAndSize) {
                             "printf 'some text' > t && gzip -k t && bzip2 -k t && xz -k t"));
   folder.writeFile("cut.tar", readFile("plain.tar").substr(0, 1300));
   folder.writeFile("other.tar", "not an archive at all, though named as one");
-  CInterfacePtr<IFilter1> filter;
-  ASSERT_EQ(kcomSuccess,
-            comGetFramework()->CoCreateInstance(CTarFilter::guid, IID_IFilter1, reinterpret_cast<void**>(&filter)));
+  const CInterfacePtr<IFilter1> filter = tarFilter();
+  ASSERT_TRUE(filter);
   const struct {
     const char* file;
     unsigned format;
@@ -376,8 +419,7 @@ TEST_F(TarStoreComponent, TheFilterTellsEachFormatItsFilesAndSize) {
 // are refused rather than listed in part.
 TEST_F(TarStoreComponent, ListsAndReadsCompressedArchives) {
   ASSERT_TRUE(makeTree());
-  std::string big;
-  for (int line = 0; big.size() < 300000; ++line) big += "line " + std::to_string(line * 7919 % 10007) + "\n";
+  const std::string big = bigText();
   folder.writeFile("tree/big.txt", big);
   const tPaths expected = {"a.txt", "big.txt", "empty.dat", "img/2009/x.jpg"};
   for (const char* options : {"czf", "cjf", "cJf"}) {
@@ -419,6 +461,132 @@ TEST_F(TarStoreComponent, ListsAndReadsCompressedArchives) {
     for (size_t at = flipped.size() / 3; at < flipped.size() / 3 + 64; ++at) flipped[at] = char(~flipped[at]);
     folder.writeFile("flipped-" + archive, flipped);
     EXPECT_EQ(tPaths{"<refused>"}, paths("flipped-" + archive)) << options;
+  }
+}
+
+// A compressed file or archive is decoded once for all the manager asks of
+// it in a row: the filter asked about every format of its table, then the
+// store's listing with the reads of the files it holds. Three of those
+// reads look at the compressed bytes (the two formats the compression
+// allows, and the listing), each reading them whole to know them, and one
+// decodes them; decoding them in each would read them six times. Beside
+// that only header bytes are read again (signatures, a gzip header's
+// length once and its name twice, through windows of 4 KiB).
+TEST_F(TarStoreComponent, DecodesACompressedFileOnceForAllAskedOfIt) {
+  ASSERT_TRUE(makeTree());
+  const std::string big = bigText();
+  folder.writeFile("tree/big.txt", big);
+  ASSERT_TRUE(runIn(folder, "tar -cf big.tar -C tree big.txt a.txt && cp tree/big.txt big && "
+                            "for f in big big.tar; do gzip -k $f && bzip2 -k $f && xz -k $f; done"));
+  const struct {
+    const char* file;
+    unsigned format;
+    tPaths paths;
+  } cases[] = {
+      {"big.gz", CTarFilter::kGZip, {"big"}},
+      {"big.bz2", CTarFilter::kBZip2, {"big"}},
+      {"big.xz", CTarFilter::kXZ, {"big"}},
+      {"big.tar.gz", CTarFilter::kTarGZip, {"big.txt", "a.txt"}},
+      {"big.tar.bz2", CTarFilter::kTarBZip2, {"big.txt", "a.txt"}},
+      {"big.tar.xz", CTarFilter::kTarXZ, {"big.txt", "a.txt"}},
+  };
+  for (const auto& c : cases) {
+    CCountedReadsAsset asset(host(c.file));
+    // Released first, the filter lets go of the streams it decoded, which
+    // read the asset's streams.
+    const CInterfacePtr<IFilter1> filter = tarFilter();
+    ASSERT_TRUE(filter);
+    for (unsigned format = 0; format < CTarFilter::kFormatCount; ++format) {
+      RecordingZipInformation information;
+      const tResultCode result = filter->readAssetInformation(&asset, format, &information);
+      uerResetError();
+      EXPECT_EQ(format == c.format, result == kcomSuccess) << c.file << " as " << format;
+      if (format == c.format) {
+        EXPECT_EQ("int " + std::to_string(c.paths.size()), information.value(g_fidNumberOfEntries)) << c.file;
+      }
+    }
+    CInterfacePtr<IAssetParser> parser;
+    ASSERT_EQ(kcomSuccess, as<IAssetStoreInAsset>(IID_IAssetStoreInAsset)->openAssetParser(&asset, &parser));
+    tPaths paths;
+    tAccessRef entry;
+    _GUID relation = {};
+    while (parser->getNextRelatedAsset(&entry, &relation) == kcomSuccess) {
+      paths.push_back(pathOf(entry));
+      EXPECT_EQ(paths.back() == "a.txt" ? std::string("alpha") : big, data(entry)) << c.file;
+      entry = nullptr;
+    }
+    parser = nullptr;
+    EXPECT_EQ(c.paths, paths) << c.file;
+    EXPECT_LE(asset.bytesRead(), 4 * readFile(c.file).size() + 3 * 4096 + 256) << c.file;
+  }
+}
+
+// The pool finds a stream for the same bytes only, as often as it is
+// asked, and keeps the latest few, those found lately among them.
+TEST(DecodedStreamPool, FindsAStreamForTheSameBytesAndKeepsTheLatest) {
+  CDecodedStreamPool pool;
+  const auto keyOf = [](const std::string& bytes) {
+    CDecodedStreamPool::tKey key;
+    EXPECT_TRUE(CDecodedStreamPool::keyOf(memoryStream(bytes), &key));
+    return key;
+  };
+  const auto same = [](const CInterfacePtr<IDataStream>& found, const CInterfacePtr<IDataStream>& kept) {
+    return found.operator IDataStream*() == kept.operator IDataStream*();
+  };
+  const std::string bytes(100000, 'x');
+  std::string middle = bytes;
+  middle[50000] = 'y';
+  const CInterfacePtr<IDataStream> decoded = memoryStream("decoded");
+  pool.keep(keyOf(bytes), decoded);
+  EXPECT_FALSE(pool.find(keyOf(middle)));
+  EXPECT_FALSE(pool.find(keyOf(bytes + "x")));
+  EXPECT_TRUE(same(pool.find(keyOf(bytes)), decoded));
+  EXPECT_TRUE(same(pool.find(keyOf(bytes)), decoded));
+
+  // Filled up with other streams, the one found lately stays longest.
+  std::vector<CInterfacePtr<IDataStream>> kept;
+  for (size_t n = 0; n < CDecodedStreamPool::kMostKept; ++n) {
+    kept.push_back(memoryStream(std::to_string(n)));
+    pool.keep(keyOf(std::to_string(n)), kept.back());
+    if (n == 0) {
+      EXPECT_TRUE(same(pool.find(keyOf(bytes)), decoded));
+    }
+  }
+  EXPECT_FALSE(pool.find(keyOf("0")));
+  EXPECT_TRUE(same(pool.find(keyOf(bytes)), decoded));
+  EXPECT_TRUE(same(pool.find(keyOf("1")), kept[1]));
+  pool.clear();
+  EXPECT_FALSE(pool.find(keyOf(bytes)));
+}
+
+// What one file decoded serves another only when their compressed bytes
+// are the same: a copy of an archive damaged in its middle (of the same
+// size, start and trailer) read right after the archive is decoded anew,
+// and refused as before.
+TEST_F(TarStoreComponent, DecodesADamagedCopyAnewAfterItsOriginal) {
+  ASSERT_TRUE(makeTree());
+  folder.writeFile("tree/big.txt", bigText());
+  const CInterfacePtr<IFilter1> filter = tarFilter();
+  ASSERT_TRUE(filter);
+  for (const char* options : {"czf", "cjf"}) {
+    const std::string archive = std::string(options) + ".tar";
+    ASSERT_TRUE(runIn(folder, std::string("tar -") + options + " " + archive + " -C tree a.txt big.txt"));
+    std::string flipped = readFile(archive);
+    for (size_t at = flipped.size() / 3; at < flipped.size() / 3 + 64; ++at) flipped[at] = char(~flipped[at]);
+    folder.writeFile("flipped-" + archive, flipped);
+    const unsigned format = options == std::string("czf") ? CTarFilter::kTarGZip : CTarFilter::kTarBZip2;
+    RecordingZipInformation sound;
+    ASSERT_EQ(kcomSuccess, filter->readAssetInformation(host(archive), format, &sound)) << options;
+    EXPECT_FALSE(sound.has(g_fidReadProblems)) << options;
+    EXPECT_EQ(tPaths{"<refused>"}, paths("flipped-" + archive)) << options;
+    // The filter's read of the copy, after the archive's again: not of the
+    // format (a bzip2 block whose check fails hides the first header), or
+    // a read problem.
+    RecordingZipInformation again, damaged;
+    ASSERT_EQ(kcomSuccess, filter->readAssetInformation(host(archive), format, &again)) << options;
+    const tResultCode result = filter->readAssetInformation(host("flipped-" + archive), format, &damaged);
+    uerResetError();
+    EXPECT_TRUE(result != kcomSuccess || damaged.has(g_fidReadProblems)) << options;
   }
 }
 

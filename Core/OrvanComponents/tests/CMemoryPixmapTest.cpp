@@ -206,29 +206,76 @@ class SpySource : public IPixmap {
   size_t failAt = 0;
 };
 
-TEST_F(MemoryPixmap, ALargeSourceIsReadInBandsOfAtMostFiftyMebibytes) {
-  ASSERT_EQ(kcomSuccess, operations->setInfo(24, 100, 100));
-  SpySource source;
-  ASSERT_EQ(kcomSuccess, operations->setPixmapInRect(&source, 10, 20, 60, 45));
-  expectPaintedExactly(pixmap, 10, 20, 60, 45, {30, 60, 90});
+// A reduction that averages rows in order (same depth, smaller both ways:
+// a thumbnail's) reads its source in bands of at most 1 MiB; any other copy
+// (here one to 8 bits) in bands of at most 50 MiB.
+TEST_F(MemoryPixmap, ALargeSourceIsReadInBandsOfAtMostFiftyOrOneMebibytes) {
+  const struct {
+    unsigned depth;
+    u32 most, firstBand;
+    size_t bands;
+  } cases[] = {
+      // 1048576 / 30000 bytes a row: bands of 34 rows.
+      {24, 1048576, 34, 59},
+      // 52428800 / 30000 bytes a row: bands of 1747 rows.
+      {8, 52428800, 1747, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    ASSERT_EQ(kcomSuccess, operations->setInfo(c.depth, 100, 100));
+    SpySource source;
+    ASSERT_EQ(kcomSuccess, operations->setPixmapInRect(&source, 10, 20, 60, 45));
+    if (c.depth == 24) expectPaintedExactly(pixmap, 10, 20, 60, 45, {30, 60, 90});
+    ASSERT_EQ(c.bands, source.requests.size());
+    unsigned next = 0;
+    for (const SpySource::Request& request : source.requests) {
+      EXPECT_EQ(next, request.top);
+      EXPECT_LE(request.bufferSize, c.most);
+      EXPECT_EQ(size_t(request.bottom - request.top) * SpySource::kWidth * 3, request.bufferSize);
+      next = request.bottom;
+    }
+    EXPECT_EQ(c.firstBand, source.requests[0].bottom);
+    EXPECT_EQ(SpySource::kHeight, next);
 
-  // 52428800 / 30000 bytes a row: bands of 1747 rows.
-  ASSERT_EQ(2u, source.requests.size());
-  unsigned next = 0;
-  for (const SpySource::Request& request : source.requests) {
-    EXPECT_EQ(next, request.top);
-    EXPECT_LE(request.bufferSize, 52428800u);
-    EXPECT_EQ(size_t(request.bottom - request.top) * SpySource::kWidth * 3, request.bufferSize);
-    next = request.bottom;
+    // A failing read ends the painting.
+    SpySource failing;
+    failing.failAt = 2;
+    EXPECT_EQ(kcomFailure, operations->setPixmapInRect(&failing, 0, 0, 100, 100));
+    EXPECT_EQ(2u, failing.requests.size());
   }
-  EXPECT_EQ(1747u, source.requests[0].bottom);
-  EXPECT_EQ(SpySource::kHeight, next);
+}
 
-  // A failing read ends the painting.
-  SpySource failing;
-  failing.failAt = 1;
-  EXPECT_EQ(kcomFailure, operations->setPixmapInRect(&failing, 0, 0, 100, 100));
-  EXPECT_EQ(1u, failing.requests.size());
+// Reduced in bands, a picture becomes the same pixels as reduced whole by
+// the pixel map (many bands; a band boundary falls inside most
+// destination rows).
+TEST_F(MemoryPixmap, ABandedReductionGivesThePixelsOfTheWholeOne) {
+  const struct {
+    unsigned depth, width, height, toWidth, toHeight;
+  } cases[] = {{24, 1500, 800, 256, 137}, {32, 1100, 1000, 256, 233}, {8, 3000, 2100, 97, 256}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    const u32 rowBytes = c.width * c.depth / 8;
+    std::vector<u8> pixels(size_t(rowBytes) * c.height);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = u8((i * 2654435761u) >> 13);
+    tPixmapRef source;
+    ASSERT_EQ(kcomSuccess, createMemoryPixmapInstance(&source));
+    ASSERT_EQ(kcomSuccess, operationsOf(source)->setInfo(c.depth, c.width, c.height));
+    ASSERT_EQ(kcomSuccess, operationsOf(source)->setPixelsInRect(c.depth, c.width, c.height, unsigned(pixels.size()),
+                                                                 pixels.data(), 0, 0, c.width, c.height));
+    tPixmapRef reduced;
+    ASSERT_EQ(kcomSuccess, createMemoryPixmapInstance(&reduced));
+    ASSERT_EQ(kcomSuccess, operationsOf(reduced)->setInfo(c.depth, c.toWidth, c.toHeight));
+    ASSERT_EQ(kcomSuccess, operationsOf(reduced)->setPixmapInRect(source, 0, 0, c.toWidth, c.toHeight));
+
+    CPixelMap whole;
+    ASSERT_TRUE(whole.newPixelMap(c.toWidth, c.toHeight, c.depth, upmOrderDefault, upmAlignByte, c.depth != 8, 0));
+    ASSERT_TRUE(whole.setPixelRect(pixels.data(), c.width, c.height, c.depth, rowBytes, 0, 0, c.toWidth, c.toHeight));
+    std::vector<u8> expected(size_t(c.toWidth) * c.depth / 8 * c.toHeight), banded(expected.size());
+    ASSERT_TRUE(whole.getPixelRect(expected.data(), c.depth, c.toWidth * c.depth / 8, 0, 0, c.toWidth, c.toHeight, 0, 0,
+                                   c.toWidth, c.toHeight));
+    ASSERT_EQ(kcomSuccess, reduced->getPixelsInRect(0, 0, c.toWidth, c.toHeight, unsigned(banded.size()), banded.data()));
+    EXPECT_EQ(expected, banded);
+  }
 }
 
 int appendToString(void* data, unsigned size, void* context) {

@@ -27,6 +27,7 @@
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
 #include "ummHandles.h"
+#include "upmPictureMemory.h"
 
 namespace {
 
@@ -227,6 +228,53 @@ TEST_F(PNGPixmap, WithoutMemoryForTheWholeImageBandsPassThroughATemporaryFile) {
     banded = nullptr;
     EXPECT_FALSE(std::filesystem::exists(made[0]));
   }
+}
+
+// The count of large pictures held whole: small ones are not counted, one
+// alone may take more than the most, and a second only what is left.
+TEST(PictureMemory, CountsLargePicturesUpToTheMostButLetsOneAloneExceedIt) {
+  const u64 before = upmPictureBytesHeld();
+  ASSERT_EQ(0u, before) << "a picture of another test is still held";
+  EXPECT_TRUE(upmMayHoldPicture(kupmPictureCountedFrom - 1));
+  EXPECT_EQ(0u, upmPictureBytesHeld());
+  ASSERT_TRUE(upmMayHoldPicture(2 * kupmPicturesHeldMost));
+  EXPECT_FALSE(upmMayHoldPicture(kupmPictureCountedFrom));
+  EXPECT_TRUE(upmMayHoldPicture(kupmPictureCountedFrom - 1));
+  upmGiveBackPicture(2 * kupmPicturesHeldMost);
+  ASSERT_TRUE(upmMayHoldPicture(kupmPicturesHeldMost - kupmPictureCountedFrom));
+  EXPECT_TRUE(upmMayHoldPicture(kupmPictureCountedFrom));
+  EXPECT_FALSE(upmMayHoldPicture(kupmPictureCountedFrom));
+  upmGiveBackPicture(kupmPictureCountedFrom);
+  upmGiveBackPicture(kupmPicturesHeldMost - kupmPictureCountedFrom);
+  EXPECT_EQ(0u, upmPictureBytesHeld());
+}
+
+// A large picture is held whole while the count of large pictures held
+// whole has room; beyond it, it passes through a temporary file, with the
+// same pixels. Each gives its bytes back when its pixmap goes.
+TEST_F(PNGPixmap, LargePicturesBeyondTheCountPassThroughATemporaryFile) {
+  PNGImage image{1100, 1000, PNG_COLOR_TYPE_RGB_ALPHA, 8, patternBytes(1100 * 1000 * 4)};
+  const std::string png = encodePNG(image);
+  const u64 whole = u64(1100) * 1000 * 4;
+  ASSERT_GE(whole, kupmPictureCountedFrom);
+  const u64 before = upmPictureBytesHeld();
+  const std::set<std::string> filesBefore = openTemporaryFiles("PNGPixmap");
+  tPixmapRef held = decode(png);
+  EXPECT_EQ(before + whole, upmPictureBytesHeld());
+  EXPECT_EQ(filesBefore, openTemporaryFiles("PNGPixmap"));
+
+  // The rest of the room taken by others.
+  const u64 others = kupmPicturesHeldMost - upmPictureBytesHeld();
+  ASSERT_TRUE(upmMayHoldPicture(others));
+  tPixmapRef passed = decode(png);
+  EXPECT_EQ(filesBefore.size() + 1, openTemporaryFiles("PNGPixmap").size());
+  EXPECT_EQ(kupmPicturesHeldMost, upmPictureBytesHeld());
+  EXPECT_EQ(allPixels(held), allPixels(passed));
+  upmGiveBackPicture(others);
+  passed = nullptr;
+  held = nullptr;
+  EXPECT_EQ(before, upmPictureBytesHeld());
+  EXPECT_EQ(filesBefore, openTemporaryFiles("PNGPixmap"));
 }
 
 TEST_F(PNGPixmap, RectanglesAreCheckedAgainstThePictureAndTheBuffer) {

@@ -9,6 +9,7 @@
 #define UPM_GEOMETRY_H
 
 #include <cstring>
+#include <memory>
 
 #include "OrvanTypes.h"
 #include "upmHelpers.h"
@@ -86,6 +87,33 @@ upmCopyOutcome upmCopyRect(const void* src, u32 srcBits, u32 srcRowBytes, void* 
 // it has checked them.
 int upmReduceSameDepth(const u8* src, u32 bits, u32 srcRowBytes, u8* dst, u32 dstRowBytes, u32 srcX, u32 srcY,
                        u32 srcWidth, u32 srcHeight, u32 dstX, u32 dstY, u32 dstWidth, u32 dstHeight);
+
+// The reduction of upmReduceSameDepth fed its source rows in pieces, in
+// order: the same pixels however the rows are cut, so that a large source
+// need not be held whole while it is reduced. A destination row is written
+// once the first source row below it is added (or at finish).
+class upmRowReduction {
+ public:
+  upmRowReduction();
+  ~upmRowReduction();
+  upmRowReduction(const upmRowReduction&) = delete;
+  upmRowReduction& operator=(const upmRowReduction&) = delete;
+
+  // Begins the reduction of srcWidth x srcHeight pixels of `bits` into
+  // dstWidth x dstHeight pixels from `dst`, its rows dstRowBytes apart; 0
+  // when memory runs short. REQUIRES: bits is 8 or more, a multiple of 8;
+  // the destination is not empty and no larger either way.
+  int begin(u32 bits, u32 srcWidth, u32 srcHeight, u8* dst, u32 dstRowBytes, u32 dstWidth, u32 dstHeight);
+  // Adds the next `count` source rows, `rowBytes` apart from `rows`.
+  // REQUIRES: begin succeeded; no more rows than srcHeight in all.
+  void addRows(const u8* rows, u64 rowBytes, u32 count);
+  // Writes the last destination row. REQUIRES: every source row was added.
+  void finish();
+
+ private:
+  struct tState;
+  std::unique_ptr<tState> m_state;
+};
 int upmEnlarge(const u8* src, u32 srcBits, u32 srcRowBytes, u8* dst, u32 dstBits, u32 dstRowBytes, u32 srcX, u32 srcY,
                u32 srcWidth, u32 srcHeight, u32 dstX, u32 dstY, u32 dstWidth, u32 dstHeight);
 

@@ -4,6 +4,7 @@
 // setPixelRect check the rectangle against the map before they call it.
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "CPixelMap.h"
@@ -145,6 +146,34 @@ int CPixelMap::getPixelRect(void* buffer, u32 bufferBits, u32 bufferRowBytes, u3
   if (!px.base()) return 0;
   return copyPixels(px.base(), bitsPerPixel, rowBytes, buffer, bufferBits, bufferRowBytes, srcX, srcY, srcWidth,
                     srcHeight, dstX, dstY, dstWidth, dstHeight);
+}
+
+bool CPixelMap::reducesRowsInOrder(u32 srcBits, u32 srcWidth, u32 srcHeight, u32 dstWidth, u32 dstHeight) const {
+  // The averaging path of upmCopyRect.
+  return srcBits == bitsPerPixel && srcBits >= 8 && upmIsGeometryDepth(srcBits) && dstWidth > 0 && dstHeight > 0 &&
+         dstWidth <= srcWidth && dstHeight <= srcHeight && (dstWidth != srcWidth || dstHeight != srcHeight);
+}
+
+int CPixelMap::reducePixelRect(u32 srcWidth, u32 srcHeight, u32 bandRows, void* band, const tRowReader& read,
+                               u32 dstX, u32 dstY, u32 dstWidth, u32 dstHeight) {
+  assert(reducesRowsInOrder(bitsPerPixel, srcWidth, srcHeight, dstWidth, dstHeight) && bandRows > 0);
+  if (!band || !rectWithin(dstX, dstY, dstWidth, dstHeight, *this)) return 0;
+  upmPixelsLocked px(this);
+  if (!px.base()) return 0;
+  const u32 pixelBytes = bitsPerPixel / 8;
+  upmRowReduction reduction;
+  if (!reduction.begin(bitsPerPixel, srcWidth, srcHeight, px.base() + u64(dstY) * rowBytes + u64(dstX) * pixelBytes,
+                       rowBytes, dstWidth, dstHeight)) {
+    return 0;
+  }
+  const u64 sourceRowBytes = u64(srcWidth) * pixelBytes;
+  for (u32 top = 0; top < srcHeight; top += bandRows) {
+    const u32 bottom = std::min(srcHeight, top + bandRows);
+    if (!read(top, bottom, band)) return 0;
+    reduction.addRows(static_cast<const u8*>(band), sourceRowBytes, bottom - top);
+  }
+  reduction.finish();
+  return 1;
 }
 
 int CPixelMap::setPixelRect(const void* buffer, u32 bufferWidth, u32 bufferHeight, u32 bufferBits, u32 bufferRowBytes,

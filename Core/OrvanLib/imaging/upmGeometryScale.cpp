@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <new>
 
 #include "CPixelMap.h"
 #include "ommMemory.h"
@@ -17,12 +18,10 @@
 #include "upmGeometry.h"
 #include "upmHelpers.h"
 
-namespace {
-
 // Per destination pixel of one row: the byte sums and the number of source
-// pixels added. Sums are 64 bits wide, since a pixel may gather the bytes of
-// billions of source pixels.
-class RowAverages {
+// pixels added. Sums are 64 bits wide, since a pixel may gather the bytes
+// of billions of source pixels. Not file-local: upmRowReduction keeps one.
+class upmRowAverages {
  public:
   int allocate(u32 width, u32 pixelBytes) {
     width_ = width;
@@ -74,6 +73,8 @@ class RowAverages {
   upmScratch sums_, counts_;
   u32 width_ = 0, pixelBytes_ = 0;
 };
+
+namespace {
 
 // The destination column of each of `srcWidth` source columns under the
 // reduction's step `sx`: the same for every row, so walked once.
@@ -182,28 +183,73 @@ void writeEnlarged(u8* row, u64 x, u32 srcBits, u32 dstBits, const double value[
 
 }  // namespace
 
+struct upmRowReduction::tState {
+  upmRowAverages averages;
+  upmScratch targets;
+  u8* dst = nullptr;
+  u32 dstRowBytes = 0;
+  u32 srcWidth = 0;
+  u32 dstHeight = 0;
+  u32 pixelBytes = 0;
+  double sy = 1;
+  u32 pending = 0;  // the destination row being gathered
+  double fy = 0.5;
+};
+
+upmRowReduction::upmRowReduction() = default;
+
+upmRowReduction::~upmRowReduction() = default;
+
+int upmRowReduction::begin(u32 bits, u32 srcWidth, u32 srcHeight, u8* dst, u32 dstRowBytes, u32 dstWidth,
+                           u32 dstHeight) {
+  assert(bits >= 8 && bits % 8 == 0 && dstWidth <= srcWidth && dstHeight <= srcHeight && dstWidth && dstHeight);
+  m_state.reset(new (std::nothrow) tState);
+  if (!m_state) return 0;
+  tState& state = *m_state;
+  state.dst = dst;
+  state.dstRowBytes = dstRowBytes;
+  state.srcWidth = srcWidth;
+  state.dstHeight = dstHeight;
+  state.pixelBytes = bits / 8;
+  const double sx = srcWidth == 1 ? 1 : double(dstWidth - 1) / (srcWidth - 1);
+  state.sy = srcHeight == 1 ? 1 : double(dstHeight - 1) / (srcHeight - 1);
+  if (!state.averages.allocate(dstWidth, state.pixelBytes) || !columnTargets(srcWidth, dstWidth, sx, &state.targets)) {
+    m_state.reset();
+    return 0;
+  }
+  return 1;
+}
+
+void upmRowReduction::addRows(const u8* rows, u64 rowBytes, u32 count) {
+  assert(m_state);
+  tState& state = *m_state;
+  for (u32 j = 0; j < count; ++j) {
+    if (state.fy > 1) {
+      state.averages.writeAndClear(state.dst + u64(state.pending) * state.dstRowBytes);
+      state.pending = std::min(state.pending + 1, state.dstHeight - 1);
+      state.fy -= 1;
+    }
+    state.averages.addRow(rows + u64(j) * rowBytes, state.targets.as<u32>(), state.srcWidth);
+    state.fy += state.sy;
+  }
+}
+
+void upmRowReduction::finish() {
+  assert(m_state);
+  m_state->averages.writeAndClear(m_state->dst + u64(m_state->pending) * m_state->dstRowBytes);
+  m_state.reset();
+}
+
 int upmReduceSameDepth(const u8* src, u32 bits, u32 srcRowBytes, u8* dst, u32 dstRowBytes, u32 srcX, u32 srcY,
                        u32 srcWidth, u32 srcHeight, u32 dstX, u32 dstY, u32 dstWidth, u32 dstHeight) {
   const u32 pixelBytes = bits / 8;
-  RowAverages averages;
-  const double sx = srcWidth == 1 ? 1 : double(dstWidth - 1) / (srcWidth - 1);
-  const double sy = srcHeight == 1 ? 1 : double(dstHeight - 1) / (srcHeight - 1);
-  upmScratch targets;
-  if (!averages.allocate(dstWidth, pixelBytes) || !columnTargets(srcWidth, dstWidth, sx, &targets)) return 0;
-  const auto dstRow = [&](u32 r) { return dst + (u64(dstY) + r) * dstRowBytes + u64(dstX) * pixelBytes; };
-
-  u32 pending = 0;  // the destination row being gathered
-  double fy = 0.5;
-  for (u32 j = 0; j < srcHeight; ++j) {
-    if (fy > 1) {
-      averages.writeAndClear(dstRow(pending));
-      pending = std::min(pending + 1, dstHeight - 1);
-      fy -= 1;
-    }
-    averages.addRow(src + (u64(srcY) + j) * srcRowBytes + u64(srcX) * pixelBytes, targets.as<u32>(), srcWidth);
-    fy += sy;
+  upmRowReduction reduction;
+  if (!reduction.begin(bits, srcWidth, srcHeight, dst + u64(dstY) * dstRowBytes + u64(dstX) * pixelBytes, dstRowBytes,
+                       dstWidth, dstHeight)) {
+    return 0;
   }
-  averages.writeAndClear(dstRow(pending));
+  reduction.addRows(src + u64(srcY) * srcRowBytes + u64(srcX) * pixelBytes, srcRowBytes, srcHeight);
+  reduction.finish();
   return 1;
 }
 

@@ -41,6 +41,8 @@ class CCutShortStream final : public IDataStream {
   }
   int32 write(const void* buffer, u64 count) override { return m_whole->write(buffer, count); }
   int32 flush() override { return m_whole->flush(); }
+  // What may still be read before reads fail.
+  u64 readable() const { return m_readable; }
 
  private:
   CInterfacePtr<IDataStream> m_whole;

@@ -15,6 +15,9 @@ constexpr u64 kEnhPixelFormatEnd = 100;
 constexpr u64 kEnhMicrometresEnd = 108;
 constexpr u64 kPlaceableHeaderSize = 22;
 constexpr u16 kPlainHeaderWords = 9;
+// The header record's type, and where the signature lies in it.
+constexpr u32 kEnhHeaderRecordType = 1;
+constexpr u64 kEnhSignatureOffset = 40;
 
 }  // namespace
 
@@ -99,4 +102,18 @@ int isWMFStream(IDataStream* stream) {
   bytes.skip(2);  // version
   const u64 fileWords = bytes.readLE32();
   return bytes.ok() && type <= 1 && headerWords == kPlainHeaderWords && fileWords * 2 == size;
+}
+
+bool beginsAsMetafile(IDataStream* stream, bool enhanced) {
+  u8 head[kEnhSignatureOffset + 4];
+  const u64 count = enhanced ? sizeof head : kPlainHeaderSize;
+  if (stream->setPos(0) != kcomSuccess || stream->read(head, count) != kcomSuccess) return false;
+  CByteReader bytes(head, count);
+  if (enhanced) {
+    const u32 type = bytes.readLE32();
+    bytes.seek(kEnhSignatureOffset);
+    return type == kEnhHeaderRecordType && bytes.readLE32() == kEnhMetafileSignature && bytes.ok();
+  }
+  const u16 type = bytes.readLE16();
+  return type <= 1 && bytes.readLE16() == kPlainHeaderWords && bytes.ok();
 }

@@ -77,5 +77,10 @@ int readPlaceableMetafileHeader(IDataStream* stream, tPlaceableMetaHeader* heade
 // Whether the stream is a plain metafile: type 0 or 1, a header of 9
 // words, and a file size in words that is exactly the stream's.
 int isWMFStream(IDataStream* stream);
+// Whether the stream's first bytes can begin a metafile: a plain one's type
+// and header words, or an enhanced one's header record type and signature.
+// Reads only those bytes and never asks the size, which a decoding stream
+// answers by decoding everything.
+bool beginsAsMetafile(IDataStream* stream, bool enhanced);
 
 #endif  // METAFILE_HEADERS_H

@@ -177,7 +177,10 @@ class CMetafileImport : public CFilterModule {
       return 0;
     } else if (!test(stream)) {
       CInterfacePtr<IDataStream> decoded;
-      if (!CGZipStream::isGZipStream(stream) || !CGZipStream::newObject(stream, &decoded) || !test(decoded)) {
+      // Most gzip files hold no metafile: their first decoded bytes tell,
+      // before the test's size decodes them whole.
+      if (!CGZipStream::isGZipStream(stream) || !CGZipStream::newObject(stream, &decoded) ||
+          !beginsAsMetafile(decoded, formatIndex == kEMF) || !test(decoded)) {
         return 0;
       }
       return createTempAssetWithDataStream(asset, decoded, out);

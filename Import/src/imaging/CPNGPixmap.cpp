@@ -31,6 +31,7 @@
 #include "platform/imaging/littleCmsLibrary.h"
 #include "pngUtils.h"
 #include "uerErrors.h"
+#include "upmPictureMemory.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ constexpr int kErrInvalidArgument = 1003;
 constexpr int kErrImageLibrary = 2020;
 
 constexpr unsigned kLoaderBufferSize = 32768;
+// The rows decoded at a time into the temporary file of a large image that
+// is not held whole.
+constexpr u64 kFileBandBytes = u64(1) << 20;
 // All bits set: white in every channel.
 constexpr u32 kWhiteBackground = 0xFFFFFFFFu;
 // The type of the final chunk, as libpng reports chunk types.
@@ -438,7 +442,13 @@ int CPNGPixmap::initPixmap(tReadProc read, void* context) {
   decoding.info = decoding.libpng->png_create_info_struct(decoding.png);
   int decoded = decoding.info && runGuarded(&decoding, readHeader) && prepareColourConversion(&decoding, &missing);
   if (decoded) {
+    const u64 whole = u64(decoding.height) * decoding.rowBytes;
     decoding.rows = decoding.height;
+    if (!upmMayHoldPicture(whole)) {
+      decoding.rows = u32(std::clamp<u64>(kFileBandBytes / decoding.rowBytes, 1, decoding.height));
+    } else if (whole >= kupmPictureCountedFrom) {
+      m_countedBytes = whole;
+    }
     m_pixels = allocateRows(decoding.rowBytes, &decoding.rows);
     decoded =
         m_pixels && (decoding.rows == decoding.height || createTemporaryFile(u64(decoding.height) * decoding.rowBytes));
@@ -465,6 +475,7 @@ int CPNGPixmap::initPixmap(tReadProc read, void* context) {
   if (m_file) {
     ommDisposeHdl(m_pixels);
     m_pixels = nullptr;
+    giveBackCounted();
   }
   m_bitsPerPixel = decoding.bitsPerPixel;
   m_width = decoding.width;
@@ -482,9 +493,15 @@ int CPNGPixmap::createTemporaryFile(unsigned long long size) {
          !comFailed(m_file->setPos(0));
 }
 
+void CPNGPixmap::giveBackCounted() {
+  if (m_countedBytes) upmGiveBackPicture(m_countedBytes);
+  m_countedBytes = 0;
+}
+
 void CPNGPixmap::releasePixels() {
   if (m_pixels) ommDisposeHdl(m_pixels);
   m_pixels = nullptr;
+  giveBackCounted();
   m_file = nullptr;
   m_initialized = false;
 }

@@ -1,7 +1,8 @@
 // The decoding stream over coded data (CCodecStream.h). The codec comes
 // from the caller, made by class ID through the component framework; the
-// decoded bytes go to a temporary file of OrvanComponents' file references,
-// whose stream removes the file at its last release.
+// decoded bytes past the memory bound go to a temporary file of
+// OrvanComponents' file references, whose stream removes the file at its
+// last release.
 
 #include "CCodecStream.h"
 
@@ -69,13 +70,13 @@ void CCodecStream::OnFinalRelease() {
   m_codec = nullptr;
   m_source = nullptr;
   m_decodedData = nullptr;
+  std::vector<u8>().swap(m_decodedBytes);
   COrvanTarget::OnFinalRelease();
 }
 
 int CCodecStream::initialize(IDataStream* source, u64 start, ICodec* codec) {
   if (!source || !codec || comFailed(source->getSize(&m_sourceSize)) ||
-      comFailed(codec->QueryInterface(IID_ICodec2, reinterpret_cast<void**>(&m_completion))) || !m_completion ||
-      !openDecodedFile()) {
+      comFailed(codec->QueryInterface(IID_ICodec2, reinterpret_cast<void**>(&m_completion))) || !m_completion) {
     m_completion = nullptr;
     return 0;
   }
@@ -94,6 +95,21 @@ int CCodecStream::openDecodedFile() {
     return 0;
   }
   return 1;
+}
+
+int CCodecStream::keepDecoded(const u8* bytes, u32 count) {
+  if (!m_decodedData && m_decodedSize + count <= kMemoryBound) {
+    m_decodedBytes.insert(m_decodedBytes.end(), bytes, bytes + count);
+    return 1;
+  }
+  if (!m_decodedData) {
+    if (!openDecodedFile() ||
+        (!m_decodedBytes.empty() && comFailed(m_decodedData->write(m_decodedBytes.data(), m_decodedBytes.size())))) {
+      return 0;
+    }
+    std::vector<u8>().swap(m_decodedBytes);
+  }
+  return !comFailed(m_decodedData->setPos(m_decodedSize)) && !comFailed(m_decodedData->write(bytes, count));
 }
 
 int CCodecStream::fillBuffer() {
@@ -128,9 +144,7 @@ int CCodecStream::decodeNextBlock(u32* produced) {
     return 0;
   }
   bufferBytesConsumed(consumed);
-  if (made && (comFailed(m_decodedData->setPos(m_decodedSize)) || comFailed(m_decodedData->write(output, made)))) {
-    return 0;
-  }
+  if (made && !keepDecoded(output, made)) return 0;
   m_decodedSize += made;
   *produced = made;
   int finished = 0;
@@ -156,6 +170,7 @@ int CCodecStream::decodeUpTo(u64 target) {
 }
 
 tResultCode CCodecStream::getSize(u64* size) {
+  const std::lock_guard<std::mutex> hold(m_lock);
   decodeUpTo(~u64(0));
   if (!m_finished) return kcomFailure;
   *size = m_decodedSize;
@@ -169,24 +184,30 @@ tResultCode CCodecStream::write(const void*, u64) { return kcomNotImplemented; }
 tResultCode CCodecStream::flush() { return kcomNotImplemented; }
 
 tResultCode CCodecStream::getPos(u64* position) {
+  const std::lock_guard<std::mutex> hold(m_lock);
   *position = m_readPos;
   return kcomSuccess;
 }
 
 tResultCode CCodecStream::setPos(u64 position) {
+  const std::lock_guard<std::mutex> hold(m_lock);
   m_readPos = position;
   return kcomSuccess;
 }
 
 tResultCode CCodecStream::movePos(int64 distance) {
+  const std::lock_guard<std::mutex> hold(m_lock);
   m_readPos += u64(distance);
   return kcomSuccess;
 }
 
 tResultCode CCodecStream::read(void* buffer, u64 count) {
-  if (!m_decodedData || count > ~u64(0) - m_readPos || !decodeUpTo(m_readPos + count)) return kcomFailure;
+  const std::lock_guard<std::mutex> hold(m_lock);
+  if (!m_source || count > ~u64(0) - m_readPos || !decodeUpTo(m_readPos + count)) return kcomFailure;
   if (count == 0) return kcomSuccess;
-  if (comFailed(m_decodedData->setPos(m_readPos)) || comFailed(m_decodedData->read(buffer, count))) {
+  if (!m_decodedData) {
+    std::memcpy(buffer, m_decodedBytes.data() + m_readPos, count);
+  } else if (comFailed(m_decodedData->setPos(m_readPos)) || comFailed(m_decodedData->read(buffer, count))) {
     return kcomFailure;
   }
   m_readPos += count;

@@ -1,0 +1,72 @@
+// CDecodedStreamPool: the decoding streams of the compressed files read
+// lately, shared by every read of the same bytes, so that one file is
+// decoded once however often it is opened. The filter is asked about every
+// format of its table, the store then lists the asset's files, and each
+// file's reference is resolved by a new listing; each opens the asset
+// anew, and each finds here the stream an earlier one made, with what it
+// decoded.
+//
+// A stream is known by the compressed bytes it decodes: their size, their
+// CRC-32 and their first bytes, read from the asset's data stream (no
+// decoding). The pool keeps the latest kMostKept streams and lets older
+// ones go (each holds its decoded bytes, in memory or in a temporary file,
+// CCodecStream.h); the readers that still hold one keep it alive. Readers
+// on several threads share one stream: it takes its own lock, and they
+// reach positions in it through windows (archiveStream, TarArchive.h).
+// Locked: any thread may keep or find a stream.
+
+#ifndef TAR_STORE_DECODED_STREAM_POOL_H
+#define TAR_STORE_DECODED_STREAM_POOL_H
+
+#include <array>
+#include <deque>
+#include <mutex>
+
+#include "CInterfacePtr.h"
+#include "IDataStream.h"
+
+class CDecodedStreamPool {
+ public:
+  static constexpr size_t kMostKept = 16;
+  static constexpr u32 kStartBytes = 64;
+
+  // What identifies compressed bytes.
+  struct tKey {
+    u64 size = 0;
+    u32 crc = 0;
+    std::array<u8, kStartBytes> start = {};
+    bool operator==(const tKey& other) const = default;
+  };
+
+  // The key of the bytes of `compressed`, read whole; false when they
+  // cannot be read.
+  static bool keyOf(IDataStream* compressed, tKey* key);
+
+  // The module's pool.
+  static CDecodedStreamPool& shared();
+
+  CDecodedStreamPool() = default;
+  CDecodedStreamPool(const CDecodedStreamPool&) = delete;
+  CDecodedStreamPool& operator=(const CDecodedStreamPool&) = delete;
+
+  // Keeps `decoded`, the decoding stream of the bytes of `key`, as the
+  // latest, in place of one kept for the same bytes; the oldest goes when
+  // more than kMostKept are kept.
+  void keep(const tKey& key, IDataStream* decoded);
+  // The stream kept for the bytes of `key`, now the latest; null when none
+  // is kept.
+  CInterfacePtr<IDataStream> find(const tKey& key);
+  // Lets every kept stream go.
+  void clear();
+
+ private:
+  struct tKept {
+    tKey key;
+    CInterfacePtr<IDataStream> decoded;
+  };
+  std::mutex m_lock;
+  // The latest last.
+  std::deque<tKept> m_kept;
+};
+
+#endif  // TAR_STORE_DECODED_STREAM_POOL_H
