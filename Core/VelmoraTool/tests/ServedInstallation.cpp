@@ -15,6 +15,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "ApplicationFolderCopy.h"
 #include "FreeLoopbackPort.h"
@@ -34,10 +35,11 @@ struct tPreparedInstallation {
   std::string problem;
 };
 
-// The copy of `appFolder` made ready once per process by the folder's own
-// programs; every installation of the process then starts as a copy of it,
-// which spares each case the catalog maker's run. It goes when the process
-// that made it ends (not a forked child of it).
+// The copy of an application folder made ready once per process, with
+// the same bare catalogs, by the folder's own programs; every installation
+// of the process then starts as a copy of it, which spares each case the
+// catalog maker's runs. It goes when the process that made it ends (not a
+// forked child of it).
 class CPreparedInstallations {
  public:
   ~CPreparedInstallations() {
@@ -46,18 +48,20 @@ class CPreparedInstallations {
     for (const auto& [folder, prepared] : m_prepared) fs::remove_all(prepared.root, ignored);
   }
 
-  static const tPreparedInstallation& of(const std::string& appFolder) {
+  static const tPreparedInstallation& of(const std::string& appFolder, const std::vector<std::string>& bareCatalogs) {
     static CPreparedInstallations installations;
     const std::lock_guard<std::mutex> hold(installations.m_lock);
-    const auto known = installations.m_prepared.find(appFolder);
+    const auto key = std::make_pair(appFolder, bareCatalogs);
+    const auto known = installations.m_prepared.find(key);
     if (known != installations.m_prepared.end()) return known->second;
-    tPreparedInstallation& prepared = installations.m_prepared[appFolder];
-    prepared.problem = prepare(appFolder, &prepared);
+    tPreparedInstallation& prepared = installations.m_prepared[key];
+    prepared.problem = prepare(appFolder, bareCatalogs, &prepared);
     return prepared;
   }
 
  private:
-  static std::string prepare(const std::string& appFolder, tPreparedInstallation* prepared) {
+  static std::string prepare(const std::string& appFolder, const std::vector<std::string>& bareCatalogs,
+                             tPreparedInstallation* prepared) {
     char pattern[] = "/tmp/velmora-served-prepared-XXXXXX";
     if (!mkdtemp(pattern)) return "no folder for the installation";
     prepared->root = pattern;
@@ -73,16 +77,21 @@ class CPreparedInstallations {
     fs::remove(prepared->root + "/lib/Filters/ConfigurableImport.so", error);
     if (error) return "the configurable filter was not removed: " + error.message();
     prepared->port = freeLoopbackPort();
-    const tToolRun made = ::runProgram(prepared->root + "/bin/VelmoraMakeCatalog",
-                                       {"-port", std::to_string(prepared->port), "-admin",
-                                        CServedInstallation::kAdministrator, CServedInstallation::kCatalog},
-                                       {servedPasswordVariable()});
-    return made.status == 0 ? std::string() : "the catalog was not made: " + made.err;
+    std::vector<std::vector<std::string>> runs = {{"-port", std::to_string(prepared->port), "-admin",
+                                                   CServedInstallation::kAdministrator, CServedInstallation::kCatalog}};
+    for (const std::string& name : bareCatalogs) runs.push_back({"-bare", name});
+    for (const std::vector<std::string>& arguments : runs) {
+      const tToolRun made =
+          ::runProgram(prepared->root + "/bin/VelmoraMakeCatalog", arguments, {servedPasswordVariable()});
+      if (made.status != 0) return "the catalog " + arguments.back() + " was not made: " + made.err;
+    }
+    return std::string();
   }
 
   const pid_t m_maker = getpid();
   std::mutex m_lock;
-  std::map<std::string, tPreparedInstallation> m_prepared;
+  // By application folder and bare catalogs.
+  std::map<std::pair<std::string, std::vector<std::string>>, tPreparedInstallation> m_prepared;
 };
 
 // The server's configuration file of the installation at `root` with the
@@ -122,8 +131,8 @@ CServedInstallation::~CServedInstallation() {
   fs::remove_all(m_root, ignored);
 }
 
-std::string CServedInstallation::make(const std::string& appFolder) {
-  const tPreparedInstallation& prepared = CPreparedInstallations::of(appFolder);
+std::string CServedInstallation::make(const std::string& appFolder, const std::vector<std::string>& bareCatalogs) {
+  const tPreparedInstallation& prepared = CPreparedInstallations::of(appFolder, bareCatalogs);
   if (!prepared.problem.empty()) return prepared.problem;
   char pattern[] = "/tmp/velmora-served-XXXXXX";
   if (!mkdtemp(pattern)) return "no folder for the installation";

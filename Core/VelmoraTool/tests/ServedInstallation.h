@@ -31,9 +31,10 @@ class CServedInstallation {
   CServedInstallation& operator=(const CServedInstallation&) = delete;
 
   // Lays out a new folder below /tmp as `appFolder` with the catalog, the
-  // administrator and a port of its own; what went wrong, empty when
+  // administrator and a port of its own, and the catalogs `bareCatalogs`
+  // as VelmoraMakeCatalog -bare makes them; what went wrong, empty when
   // nothing did.
-  std::string make(const std::string& appFolder);
+  std::string make(const std::string& appFolder, const std::vector<std::string>& bareCatalogs = {});
   // Starts the server program and waits until it reports that it serves;
   // what went wrong, empty when it serves. REQUIRES: it does not run.
   std::string startServer();
