@@ -22,8 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,9 +87,14 @@ inline std::string convertWithSuite(const std::string& file, const std::string& 
   return output;
 }
 
+// Empty, or what was read, for a file that cannot be read (to its end): a
+// process's file under /proc fails its read once the process has ended,
+// and the processes are listed while they may be ending.
 inline std::string fileBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
 }
 
 // RGB pixels, row by row.

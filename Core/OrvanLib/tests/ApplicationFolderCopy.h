@@ -52,6 +52,9 @@ inline std::error_code copyEntry(const fs::path& from, const fs::path& to, fs::c
   fs::directory_iterator entry(from, error);
   for (const fs::directory_iterator end; !error && entry != end; entry.increment(error))
     error = copyEntry(entry->path(), to / entry->path().filename(), how);
+  // The folder's permissions last, once its entries are in: an
+  // installation's private folders stay private in the copy.
+  if (!error) fs::permissions(to, status.permissions(), error);
   vanished(error);
   return error;
 }

@@ -48,11 +48,7 @@ void ServedBridgeTest::SetUp() {
   JavaBridgeTest::SetUp();
   std::error_code ignored;
   fs::remove(root.path("conf/known_servers"), ignored);
-  ASSERT_EQ("", served.make(VELMORA_APP_DIR));
-  for (const char* catalog : {"Beta", "Gamma"}) {
-    const tToolRun made = served.runProgram("VelmoraMakeCatalog", {"-bare", catalog});
-    ASSERT_EQ(0, made.status) << made.err;
-  }
+  ASSERT_EQ("", served.make(VELMORA_APP_DIR, {"Beta", "Gamma"}));
   const std::string list = served.root() + "/conf/databases.xml";
   setListFlags(list, "Beta", "shared=\"false\"");
   setListFlags(list, "Gamma", "shared=\"true\" webshared=\"true\"");

@@ -10,8 +10,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "ApplicationFolderCopy.h"
 #include "FreeLoopbackPort.h"
@@ -22,6 +26,88 @@ namespace {
 
 constexpr auto kStartTimeout = std::chrono::seconds(60);
 constexpr char kStartedLine[] = "Velmora server started";
+
+// An installation as make() hands it out, but for its port.
+struct tPreparedInstallation {
+  std::string root;
+  unsigned port = 0;
+  // What went wrong, empty when nothing did.
+  std::string problem;
+};
+
+// The copy of an application folder made ready once per process, with
+// the same bare catalogs, by the folder's own programs; every installation
+// of the process then starts as a copy of it, which spares each case the
+// catalog maker's runs. It goes when the process that made it ends (not a
+// forked child of it).
+class CPreparedInstallations {
+ public:
+  ~CPreparedInstallations() {
+    if (getpid() != m_maker) return;
+    std::error_code ignored;
+    for (const auto& [folder, prepared] : m_prepared) fs::remove_all(prepared.root, ignored);
+  }
+
+  static const tPreparedInstallation& of(const std::string& appFolder, const std::vector<std::string>& bareCatalogs) {
+    static CPreparedInstallations installations;
+    const std::lock_guard<std::mutex> hold(installations.m_lock);
+    const auto key = std::make_pair(appFolder, bareCatalogs);
+    const auto known = installations.m_prepared.find(key);
+    if (known != installations.m_prepared.end()) return known->second;
+    tPreparedInstallation& prepared = installations.m_prepared[key];
+    prepared.problem = prepare(appFolder, bareCatalogs, &prepared);
+    return prepared;
+  }
+
+ private:
+  static std::string prepare(const std::string& appFolder, const std::vector<std::string>& bareCatalogs,
+                             tPreparedInstallation* prepared) {
+    char pattern[] = "/tmp/velmora-served-prepared-XXXXXX";
+    if (!mkdtemp(pattern)) return "no folder for the installation";
+    prepared->root = pattern;
+    std::error_code error = copyApplicationFolder(appFolder, prepared->root);
+    if (error) return "the application folder was not copied: " + error.message();
+    // The installation starts knowing no server: the build's folder keeps
+    // the certificates of whatever ran in it, and a port picked again would
+    // meet the old certificate of another server under its name.
+    fs::remove(prepared->root + "/conf/known_servers", error);
+    if (error) return "the known servers were not removed: " + error.message();
+    // The tests catalog the sample images only: the configurable filter
+    // would also catalog the samples' manifest, a file of no known format.
+    fs::remove(prepared->root + "/lib/Filters/ConfigurableImport.so", error);
+    if (error) return "the configurable filter was not removed: " + error.message();
+    prepared->port = freeLoopbackPort();
+    std::vector<std::vector<std::string>> runs = {{"-port", std::to_string(prepared->port), "-admin",
+                                                   CServedInstallation::kAdministrator, CServedInstallation::kCatalog}};
+    for (const std::string& name : bareCatalogs) runs.push_back({"-bare", name});
+    for (const std::vector<std::string>& arguments : runs) {
+      const tToolRun made =
+          ::runProgram(prepared->root + "/bin/VelmoraMakeCatalog", arguments, {servedPasswordVariable()});
+      if (made.status != 0) return "the catalog " + arguments.back() + " was not made: " + made.err;
+    }
+    return std::string();
+  }
+
+  const pid_t m_maker = getpid();
+  std::mutex m_lock;
+  // By application folder and bare catalogs.
+  std::map<std::pair<std::string, std::vector<std::string>>, tPreparedInstallation> m_prepared;
+};
+
+// The server's configuration file of the installation at `root` with the
+// port `to` in place of `from`.
+std::string movePort(const std::string& root, unsigned from, unsigned to) {
+  const std::string path = root + "/conf/server.xml";
+  const std::string before = "PortNumber>" + std::to_string(from) + "<";
+  std::string text = fileText(path);
+  const size_t at = text.find(before);
+  if (at == std::string::npos) return "the server's configuration names no port " + std::to_string(from);
+  text.replace(at, before.size(), "PortNumber>" + std::to_string(to) + "<");
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return out ? std::string() : "the server's configuration was not written";
+}
 
 }  // namespace
 
@@ -45,25 +131,22 @@ CServedInstallation::~CServedInstallation() {
   fs::remove_all(m_root, ignored);
 }
 
-std::string CServedInstallation::make(const std::string& appFolder) {
+std::string CServedInstallation::make(const std::string& appFolder, const std::vector<std::string>& bareCatalogs) {
+  const tPreparedInstallation& prepared = CPreparedInstallations::of(appFolder, bareCatalogs);
+  if (!prepared.problem.empty()) return prepared.problem;
   char pattern[] = "/tmp/velmora-served-XXXXXX";
   if (!mkdtemp(pattern)) return "no folder for the installation";
   m_root = pattern;
-  std::error_code error = copyApplicationFolder(appFolder, m_root);
-  if (error) return "the application folder was not copied: " + error.message();
-  // The installation starts knowing no server: the build's folder keeps the
-  // certificates of whatever ran in it, and a port picked again would meet
-  // the old certificate of another server under its name.
-  fs::remove(m_root + "/conf/known_servers", error);
-  if (error) return "the known servers were not removed: " + error.message();
-  // The tests catalog the sample images only: the configurable filter would
-  // also catalog the samples' manifest, a file of no known format.
-  fs::remove(m_root + "/lib/Filters/ConfigurableImport.so", error);
-  if (error) return "the configurable filter was not removed: " + error.message();
+  // The copy leaves var empty, where the catalog maker left the
+  // installation's registry.
+  std::error_code error = copyApplicationFolder(prepared.root, m_root);
+  if (!error) {
+    fs::copy(prepared.root + "/var", m_root + "/var", fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+             error);
+  }
+  if (error) return "the prepared installation was not copied: " + error.message();
   m_port = freeLoopbackPort();
-  const tToolRun made =
-      runProgram("VelmoraMakeCatalog", {"-port", std::to_string(m_port), "-admin", kAdministrator, kCatalog});
-  return made.status == 0 ? std::string() : "the catalog was not made: " + made.err;
+  return movePort(m_root, prepared.port, m_port);
 }
 
 int CServedInstallation::endServer(int signal) {

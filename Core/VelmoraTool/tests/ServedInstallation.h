@@ -4,7 +4,9 @@
 // server program, started and stopped on request, serving it on a free
 // loopback port. Everything is made by the application folder's own
 // programs (VelmoraMakeCatalog, VelmoraServer, VelmoraSampleImages), as a
-// user makes it from a shell. The tests use it through ServedInstance.h.
+// user makes it from a shell; the catalog maker runs once per process and
+// application folder, and each installation starts as a copy of what it
+// made, with a port of its own. The tests use it through ServedInstance.h.
 
 #ifndef VELMORA_TOOL_TESTS_SERVED_INSTALLATION_H
 #define VELMORA_TOOL_TESTS_SERVED_INSTALLATION_H
@@ -28,9 +30,11 @@ class CServedInstallation {
   CServedInstallation(const CServedInstallation&) = delete;
   CServedInstallation& operator=(const CServedInstallation&) = delete;
 
-  // Copies `appFolder` into a new folder below /tmp and makes the catalog,
-  // the port and the administrator; what went wrong, empty when nothing did.
-  std::string make(const std::string& appFolder);
+  // Lays out a new folder below /tmp as `appFolder` with the catalog, the
+  // administrator and a port of its own, and the catalogs `bareCatalogs`
+  // as VelmoraMakeCatalog -bare makes them; what went wrong, empty when
+  // nothing did.
+  std::string make(const std::string& appFolder, const std::vector<std::string>& bareCatalogs = {});
   // Starts the server program and waits until it reports that it serves;
   // what went wrong, empty when it serves. REQUIRES: it does not run.
   std::string startServer();

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "CCatalogerAssetTag.h"
@@ -49,9 +49,13 @@ pid_t startWriter(const std::function<void()>& write, int* started) {
 
 }  // namespace
 
+// Read whole through the stream buffer: a character at a time, a side-car
+// of some hundred kilobytes took the killed-write cases most of their time.
 std::string contentOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
 }
 
 bool exists(const std::string& path) {

@@ -24,11 +24,13 @@
 // properties, whose 'inFN' (a record pack keyed by language) holds its
 // external names.
 //
-// Three caches serve the tables' frequent questions: the formula fields of
+// Four caches serve the tables' frequent questions: the formula fields of
 // a table ('FVMd' 1 in their additional properties), field IDs by name
-// (misses included) and the name and type of a stored field, which every
-// search condition asks for. Every change of an entry, and every store
-// loaded or repaired, empties them (`resetCache`). A lookup never holds the cache lock while it reads an
+// (misses included), the name and type of a stored field, which every
+// search condition asks for, and a table's index flags by field, which the
+// table's index files look up for each of their files at every change of a
+// field. Every change of an entry, and every store loaded or repaired,
+// empties them (`resetCache`). A lookup never holds the cache lock while it reads an
 // entry: writers take the store's lock and then the cache lock, so the
 // other order could deadlock. A lookup notes the cache's generation, reads
 // without the lock and stores its answer only when no reset came between.
@@ -80,7 +82,7 @@ class CDBMasterTable {
   // Hands every entry to the mirror manager as a new entry, on a mirrored
   // catalog.
   int performInitialMirroring();
-  // Empties both caches; never waits for the store's lock.
+  // Empties the caches; never waits for the store's lock.
   int resetCache();
   int initMasterRecords();
   int notifyDBDamaged(const char* sourceFile, int line);
@@ -208,7 +210,7 @@ class CDBMasterTable {
   // adjusted to the field first (adjustIndexKind).
   int setSimpleIndexing(const CXString& name, unsigned id, unsigned flags);
   // The special fields: 1 for "ID", 11 for "Catalog Name", 3 for
-  // "Categories".
+  // "Categories". Cached.
   int getSimpleIndexing(const CXString& name, unsigned id, unsigned* flags);
   int countSimpleIndices(const CXString& name, int* count);
   int getIndSimpleIndex(const CXString& name, int index, unsigned* id, unsigned* flags);
@@ -269,6 +271,10 @@ class CDBMasterTable {
   int searchFieldByName(IPack* entry, const CXString& fieldName, unsigned* id);
   // The IDs of the formula fields of the stored table `name`.
   int collectFormulaFields(const CXString& name, CStdSet<unsigned>* formulaFields);
+  // A stored table's index flags by field, read from (a copy of) its entry
+  // at once; shared, so that a lookup hands out no copy of the map.
+  typedef std::shared_ptr<const std::map<unsigned, unsigned>> tIndexingByField;
+  static int collectIndexing(IPack* entry, tIndexingByField* indexing);
   // The value of `key` in `cache`; on a miss `compute` makes it without
   // the cache lock, and it is kept unless a reset came in between.
   template <class Key, class Value, class Compute>
@@ -291,6 +297,8 @@ class CDBMasterTable {
   std::map<CXString, unsigned> m_fieldNames;
   // By table name and field ID.
   std::map<std::pair<CXString, unsigned>, tCachedField> m_fields;
+  // By table name.
+  std::map<CXString, tIndexingByField> m_indexing;
 };
 
 // Adjusts the index flags of stored field `id` to its type: a

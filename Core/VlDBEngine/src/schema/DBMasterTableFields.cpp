@@ -481,15 +481,6 @@ int CDBMasterTable::setSimpleIndexing(const CXString& name, unsigned id, unsigne
   });
 }
 
-int CDBMasterTable::getSimpleIndexing(const CXString& name, unsigned id, unsigned* flags) {
-  if (const tSpecialField* special = specialField(id)) {
-    *flags = special->indexing;
-    return 1;
-  }
-  CInterfacePtr<IPack> entry;
-  return readEntry(name, &entry) && CTableRecIndices(entry).getSimpleIndexing(id, flags);
-}
-
 int CDBMasterTable::countSimpleIndices(const CXString& name, int* count) {
   CInterfacePtr<IPack> entry;
   return readEntry(name, &entry) && CTableRecIndices(entry).countSimpleIndices(count);

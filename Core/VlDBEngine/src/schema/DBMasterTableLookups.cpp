@@ -1,5 +1,6 @@
 // The cached lookups of the master table (DBMasterTable.h): the formula
-// fields of a table, fields by name and the names and types of fields.
+// fields of a table, fields by name, the names and types of fields and the
+// index flags of a table's fields.
 //
 // The cache lock is never held while an entry is read: writers empty the
 // caches while they hold the store's lock, so a lookup that waited for the
@@ -9,6 +10,8 @@
 // answer computed from an entry that a writer changed meanwhile is handed
 // out but never cached.
 
+#include <map>
+#include <memory>
 #include <new>
 
 #include "CCthLockGuard.h"
@@ -20,6 +23,7 @@
 #include "schema/MasterTableSpecialFields.h"
 #include "ModuleIdentity.h"
 #include "schema/TableRecFields.h"
+#include "schema/TableRecIndices.h"
 #include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
@@ -67,6 +71,7 @@ int CDBMasterTable::resetCache() {
   m_formulaFields.clear();
   m_fieldNames.clear();
   m_fields.clear();
+  m_indexing.clear();
   ++m_cacheGeneration;
   return 1;
 }
@@ -238,5 +243,42 @@ int CDBMasterTable::getField(const CXString& name, unsigned id, CXString* fieldN
   }
   if (fieldName) *fieldName = field.name;
   if (type) *type = field.type;
+  return 1;
+}
+
+int CDBMasterTable::collectIndexing(IPack* entry, tIndexingByField* indexing) {
+  int count = 0;
+  CTableRecIndices indices(entry);
+  if (!indices.countSimpleIndices(&count)) return 0;
+  std::map<unsigned, unsigned> flagsByField;
+  try {
+    for (int index = 0; index < count; ++index) {
+      unsigned id = 0, flags = 0;
+      if (!indices.getIndSimpleIndex(index, &id, &flags)) return 0;
+      // As a lookup of one field finds it: its first index pack counts.
+      flagsByField.emplace(id, flags);
+    }
+    *indexing = std::make_shared<const std::map<unsigned, unsigned>>(std::move(flagsByField));
+  } catch (const std::bad_alloc&) {
+    return uerNoError(kdbeErrOutOfMemory);
+  }
+  return 1;
+}
+
+int CDBMasterTable::getSimpleIndexing(const CXString& name, unsigned id, unsigned* flags) {
+  if (const tSpecialField* special = specialField(id)) {
+    *flags = special->indexing;
+    return 1;
+  }
+  tIndexingByField indexing;
+  CInterfacePtr<IPack> entry;
+  if (!lookUpCached(&m_indexing, name, &indexing,
+                    [&](tIndexingByField* read) { return readEntry(name, &entry) && collectIndexing(entry, read); })) {
+    // An index list that cannot be read whole still answers for the
+    // fields whose index pack can be read.
+    return entry && CTableRecIndices(entry).getSimpleIndexing(id, flags);
+  }
+  const auto at = indexing->find(id);
+  *flags = at == indexing->end() ? 0 : at->second;
   return 1;
 }

@@ -411,6 +411,9 @@ class CVleTable : public CCommonTable {
   int findStringEnumValue(const CXString& listName, const CXString& text, int* valueID);
   // The valid values of every string-enumeration field of the table.
   int getValidStringEnumValues(tStringEnumValues* valid);
+  // Adds the valid values of `field` of `type` when it is a
+  // string-enumeration field; nothing for another type.
+  int addValidStringEnumValues(unsigned field, const tFieldType& type, tStringEnumValues* valid);
   // Drops from the record pack of record `id` the values of the fields of
   // `valid` that their lists no longer hold, keeping the others in their
   // order; a field left without values is deleted. *changed becomes 1 when

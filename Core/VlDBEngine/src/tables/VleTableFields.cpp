@@ -166,14 +166,20 @@ int CVleTable::getValidStringEnumValues(tStringEnumValues* valid) {
   for (int index = 0; index < count; ++index) {
     unsigned field = 0;
     tFieldType type;
-    if (!ok(master->getIndField(tableName(), index, &field, nullptr, &type))) return 0;
-    if (type.type != kStringEnumType) continue;
-    CInterfacePtr<IDatabase> catalog;
-    CInterfacePtr<IStringListTable> list;
-    if (!catalogDatabase(&catalog) || !ok(catalog->getStringListTable(type.qualifier, &list)) || !list) return 0;
-    if (!valid->fields.add(field) || !addStringListKeys(list, field, &valid->keys)) return 0;
+    if (!ok(master->getIndField(tableName(), index, &field, nullptr, &type)) ||
+        !addValidStringEnumValues(field, type, valid)) {
+      return 0;
+    }
   }
   return 1;
+}
+
+int CVleTable::addValidStringEnumValues(unsigned field, const tFieldType& type, tStringEnumValues* valid) {
+  if (type.type != kStringEnumType) return 1;
+  CInterfacePtr<IDatabase> catalog;
+  CInterfacePtr<IStringListTable> list;
+  if (!catalogDatabase(&catalog) || !ok(catalog->getStringListTable(type.qualifier, &list)) || !list) return 0;
+  return valid->fields.add(field) && addStringListKeys(list, field, &valid->keys);
 }
 
 int CVleTable::removeInvalidStringEnumValues(IPack* pack, int, const tStringEnumValues& valid, int* changed) {

@@ -218,10 +218,11 @@ int CVleTable::indexPending(IRecordFile* records, CTempIndex* temp, std::deque<i
   return inTransaction(records, [&] { return m_indexFiles->commitTempIndex(temp); });
 }
 
+// Only the field's own list is read: the rebuild checks no other field's
+// values.
 int CVleTable::validValuesOfField(unsigned fieldID, tStringEnumValues* valid) {
-  tStringEnumValues all;
-  if (!getValidStringEnumValues(&all)) return 0;
-  if (!all.fields.contains(fieldID)) return 1;
-  valid->keys = all.keys;
-  return valid->fields.add(fieldID) ? 1 : uerNoError(kdbeErrOutOfMemory);
+  tFieldType type;
+  IMasterTable* const master = masterTable();
+  if (!master) return checkOpen();
+  return ok(master->getField(tableName(), fieldID, nullptr, &type)) && addValidStringEnumValues(fieldID, type, valid);
 }

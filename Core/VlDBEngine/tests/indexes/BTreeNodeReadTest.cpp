@@ -113,6 +113,7 @@ class BTreeNodeReadTest : public BTreeTest {
       add(key, id);
       model.insert({key, id});
     }
+    ranked.assign(model.begin(), model.end());
     commit();
   }
   void commit() {
@@ -130,8 +131,19 @@ class BTreeNodeReadTest : public BTreeTest {
     locked = true;
   }
 
-  // The model's rank of the first row not below `row`.
-  int rankOf(const tTreeRow& row) const { return int(std::distance(model.begin(), model.lower_bound(row))); }
+  // The model's rank of the first row not below `row`. The ranks come from
+  // a sorted copy of the model: counted through the set, the thousands of
+  // ranks a check of the keys asks for took most of these cases' time.
+  int rankOf(const tTreeRow& row) const {
+    return int(std::lower_bound(ranked.begin(), ranked.end(), row) - ranked.begin());
+  }
+  // Adds the row to the model, or takes it out.
+  void remember(const tTreeRow& row) {
+    if (model.insert(row).second) ranked.insert(std::lower_bound(ranked.begin(), ranked.end(), row), row);
+  }
+  void forget(const tTreeRow& row) {
+    if (model.erase(row)) ranked.erase(std::lower_bound(ranked.begin(), ranked.end(), row));
+  }
 
   // Checks an equal run, a find of each row and the last row not above the
   // key against the model, for `key`.
@@ -180,7 +192,10 @@ class BTreeNodeReadTest : public BTreeTest {
   }
 
   std::mt19937 rng{8191};
+  // Changed through addCommitted, remember and forget only, which keep
+  // `ranked`, the model's rows in order, alike.
   tModel model;
+  std::vector<tTreeRow> ranked;
   unsigned lastID = 0;
 };
 
@@ -220,12 +235,12 @@ TEST_F(BTreeNodeReadTest, APageChangedByACommitAfterItsNodeWasReadAloneIsSeenCha
 
     writeAgain();
     add(added, ++lastID);
-    model.insert({added, lastID});
+    remember({added, lastID});
     int found = 0, position = -1;
     ASSERT_EQ(1, dbtDeleteBTreeEntry(tree(), bytesOf(removed.first), unsigned(removed.first.size()),
                                      int(removed.second), &found, &position));
     ASSERT_EQ(1, found);
-    model.erase(removed);
+    forget(removed);
     commit();
     if (!pending) {
       ASSERT_TRUE(drained());
@@ -249,7 +264,7 @@ TEST_F(BTreeNodeReadTest, TheWritersOwnChangesAreFoundBeforeTheyReachTheFile) {
   for (int i = 0; i < 200; ++i) {
     const std::string key = randomKey(&rng);
     add(key, ++lastID);
-    model.insert({key, lastID});
+    remember({key, lastID});
     expectAsModel(key);
     expectAsModel(key + "a");
   }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -351,6 +352,61 @@ TEST_F(MasterTableFieldsTest, StringEnumerationFieldsKeepOneKindOfIndex) {
   ASSERT_EQ(kcomSuccess, properties->putLong("fVlI"_4cc, 7));
   ASSERT_EQ(1, master->setFieldAdditionalProperties("AssetRecords", kRating, properties));
   EXPECT_EQ(0u, flagsOf("AssetRecords", kRating));
+}
+
+// The index flags, which the table's index files ask for at every change
+// of a field and which are therefore kept for the whole table, follow each
+// writer of the index list; every step reads them all before the next.
+TEST_F(MasterTableFieldsTest, IndexFlagsFollowEveryWriterOfTheIndexList) {
+  addTable("Keywords");
+  const struct {
+    const char* change;
+    std::function<int()> write;
+    unsigned title, taken;
+  } steps[] = {
+      {"nothing yet", [] { return 1; }, 0, 0},
+      {"the title's indexing", [&] { return master->setSimpleIndexing("Keywords", kTitle, 6); }, 6, 0},
+      {"another field's", [&] { return master->setSimpleIndexing("Keywords", kTaken, 1); }, 6, 1},
+      {"a sort index file", [&] { return master->setSortIndexFile("Keywords", kTitle, kGerman, 40); }, 7, 1},
+      {"field properties",
+       [&] { return master->setFieldProperties("Keywords", kTaken, 0, "", 0, "", nullptr, nullptr); }, 7, 0},
+      {"the title's dropped", [&] { return master->setSimpleIndexing("Keywords", kTitle, 0); }, 0, 0},
+      {"the table made anew",
+       [&] {
+         return master->setSimpleIndexing("Keywords", kTitle, 2) && master->removeTableEntry("Keywords") &&
+                master->createTableEntry("Keywords", 1) &&
+                master->createField("Keywords", kTitle, "Title", tFieldType{0, ""}) &&
+                master->createField("Keywords", kTaken, "Taken", tFieldType{4, ""}) &&
+                master->setSimpleIndexing("Keywords", kTaken, 1);
+       },
+       0, 1},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.change);
+    ASSERT_EQ(1, step.write()) << takeError();
+    EXPECT_EQ(step.title, flagsOf("Keywords", kTitle));
+    EXPECT_EQ(step.taken, flagsOf("Keywords", kTaken));
+  }
+}
+
+// An index pack without its flags fails the lookup of its own field only.
+TEST_F(MasterTableFieldsTest, ABrokenIndexPackFailsOnlyItsOwnField) {
+  addTable("Keywords");
+  ASSERT_EQ(1, master->setSimpleIndexing("Keywords", kTitle, 6)) << takeError();
+  CInterfacePtr<IPack> entry = entryOf("Keywords"), list, broken = newRecordPack();
+  ASSERT_TRUE(entry);
+  ASSERT_EQ(kcomSuccess, entry->getPack("Ilis"_4cc, &list));
+  ASSERT_EQ(kcomSuccess, broken->putLong("FiID"_4cc, int(kTaken)));
+  ASSERT_EQ(kcomSuccess, list->appendPack(broken));
+  ASSERT_EQ(kcomSuccess, entry->putPack("Ilis"_4cc, list));
+  ASSERT_EQ(1, master->removeTableEntry("Keywords")) << takeError();
+  ASSERT_EQ(1, master->addMasterRecord("Keywords", entry)) << takeError();
+
+  EXPECT_EQ(6u, flagsOf("Keywords", kTitle));
+  EXPECT_EQ(0u, flagsOf("Keywords", kRating));
+  unsigned flags = 0;
+  EXPECT_EQ(0, master->getSimpleIndexing("Keywords", kTaken, &flags));
+  takeError();
 }
 
 TEST_F(MasterTableFieldsTest, ThePackOfAllFieldsCarriesTheirFlagsAndTheSpecialFields) {
