@@ -1,5 +1,7 @@
 // One headless Chromium kept for the process and driven over its debugging
-// pipe, which draws the pictures of web pages. The browser starts on the
+// pipe, which draws the pictures of web pages: its lean headless build
+// where that is installed, else the full browser run headless, both
+// drawing the same pictures. The browser starts on the
 // first page, with a private profile folder, and every page opens in a
 // browser context of its own (no cookies, storage or cache shared between
 // documents) that is closed after its picture is taken; while a page draws,
@@ -27,8 +29,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -157,10 +159,10 @@ class CHeadlessBrowser {
   std::map<std::string, std::string> m_loaded;  // loader IDs loaded, to their session
   std::set<std::string> m_lost;                 // sessions whose page crashed or closed
   int m_tabsOpen = 0;
-  bool m_stopping = false;             // the object ends
-  std::thread m_preparer;              // started by the first page
-  std::optional<tOpenPage> m_spare;    // opened ahead for the next page
-  std::vector<tOpenPage> m_closing;    // drawn, their contexts to close
+  bool m_stopping = false;           // the object ends
+  std::thread m_preparer;            // started by the first page
+  std::optional<tOpenPage> m_spare;  // opened ahead for the next page
+  std::vector<tOpenPage> m_closing;  // drawn, their contexts to close
   bool m_spareAsked = false;
   bool m_spareLocal = false;
   unsigned m_spareGeneration = 0;
