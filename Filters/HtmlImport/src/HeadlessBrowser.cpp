@@ -266,8 +266,8 @@ void CHeadlessBrowser::releaseAfterFork(bool inChild) {
     // the child's copies of the pipe closed.
     if (m_reader.joinable()) m_reader.detach();
     if (m_preparer.joinable()) m_preparer.detach();
-    m_spare.reset();
-    m_spareAsked = false;
+    m_spares.clear();
+    m_sparesWanted = 0;
     m_closing.clear();
     m_pipe.reset();
     m_pid = 0;
@@ -352,7 +352,7 @@ void CHeadlessBrowser::reap() {
     std::lock_guard<std::mutex> state(m_state);
     m_alive = false;
     ++m_generation;
-    m_spare.reset();
+    m_spares.clear();
   }
   m_changed.notify_all();
   kill(-browser, SIGKILL);
@@ -540,20 +540,26 @@ bool CHeadlessBrowser::closePage(const tOpenPage& page) {
 }
 
 bool CHeadlessBrowser::takeSpare(bool local, unsigned generation, tOpenPage* page) {
-  std::optional<tOpenPage> spare;
-  bool lost = false;
+  std::optional<tOpenPage> taken;
+  std::vector<tOpenPage> kept, unusable;
   {
     std::lock_guard<std::mutex> state(m_state);
-    spare.swap(m_spare);
-    lost = spare && m_lost.count(spare->session);
+    for (tOpenPage& spare : m_spares) {
+      if (spare.generation != generation) continue;  // its browser is gone
+      if (spare.local != local || m_lost.count(spare.session)) {
+        unusable.push_back(std::move(spare));
+      } else if (!taken) {
+        taken = std::move(spare);
+      } else {
+        kept.push_back(std::move(spare));
+      }
+    }
+    m_spares.swap(kept);
   }
-  if (!spare || spare->generation != generation) return false;
-  if (spare->local == local && !lost) {
-    *page = std::move(*spare);
-    return true;
-  }
-  closePage(*spare);
-  return false;
+  for (const tOpenPage& spare : unusable) closePage(spare);
+  if (!taken) return false;
+  *page = std::move(*taken);
+  return true;
 }
 
 bool CHeadlessBrowser::answers(unsigned generation) {
@@ -564,9 +570,10 @@ bool CHeadlessBrowser::answers(unsigned generation) {
 void CHeadlessBrowser::askForSpare(bool local, unsigned generation) {
   {
     std::lock_guard<std::mutex> state(m_state);
-    m_spareAsked = true;
     m_spareLocal = local;
     m_spareGeneration = generation;
+    // Each page drawing now draws a next one: as many spares.
+    m_sparesWanted = unsigned(m_tabsOpen);
     startPreparer();
   }
   m_changed.notify_all();
@@ -589,38 +596,51 @@ void CHeadlessBrowser::closeLater(tOpenPage page) {
 void CHeadlessBrowser::prepareSpares() {
   std::unique_lock<std::mutex> state(m_state);
   for (;;) {
-    m_changed.wait(state, [&] { return m_stopping || !m_closing.empty() || (m_spareAsked && !m_spare); });
+    m_changed.wait(state, [&] { return m_stopping || !m_closing.empty() || m_spares.size() < m_sparesWanted; });
     if (m_stopping) return;
-    if (!m_closing.empty()) {
-      std::vector<tOpenPage> closing;
-      closing.swap(m_closing);
-      state.unlock();
-      // A browser that cannot close a context has hung: the next page
-      // gets a new one.
-      for (const tOpenPage& page : closing) {
-        if (!closePage(page)) restart(page.generation);
-      }
-      state.lock();
+    // A spare short keeps a caller waiting on its page, a context left
+    // open does not: spares first.
+    if (m_spares.size() < m_sparesWanted) {
+      openSpare(state);
       continue;
     }
-    m_spareAsked = false;
-    const bool local = m_spareLocal;
-    const unsigned generation = m_spareGeneration;
-    if (!m_alive || m_generation != generation) continue;
+    std::vector<tOpenPage> closing;
+    closing.swap(m_closing);
     state.unlock();
-    tOpenPage page;
-    // A browser that fails here is the next page's to find and replace.
-    const bool opened = openPage(local, tClock::now() + std::chrono::seconds(m_pageSeconds.load()), generation, &page);
-    state.lock();
-    if (!opened) continue;
-    if (!m_spare && m_generation == generation) {
-      m_spare = std::move(page);
-      continue;
+    // A browser that cannot close a context has hung: the next page
+    // gets a new one.
+    for (const tOpenPage& page : closing) {
+      if (!closePage(page)) restart(page.generation);
     }
-    state.unlock();
-    closePage(page);
     state.lock();
   }
+}
+
+void CHeadlessBrowser::openSpare(std::unique_lock<std::mutex>& state) {
+  const bool local = m_spareLocal;
+  const unsigned generation = m_spareGeneration;
+  // Spares are asked again by the next page of a new browser, and after a
+  // failure, so that the preparer does not try in a loop.
+  if (!m_alive || m_generation != generation) {
+    m_sparesWanted = 0;
+    return;
+  }
+  state.unlock();
+  tOpenPage page;
+  // A browser that fails here is the next page's to find and replace.
+  const bool opened = openPage(local, tClock::now() + std::chrono::seconds(m_pageSeconds.load()), generation, &page);
+  state.lock();
+  if (!opened) {
+    m_sparesWanted = 0;
+    return;
+  }
+  if (m_generation == generation && m_spareLocal == local && m_spares.size() < m_sparesWanted) {
+    m_spares.push_back(std::move(page));
+    return;
+  }
+  state.unlock();
+  closePage(page);
+  state.lock();
 }
 
 void CHeadlessBrowser::takeTab() {
