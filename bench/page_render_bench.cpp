@@ -1,10 +1,13 @@
-// page_render_bench PAGE...: the time to draw each web page through the
-// HTML filter's headless browser, kept warm between pages (the browser
-// started and one page drawn before the clock runs), beside the browser
-// started for the page alone with its own profile and its one-shot
+// page_render_bench [-threads N] PAGE...: the time to draw each web page
+// through the HTML filter's headless browser, kept warm between pages (the
+// browser started and one page drawn before the clock runs), beside the
+// browser started for the page alone with its own profile and its one-shot
 // screenshot, as pages were drawn before the browser was kept. Three
-// rounds over the pages, in turns; prints the median milliseconds a page
-// of each, their ratio and the pages either failed to draw.
+// rounds over the pages, each drawing them all on N threads (1 unless
+// told) first through the kept browser, then through browsers started per
+// page; prints, for each, the median milliseconds of one drawing, the
+// median of a round's time over its pages (a page's share when N draw at
+// once), their ratio and the pages either failed to draw.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,10 +15,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchMedian.h"
@@ -60,39 +69,81 @@ bool oneShot(const std::string& url, const std::string& folder) {
   return drawn;
 }
 
+// The drawings of one way of drawing: each drawing's time, each round's
+// time a page and the failures.
+struct tDrawings {
+  std::vector<double> each, roundShare;
+  int failed = 0;
+};
+
+// Draws every page once on `threads` threads, each taking the next page
+// not yet taken; `draw` gets the page and the drawing thread's index.
+void drawRound(const std::vector<std::string>& urls, int threads,
+               const std::function<bool(const std::string&, int)>& draw, tDrawings* drawings) {
+  std::atomic<size_t> next{0};
+  std::mutex recording;
+  const tClock::time_point roundStart = tClock::now();
+  std::vector<std::thread> drawers;
+  for (int thread = 0; thread < threads; ++thread) {
+    drawers.emplace_back([&, thread] {
+      for (size_t page = next++; page < urls.size(); page = next++) {
+        const tClock::time_point start = tClock::now();
+        const bool drawn = draw(urls[page], thread);
+        const double taken = millisecondsSince(start);
+        std::lock_guard<std::mutex> recorded(recording);
+        drawings->each.push_back(taken);
+        drawings->failed += !drawn;
+      }
+    });
+  }
+  for (std::thread& drawer : drawers) drawer.join();
+  drawings->roundShare.push_back(millisecondsSince(roundStart) / double(urls.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: page_render_bench PAGE...\n");
+  int threads = 1, first = 1;
+  if (argc > 2 && std::strcmp(argv[1], "-threads") == 0) {
+    threads = std::atoi(argv[2]);
+    first = 3;
+  }
+  if (argc <= first || threads < 1) {
+    std::fprintf(stderr, "usage: page_render_bench [-threads N] PAGE...\n");
     return 2;
   }
   std::vector<std::string> urls;
-  for (int i = 1; i < argc; ++i) urls.push_back(urlOf(argv[i]));
+  for (int i = first; i < argc; ++i) urls.push_back(urlOf(argv[i]));
   char pattern[] = "/tmp/page_render_bench-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const std::string scratch = pattern;
+  for (int thread = 0; thread < threads; ++thread)
+    std::filesystem::create_directory(scratch + "/" + std::to_string(thread));
 
   CHeadlessBrowser browser{tBrowserLimits()};
-  std::string jpeg;
-  browser.capture(urls.front(), &jpeg);
-  std::vector<double> kept, started;
-  int keptFailed = 0, startedFailed = 0;
+  {
+    std::string jpeg;
+    browser.capture(urls.front(), &jpeg);
+  }
+  const auto keptDraws = [&](const std::string& url, int) {
+    std::string jpeg;
+    return browser.capture(url, &jpeg);
+  };
+  const auto startedDraws = [&](const std::string& url, int thread) {
+    return oneShot(url, scratch + "/" + std::to_string(thread));
+  };
+  tDrawings kept, started;
   for (int round = 0; round < kRounds; ++round) {
-    for (const std::string& url : urls) {
-      tClock::time_point start = tClock::now();
-      keptFailed += !browser.capture(url, &jpeg);
-      kept.push_back(millisecondsSince(start));
-      start = tClock::now();
-      startedFailed += !oneShot(url, scratch);
-      started.push_back(millisecondsSince(start));
-    }
+    drawRound(urls, threads, keptDraws, &kept);
+    drawRound(urls, threads, startedDraws, &started);
   }
   std::filesystem::remove_all(scratch);
-  const double keptMedian = median(kept), startedMedian = median(started);
+  const double keptMedian = median(kept.each), startedMedian = median(started.each);
+  const double keptShare = median(kept.roundShare), startedShare = median(started.roundShare);
   std::printf(
-      "%zu pages, %d rounds: kept browser %.1f ms a page (median), %d failed; browser per page %.1f ms, %d "
-      "failed; %.1fx faster\n",
-      urls.size(), kRounds, keptMedian, keptFailed, startedMedian, startedFailed, startedMedian / keptMedian);
+      "%zu pages, %d rounds, %d threads: kept browser %.1f ms a drawing (median), %.1f ms a page of a round, %d "
+      "failed; browser per page %.1f ms a drawing, %.1f ms a page of a round, %d failed; %.1fx faster a page\n",
+      urls.size(), kRounds, threads, keptMedian, keptShare, kept.failed, startedMedian, startedShare, started.failed,
+      startedShare / keptShare);
   return 0;
 }

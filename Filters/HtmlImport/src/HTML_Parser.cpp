@@ -86,11 +86,14 @@ class CPageScan {
     if (head != kNone) m_headStart = head;
   }
 
-  // 0 when a "<title>" has no "</title>" before the end of the head.
+  // The title element in any case, with spaces or attributes in its tags
+  // (stylesheets write "<TITLE >" and "<title lang=...>"); 0 when an
+  // opened title has no closing tag before the end of the head. An empty
+  // element ("<title/>") gives no title.
   int readTitle() {
-    const u32 start = after("<title>", m_headStart, m_headEnd);
-    if (start == kNone) return 1;
-    const u32 end = at("</title>", start, m_headEnd);
+    const u32 start = afterTag("<title", m_headStart, m_headEnd);
+    if (start == kNone || unitAt(start - 2) == '/') return 1;
+    const u32 end = tagAt("</title", start, m_headEnd);
     return end != kNone && copyValue(kHTMLTitle, start, end);
   }
 
@@ -167,6 +170,22 @@ class CPageScan {
     return position;
   }
   u32 last() const { return m_size ? m_size - 1 : 0; }
+  // The index of the first `opener` ("<" and a tag's name) in [from, to)
+  // that the name ends (white space, "/" or ">" follows), or kNone.
+  u32 tagAt(const char* opener, u32 from, u32 to) {
+    const u32 length = u32(std::strlen(opener));
+    for (u32 end = after(opener, from, to); end != kNone; end = after(opener, end, to)) {
+      const Unit next = unitAt(end);
+      if (next <= 0x20 || next == '/' || next == '>') return end - length;
+    }
+    return kNone;
+  }
+  // The index after the ">" that closes that tag, or kNone.
+  u32 afterTag(const char* opener, u32 from, u32 to) {
+    const u32 tag = tagAt(opener, from, to);
+    const u32 gt = tag == kNone ? kNone : at(">", tag, to);
+    return gt == kNone ? kNone : gt + 1;
+  }
   // Whether `pattern` stands at `index`.
   bool isAt(const char* pattern, u32 index) {
     const u32 length = u32(std::strlen(pattern));

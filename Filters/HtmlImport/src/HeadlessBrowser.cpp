@@ -9,8 +9,8 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,8 +101,21 @@ int makeProfileFolder(std::string* profile) {
   return -1;
 }
 
-std::vector<std::string> browserArguments(const std::string& profile, const tBrowserLimits& limits) {
+// The programs tried in turn. The browser's lean headless build (Debian's
+// chromium-headless-shell) has none of the full browser's windows and
+// per-profile services, so that it opens a context and its page several
+// times faster and draws a page in a third of the time; the full browser
+// serves where it is not installed.
+constexpr const char* kBrowserPrograms[] = {"chromium-headless-shell", "chromium"};
+
+std::vector<std::string> browserArguments(const char* program, const std::string& profile,
+                                          const tBrowserLimits& limits) {
   std::vector<std::string> arguments = headlessBrowserArguments(profile);
+  arguments.front() = program;
+  // The lean build hints glyphs fully unless told, which draws text wider
+  // than the full browser does (lines break elsewhere); with the full
+  // browser's slight hinting both draw the same pictures.
+  arguments.push_back("--font-render-hinting=slight");
   arguments.push_back("--remote-debugging-pipe");
   // A screenshot waits for the next frame, which the browser otherwise
   // paces at the display's rate.
@@ -154,6 +167,14 @@ pid_t spawnBrowser(const std::vector<std::string>& arguments, int reads, int wri
   return spawned == 0 ? browser : 0;
 }
 
+// The first of the browser programs that starts, or 0.
+pid_t spawnFirstBrowser(const std::string& profile, const tBrowserLimits& limits, int reads, int writes) {
+  for (const char* program : kBrowserPrograms) {
+    if (const pid_t browser = spawnBrowser(browserArguments(program, profile, limits), reads, writes)) return browser;
+  }
+  return 0;
+}
+
 bool base64Decode(const std::string& text, std::string* bytes) {
   static const auto valueOf = [](char c) -> int {
     if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -200,7 +221,8 @@ std::vector<std::string> headlessBrowserArguments(const std::string& profile) {
   return arguments;
 }
 
-CHeadlessBrowser::CHeadlessBrowser(const tBrowserLimits& limits) : m_limits(limits), m_pageSeconds(limits.pageSeconds) {}
+CHeadlessBrowser::CHeadlessBrowser(const tBrowserLimits& limits)
+    : m_limits(limits), m_pageSeconds(limits.pageSeconds) {}
 
 CHeadlessBrowser::~CHeadlessBrowser() {
   {
@@ -244,8 +266,8 @@ void CHeadlessBrowser::releaseAfterFork(bool inChild) {
     // the child's copies of the pipe closed.
     if (m_reader.joinable()) m_reader.detach();
     if (m_preparer.joinable()) m_preparer.detach();
-    m_spare.reset();
-    m_spareAsked = false;
+    m_spares.clear();
+    m_sparesWanted = 0;
     m_closing.clear();
     m_pipe.reset();
     m_pid = 0;
@@ -295,8 +317,7 @@ bool CHeadlessBrowser::start(unsigned* generation) {
     return false;
   }
   m_profileLock = makeProfileFolder(&m_profile);
-  const pid_t browser =
-      m_profileLock < 0 ? 0 : spawnBrowser(browserArguments(m_profile, m_limits), toBrowser[0], fromBrowser[1]);
+  const pid_t browser = m_profileLock < 0 ? 0 : spawnFirstBrowser(m_profile, m_limits, toBrowser[0], fromBrowser[1]);
   close(toBrowser[0]);
   close(fromBrowser[1]);
   auto pipe = std::make_unique<CDevToolsPipe>(toBrowser[1], fromBrowser[0], kMaxMessage);
@@ -331,7 +352,7 @@ void CHeadlessBrowser::reap() {
     std::lock_guard<std::mutex> state(m_state);
     m_alive = false;
     ++m_generation;
-    m_spare.reset();
+    m_spares.clear();
   }
   m_changed.notify_all();
   kill(-browser, SIGKILL);
@@ -453,8 +474,7 @@ bool CHeadlessBrowser::waitForLoad(const std::string& loader, const std::string&
                                    unsigned generation) {
   std::unique_lock<std::mutex> state(m_state);
   m_changed.wait_until(state, deadline, [&] {
-    return m_loaded.count(loader) || m_lost.count(session) || !m_alive || m_generation != generation ||
-           m_stopping;
+    return m_loaded.count(loader) || m_lost.count(session) || !m_alive || m_generation != generation || m_stopping;
   });
   return m_loaded.count(loader) && !m_lost.count(session);
 }
@@ -482,8 +502,8 @@ bool CHeadlessBrowser::openPage(bool local, tClock::time_point deadline, unsigne
     return false;
   }
   page->context = stringMember(result, "browserContextId");
-  bool ready = call("Target.createTarget", {{"url", "about:blank"}, {"browserContextId", page->context}}, "",
-                    deadline, generation, &result) &&
+  bool ready = call("Target.createTarget", {{"url", "about:blank"}, {"browserContextId", page->context}}, "", deadline,
+                    generation, &result) &&
                call("Target.attachToTarget", {{"targetId", stringMember(result, "targetId")}, {"flatten", true}}, "",
                     deadline, generation, &result);
   if (ready) {
@@ -520,20 +540,26 @@ bool CHeadlessBrowser::closePage(const tOpenPage& page) {
 }
 
 bool CHeadlessBrowser::takeSpare(bool local, unsigned generation, tOpenPage* page) {
-  std::optional<tOpenPage> spare;
-  bool lost = false;
+  std::optional<tOpenPage> taken;
+  std::vector<tOpenPage> kept, unusable;
   {
     std::lock_guard<std::mutex> state(m_state);
-    spare.swap(m_spare);
-    lost = spare && m_lost.count(spare->session);
+    for (tOpenPage& spare : m_spares) {
+      if (spare.generation != generation) continue;  // its browser is gone
+      if (spare.local != local || m_lost.count(spare.session)) {
+        unusable.push_back(std::move(spare));
+      } else if (!taken) {
+        taken = std::move(spare);
+      } else {
+        kept.push_back(std::move(spare));
+      }
+    }
+    m_spares.swap(kept);
   }
-  if (!spare || spare->generation != generation) return false;
-  if (spare->local == local && !lost) {
-    *page = std::move(*spare);
-    return true;
-  }
-  closePage(*spare);
-  return false;
+  for (const tOpenPage& spare : unusable) closePage(spare);
+  if (!taken) return false;
+  *page = std::move(*taken);
+  return true;
 }
 
 bool CHeadlessBrowser::answers(unsigned generation) {
@@ -544,9 +570,10 @@ bool CHeadlessBrowser::answers(unsigned generation) {
 void CHeadlessBrowser::askForSpare(bool local, unsigned generation) {
   {
     std::lock_guard<std::mutex> state(m_state);
-    m_spareAsked = true;
     m_spareLocal = local;
     m_spareGeneration = generation;
+    // Each page drawing now draws a next one: as many spares.
+    m_sparesWanted = unsigned(m_tabsOpen);
     startPreparer();
   }
   m_changed.notify_all();
@@ -569,39 +596,51 @@ void CHeadlessBrowser::closeLater(tOpenPage page) {
 void CHeadlessBrowser::prepareSpares() {
   std::unique_lock<std::mutex> state(m_state);
   for (;;) {
-    m_changed.wait(state, [&] { return m_stopping || !m_closing.empty() || (m_spareAsked && !m_spare); });
+    m_changed.wait(state, [&] { return m_stopping || !m_closing.empty() || m_spares.size() < m_sparesWanted; });
     if (m_stopping) return;
-    if (!m_closing.empty()) {
-      std::vector<tOpenPage> closing;
-      closing.swap(m_closing);
-      state.unlock();
-      // A browser that cannot close a context has hung: the next page
-      // gets a new one.
-      for (const tOpenPage& page : closing) {
-        if (!closePage(page)) restart(page.generation);
-      }
-      state.lock();
+    // A spare short keeps a caller waiting on its page, a context left
+    // open does not: spares first.
+    if (m_spares.size() < m_sparesWanted) {
+      openSpare(state);
       continue;
     }
-    m_spareAsked = false;
-    const bool local = m_spareLocal;
-    const unsigned generation = m_spareGeneration;
-    if (!m_alive || m_generation != generation) continue;
+    std::vector<tOpenPage> closing;
+    closing.swap(m_closing);
     state.unlock();
-    tOpenPage page;
-    // A browser that fails here is the next page's to find and replace.
-    const bool opened =
-        openPage(local, tClock::now() + std::chrono::seconds(m_pageSeconds.load()), generation, &page);
-    state.lock();
-    if (!opened) continue;
-    if (!m_spare && m_generation == generation) {
-      m_spare = std::move(page);
-      continue;
+    // A browser that cannot close a context has hung: the next page
+    // gets a new one.
+    for (const tOpenPage& page : closing) {
+      if (!closePage(page)) restart(page.generation);
     }
-    state.unlock();
-    closePage(page);
     state.lock();
   }
+}
+
+void CHeadlessBrowser::openSpare(std::unique_lock<std::mutex>& state) {
+  const bool local = m_spareLocal;
+  const unsigned generation = m_spareGeneration;
+  // Spares are asked again by the next page of a new browser, and after a
+  // failure, so that the preparer does not try in a loop.
+  if (!m_alive || m_generation != generation) {
+    m_sparesWanted = 0;
+    return;
+  }
+  state.unlock();
+  tOpenPage page;
+  // A browser that fails here is the next page's to find and replace.
+  const bool opened = openPage(local, tClock::now() + std::chrono::seconds(m_pageSeconds.load()), generation, &page);
+  state.lock();
+  if (!opened) {
+    m_sparesWanted = 0;
+    return;
+  }
+  if (m_generation == generation && m_spareLocal == local && m_spares.size() < m_sparesWanted) {
+    m_spares.push_back(std::move(page));
+    return;
+  }
+  state.unlock();
+  closePage(page);
+  state.lock();
 }
 
 void CHeadlessBrowser::takeTab() {

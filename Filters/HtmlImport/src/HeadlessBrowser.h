@@ -1,10 +1,13 @@
 // One headless Chromium kept for the process and driven over its debugging
-// pipe, which draws the pictures of web pages. The browser starts on the
+// pipe, which draws the pictures of web pages: its lean headless build
+// where that is installed, else the full browser run headless, both
+// drawing the same pictures. The browser starts on the
 // first page, with a private profile folder, and every page opens in a
 // browser context of its own (no cookies, storage or cache shared between
-// documents) that is closed after its picture is taken; while a page draws,
-// a thread of the object opens the next page's context ahead (its renderer
-// process starts meanwhile), which waits unused. Threads share the
+// documents) that is closed after its picture is taken; while pages draw,
+// a thread of the object opens as many pages' contexts ahead for the pages
+// that follow (their renderer processes start meanwhile), which wait
+// unused. Threads share the
 // browser with at most `maxTabs` pages open at once; a page that does not
 // load within its time limit fails, and a browser that stops answering or
 // dies is killed with its helpers and started again on the next page. The
@@ -27,7 +30,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -104,7 +106,7 @@ class CHeadlessBrowser {
     bool local = false;
     unsigned generation = 0;
   };
-  // The page to draw the next document in: the spare opened ahead, else a
+  // The page to draw the next document in: a spare opened ahead, else a
   // new one, the browser started or replaced as needed. False with
   // page->context set when the browser answered but the page failed.
   bool pageFor(bool local, tClock::time_point deadline, tOpenPage* page);
@@ -112,22 +114,25 @@ class CHeadlessBrowser {
   bool drawPage(const tOpenPage& page, const std::string& url, tClock::time_point deadline, std::string* jpeg);
   // Closes the page's context; false when the browser did not answer.
   bool closePage(const tOpenPage& page);
-  // Hands out the spare when it is of this browser and kind; a spare of
-  // the other kind, or whose page crashed while it waited, is closed.
+  // Hands out a spare of this browser and kind; spares of the other kind,
+  // or whose page crashed while they waited, are closed.
   bool takeSpare(bool local, unsigned generation, tOpenPage* page);
   // Whether the browser answers a call within the close time.
   bool answers(unsigned generation);
-  // Asks the preparer for a spare page, started on first use.
+  // Asks the preparer for a spare page for each page drawing now (the
+  // preparer is started on first use).
   void askForSpare(bool local, unsigned generation);
   // REQUIRES: m_state held. Starts the preparer's thread unless it runs.
   void startPreparer();
   // Hands a drawn page to the preparer, which closes its context.
   void closeLater(tOpenPage page);
-  // The preparer's thread: closes the contexts of drawn pages, replacing a
-  // browser that does not close them, and opens a spare page while the
-  // pages asked for draw, so that the next page's context and renderer
-  // are ready.
+  // The preparer's thread: opens a spare page for each page drawing, so
+  // that the next pages' contexts and renderers are ready, and closes the
+  // contexts of drawn pages, replacing a browser that does not close them.
   void prepareSpares();
+  // REQUIRES: `state` holds m_state; it is let go while the page opens.
+  // Opens one spare of the kind and browser last asked for.
+  void openSpare(std::unique_lock<std::mutex>& state);
   // Follows the events of `session` while `watched`; forgets them after.
   void watch(const std::string& session, bool watched);
   void takeTab();
@@ -157,12 +162,12 @@ class CHeadlessBrowser {
   std::map<std::string, std::string> m_loaded;  // loader IDs loaded, to their session
   std::set<std::string> m_lost;                 // sessions whose page crashed or closed
   int m_tabsOpen = 0;
-  bool m_stopping = false;             // the object ends
-  std::thread m_preparer;              // started by the first page
-  std::optional<tOpenPage> m_spare;    // opened ahead for the next page
-  std::vector<tOpenPage> m_closing;    // drawn, their contexts to close
-  bool m_spareAsked = false;
-  bool m_spareLocal = false;
+  bool m_stopping = false;           // the object ends
+  std::thread m_preparer;            // started by the first page
+  std::vector<tOpenPage> m_spares;   // opened ahead for the next pages
+  std::vector<tOpenPage> m_closing;  // drawn, their contexts to close
+  unsigned m_sparesWanted = 0;       // the pages drawing when last asked
+  bool m_spareLocal = false;         // the kind and browser asked for
   unsigned m_spareGeneration = 0;
 };
 

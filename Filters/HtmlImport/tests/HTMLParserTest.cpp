@@ -142,6 +142,15 @@ TEST_F(HTMLParser, TheTitleLiesInTheHead) {
       {"<html><head></head><body><title>In the body</title></body>", 1, ""},
       {"<html><head><meta name=x></head><body>x</body>", 1, ""},
       {"<html><head><title>Unclosed</head><body>x</title></body>", 0, ""},
+      // Tags in any case, with spaces and attributes, as stylesheets write
+      // them; names that only begin with "title" are other elements.
+      {"<HTML><HEAD><TITLE >Chapter 1. Setup</TITLE ></HEAD><BODY>x</BODY>", 1, "Chapter 1. Setup"},
+      {"<html><head><title lang=\"en\" dir='ltr'>Guide</title></head><body>x</body>", 1, "Guide"},
+      {"<html><head><title\n>Split</title\n></head><body>x</body>", 1, "Split"},
+      {"<html><head><titlebar>Not it</titlebar><title>Real</title></head><body>x</body>", 1, "Real"},
+      {"<html><head><title/><meta name=x></head><body>x</body>", 1, ""},
+      {"<html><head><title lang=en</head><body>x</body>", 1, ""},
+      {"<html><head><title>Closed late</titles></head><body>x</body>", 0, ""},
   };
   for (const auto& c : cases) {
     const tParsed parsed = parse(folder, c.page);

@@ -5,9 +5,9 @@
 
 #include "HeadlessBrowser.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -91,13 +91,24 @@ class HeadlessBrowserPages : public ::testing::Test {
 
 // Pictures the same as the browser draws on its own: a page of blocks, text
 // and a drawing, beside its one-shot screenshot at the same window size,
-// made a JPEG of the same quality.
+// made a JPEG of the same quality. The long paragraphs break into lines
+// where their glyphs' widths say, so that text drawn wider or narrower
+// moves every line after.
 TEST_F(HeadlessBrowserPages, DrawsThePictureTheBrowserDrawsOnItsOwn) {
+  std::string paragraphs;
+  for (int p = 0; p < 3; ++p) {
+    paragraphs += "<p>";
+    for (int sentence = 0; sentence < 6; ++sentence) {
+      paragraphs += "The <b>image</b> style draws each pixel of the grid as a rectangle or parallelogram. ";
+    }
+    paragraphs += "</p>";
+  }
   folder.writeFile("page.html",
-                   "<html><body style=\"margin:20px;background:#fff\"><h1>Title</h1><p>Some text in a paragraph.</p>"
-                   "<div style=\"width:300px;height:200px;background:#0a0\"></div>"
-                   "<svg width=\"200\" height=\"100\"><circle cx=\"50\" cy=\"50\" r=\"40\" fill=\"#00f\"/></svg>"
-                   "</body></html>");
+                   "<html><body style=\"margin:20px;background:#fff\"><h1>Title</h1><p>Some text in a paragraph.</p>" +
+                       paragraphs +
+                       "<div style=\"width:300px;height:200px;background:#0a0\"></div>"
+                       "<svg width=\"200\" height=\"100\"><circle cx=\"50\" cy=\"50\" r=\"40\" fill=\"#00f\"/></svg>"
+                       "</body></html>");
   CHeadlessBrowser browser(limits(30));
   std::string ours;
   ASSERT_TRUE(browser.capture(url("page.html"), &ours));
@@ -205,6 +216,36 @@ TEST_F(HeadlessBrowserPages, ABrowserThatDiesOrHangsIsReplaced) {
   }
 }
 
+// The lean headless build draws the pages where it is installed, and the
+// full browser where it is not: a search path of links to every program
+// of /usr/bin but the lean build's starts the full browser.
+TEST_F(HeadlessBrowserPages, TheFullBrowserDrawsWhereTheLeanBuildIsMissing) {
+  constexpr char kLean[] = "chromium-headless-shell";
+  const std::filesystem::path withoutLean = folder.path("bin");
+  ASSERT_TRUE(std::filesystem::create_directory(withoutLean));
+  for (const auto& program : std::filesystem::directory_iterator("/usr/bin")) {
+    if (program.path().filename() != kLean) {
+      std::filesystem::create_symlink(program.path(), withoutLean / program.path().filename());
+    }
+  }
+  const char* given = std::getenv("PATH");
+  const std::string path = given ? given : "/usr/bin:/bin";
+  const struct {
+    std::string searched;
+    bool lean;
+  } cases[] = {{path, true}, {withoutLean.string(), false}};
+  for (const auto& c : cases) {
+    setenv("PATH", c.searched.c_str(), 1);
+    CHeadlessBrowser browser(limits(20));
+    std::string jpeg;
+    EXPECT_TRUE(browser.capture(url("red.html"), &jpeg)) << c.searched;
+    EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000)) << c.searched;
+    const std::string commandLine = TestFolder::read("/proc/" + std::to_string(browser.processId()) + "/cmdline");
+    EXPECT_EQ(c.lean, commandLine.find(kLean) != std::string::npos) << c.searched;
+  }
+  setenv("PATH", path.c_str(), 1);
+}
+
 // A local page gets no network: a picture it links on a documentation
 // address (which no route would answer before the time limit) fails at
 // once at the closed proxy, and the page renders.
@@ -304,8 +345,8 @@ TEST_F(HeadlessBrowserPages, AStartingBrowserRemovesTheProfilesOfEndedOwnersByTh
   std::vector<int> held;
   std::vector<std::string> folders;
   for (size_t i = 0; i < std::size(cases); ++i) {
-    const std::string profile = folder.path("velmora-browser-" + std::to_string(cases[i].owner) + "-case" +
-                                            std::to_string(i));
+    const std::string profile =
+        folder.path("velmora-browser-" + std::to_string(cases[i].owner) + "-case" + std::to_string(i));
     ASSERT_TRUE(std::filesystem::create_directory(profile)) << cases[i].name;
     folders.push_back(profile);
     if (cases[i].lock == kNone) continue;
