@@ -8,7 +8,8 @@
 # compiled with, and compiling one takes some seconds, which a module of two
 # sources would not win back; so one header is compiled for each set of
 # options in use (position-independent code for a library or a program,
-# symbol visibility, the language standard, the target's compile options) and every target
+# symbol visibility, the language standard, the target's compile options
+# and those its libraries ask of their users, as -pthread) and every target
 # compiled with that set reuses it. The compiler checks each use
 # (-Winvalid-pch, an error where warnings are), so a target whose commands
 # differ in what counts shows at once.
@@ -90,6 +91,8 @@ function(velmora_common_headers_host target out)
   get_target_property(_inlines ${target} VISIBILITY_INLINES_HIDDEN)
   get_target_property(_standard ${target} CXX_STANDARD)
   get_target_property(_options ${target} COMPILE_OPTIONS)
+  velmora_usage_compile_options(${target} _usage)
+  list(APPEND _options ${_usage})
   # The properties' values as the compile commands see them: ON and True
   # give the same command. A program's position-independent code is -fPIE,
   # a library's -fPIC; the host, an object library, is given the program's
@@ -139,3 +142,37 @@ macro(velmora_switch variable)
     set(${variable} OFF)
   endif()
 endmacro()
+
+# velmora_usage_compile_options(<target> <out>)
+# Sets <out> to the compile options that the libraries <target> links, and
+# the libraries they pass on, ask of the code that uses them. A pkg-config
+# target found in a folder below is not seen here; its options are those
+# pkg-config gave (<prefix>_CFLAGS_OTHER, kept in the cache).
+function(velmora_usage_compile_options target out)
+  get_target_property(_libraries ${target} LINK_LIBRARIES)
+  set(_options "")
+  set(_seen "")
+  while(_libraries)
+    list(POP_FRONT _libraries _library)
+    if(_library IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_library})
+    if(NOT TARGET "${_library}")
+      if(_library MATCHES "^PkgConfig::(.+)$")
+        list(APPEND _options ${${CMAKE_MATCH_1}_CFLAGS_OTHER})
+      endif()
+      continue()
+    endif()
+    get_target_property(_asked ${_library} INTERFACE_COMPILE_OPTIONS)
+    if(_asked)
+      list(APPEND _options ${_asked})
+    endif()
+    get_target_property(_passed ${_library} INTERFACE_LINK_LIBRARIES)
+    if(_passed)
+      list(APPEND _libraries ${_passed})
+    endif()
+  endwhile()
+  list(REMOVE_DUPLICATES _options)
+  set(${out} ${_options} PARENT_SCOPE)
+endfunction()
