@@ -6,11 +6,14 @@
 # fresh clone in another folder compiles from the cache. No compile command
 # may carry an absolute path of the checkout for this to hold: paths that
 # tests need at run time come from generated headers (velmora_test_paths).
+# The inode cache keeps the hash of each file the cache reads, so that the
+# precompiled headers (some 60 MB each) are hashed once rather than for each
+# source that uses them: a cache hit of such a source takes 10 ms, not 60.
 find_program(VELMORA_CCACHE ccache)
 if(VELMORA_CCACHE)
   set(_velmora_launcher ${CMAKE_COMMAND} -E env
       CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
-      CCACHE_SLOPPINESS=pch_defines,time_macros
+      CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_INODECACHE=1
       ${VELMORA_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_velmora_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_velmora_launcher})
