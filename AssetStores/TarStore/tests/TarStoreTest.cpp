@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "CountedReadsAsset.h"
+#include "CutShortAsset.h"
 #include "DecodedStreamPool.h"
 #include "FieldIdentifiers.h"
 #include "IAssetRef.h"
@@ -491,7 +491,7 @@ TEST_F(TarStoreComponent, DecodesACompressedFileOnceForAllAskedOfIt) {
       {"big.tar.xz", CTarFilter::kTarXZ, {"big.txt", "a.txt"}},
   };
   for (const auto& c : cases) {
-    CCountedReadsAsset asset(host(c.file));
+    CCutShortAsset asset(host(c.file), kUnboundedReads);
     // Released first, the filter lets go of the streams it decoded, which
     // read the asset's streams.
     const CInterfacePtr<IFilter1> filter = tarFilter();

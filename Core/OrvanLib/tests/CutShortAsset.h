@@ -2,13 +2,17 @@
 // that must leave their target as it was when the source fails part way:
 // a real asset (a file of a file store, say) whose data stream fails every
 // read past its first bytes, as a disk does that fails part way through.
+// With an unbounded budget (kUnboundedReads) it fails nothing and counts
+// the bytes read, for the tests of how often a reader reads an asset.
 // Everything else is the real asset's. Neither object counts references:
-// the test owns them, and the asset outlives the copies it serves.
+// the test owns them, and the asset keeps every stream it handed out until
+// it goes.
 
 #ifndef ORVANLIB_TESTS_CUT_SHORT_ASSET_H
 #define ORVANLIB_TESTS_CUT_SHORT_ASSET_H
 
 #include <memory>
+#include <vector>
 
 #include "AssetAccessStub.h"
 #include "CInterfacePtr.h"
@@ -49,6 +53,9 @@ class CCutShortStream final : public IDataStream {
   u64 m_readable;
 };
 
+// A budget that no read exhausts.
+inline constexpr u64 kUnboundedReads = ~u64(0);
+
 // `asset` with a data stream that fails after `readable` bytes each time it
 // is opened.
 class CCutShortAsset final : public CAssetAccessStub {
@@ -78,15 +85,23 @@ class CCutShortAsset final : public CAssetAccessStub {
     *stream = nullptr;
     CInterfacePtr<IDataStream> whole;
     if (m_asset->getDataStream(mode, &whole) != kcomSuccess || !whole) return kcomFailure;
-    m_stream = std::make_unique<CCutShortStream>(whole, m_readable);
-    *stream = m_stream.get();
+    m_streams.push_back(std::make_unique<CCutShortStream>(whole, m_readable));
+    *stream = m_streams.back().get();
     return kcomSuccess;
+  }
+  tResultCode isSameAsset(IAssetAccess* other, int* same) override { return m_asset->isSameAsset(other, same); }
+
+  // The bytes read through all the data streams handed out so far.
+  u64 bytesRead() const {
+    u64 read = 0;
+    for (const auto& stream : m_streams) read += m_readable - stream->readable();
+    return read;
   }
 
  private:
   CInterfacePtr<IAssetAccess> m_asset;
   u64 m_readable;
-  std::unique_ptr<CCutShortStream> m_stream;
+  std::vector<std::unique_ptr<CCutShortStream>> m_streams;
 };
 
 #endif  // ORVANLIB_TESTS_CUT_SHORT_ASSET_H
