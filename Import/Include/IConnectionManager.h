@@ -96,4 +96,25 @@ class IConnectionTargets : public IUnknown {
   ~IConnectionTargets() = default;
 };
 
+// {345BF8C1-5904-4398-8034-2ED84BA87D6F}
+inline constexpr _GUID IID_IConnectionListening = {
+    0x345BF8C1, 0x5904, 0x4398, {0x80, 0x34, 0x2E, 0xD8, 0x4B, 0xA8, 0x7D, 0x6F}};
+
+// Whether the transport of a server process listens for clients. Its init
+// succeeds without a listening server (a server that cannot listen still
+// serves what it reaches itself), so a host asks here before it tells its
+// user that it serves.
+class IConnectionListening : public IUnknown {
+ public:
+  // The port on which the listening server accepts connections. Fails when
+  // there is none: the thread's error is then the one the server's start
+  // met, error 24 whose parameter is the system log's line and the system's
+  // reason ("Cannot bind socket to port 9287 (Address already in use)"),
+  // or error 21 in a process that is no server.
+  virtual tResultCode getListeningPort(int* port) = 0;
+
+ protected:
+  ~IConnectionListening() = default;
+};
+
 #endif  // I_CONNECTION_MANAGER_H

@@ -74,6 +74,10 @@ int oslSetLogPathBase(const char* folder);
 // "%s" filled by the parameters' whole texts in order. Either parameter
 // may be null (empty). Returns 1 when the lock was taken.
 int oslReportEvent(unsigned severity, int event, CXString* param1, CXString* param2);
+// The text oslReportEvent writes for `event` and its parameters, before
+// paths are made relative, into *text: for a caller that also tells the
+// user what the log says. Returns 0 for a null `text`, else 1.
+int oslFormatEvent(int event, CXString* param1, CXString* param2, CXString* text);
 
 }  // extern "C"
 

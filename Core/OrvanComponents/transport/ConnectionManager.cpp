@@ -31,12 +31,14 @@ ORVAN_BEGIN_INTERFACE_MAP(CConnectionManager, COrvanTarget)
 ORVAN_INTERFACE_PART(CConnectionManager, IID_IConnectionManager, IConnectionManager)
 ORVAN_INTERFACE_PART(CConnectionManager, IID_IConnectionMgrServices, IConnectionMgrServices)
 ORVAN_INTERFACE_PART(CConnectionManager, IID_IConnectionTargets, IConnectionTargets)
+ORVAN_INTERFACE_PART(CConnectionManager, IID_IConnectionListening, IConnectionListening)
 ORVAN_INTERFACE_PART(CConnectionManager, IID_IHTTPServices, IHTTPServices)
 ORVAN_INTERFACE_PART(CConnectionManager, IID_IUpdateSource, IUpdateSource)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CConnectionManager, IConnectionManager)
 ORVAN_IMPLEMENT_IUNKNOWN(CConnectionManager, IConnectionMgrServices)
 ORVAN_IMPLEMENT_IUNKNOWN(CConnectionManager, IConnectionTargets)
+ORVAN_IMPLEMENT_IUNKNOWN(CConnectionManager, IConnectionListening)
 ORVAN_IMPLEMENT_IUNKNOWN(CConnectionManager, IHTTPServices)
 ORVAN_IMPLEMENT_IUNKNOWN(CConnectionManager, IUpdateSource)
 ORVAN_IMPLEMENT_CREATABLE(CConnectionManager, CLSID_CConnectionManager, "Orvan.nop.ConnectionManager.1",
@@ -156,6 +158,15 @@ tResultCode CConnectionManager::XIConnectionTargets::findTargetOfSameConnection(
   return comResultOf(pThis->m_targetManager->findTargetBeside(ownTargetID, targetID, sink));
 }
 
+// ---- IConnectionListening
+
+tResultCode CConnectionManager::XIConnectionListening::getListeningPort(int* port) {
+  ORVAN_METHOD_PROLOGUE(CConnectionManager, IConnectionListening);
+  if (!pThis->requireInit()) return kcomFailure;
+  if (!port) return comResultOf(uerNoError(kcomsErrInvalidArgument));
+  return comResultOf(pThis->listeningPort(port));
+}
+
 // ---- IUpdateSource
 
 tResultCode CConnectionManager::XIUpdateSource::registerUpdateInterface(const _GUID& iid, IUnknown* handler) {
@@ -195,7 +206,8 @@ int CConnectionManager::init(const _GUID& protocolClassID, int useIOThread, int 
     m_connectingTimeout = CCommonPreferences::getConnectingClientTimeout() * 1000;
     if (createProtocol(protocolClassID)) {
       // A server that cannot listen still serves what it reaches itself;
-      // the protocol's log says why no port listens.
+      // the protocol's log says why no port listens, and so does
+      // IConnectionListening.
       if (m_serverProcess) {
         CuerSilentScope silent;
         createListeningServer();
@@ -246,7 +258,19 @@ int CConnectionManager::createListeningServer() {
 
 int CConnectionManager::createListeningServer_locked() {
   CInterfacePtr<IChannel> first;
-  if (comFailed(m_protocol->createServer(&m_listeningServer, &first))) return 0;
+  tResultCode made = kcomFailure;
+  {
+    // Recorded whatever the caller's mode, and taken: the caller's own
+    // pending error stays as it was.
+    CuerPendingErrorScope callersError;
+    const int callersMode = uerSetMode(kuerModeRecord);
+    made = m_protocol->createServer(&m_listeningServer, &first);
+    m_listenFailure = nullptr;
+    COrvanCOM* const framework = comGetFramework();
+    if (comFailed(made) && framework) framework->GetErrorInfo(&m_listenFailure);
+    uerSetMode(callersMode);
+  }
+  if (comFailed(made)) return 0;
   CInterfacePtr<IServerSocket> sockets;
   m_broadcastListenChannels.assign(1, first);
   if (!comFailed(m_listeningServer->QueryInterface(IID_IServerSocket, reinterpret_cast<void**>(&sockets))) && sockets) {
@@ -265,6 +289,15 @@ int CConnectionManager::renewListeningServer() {
   m_broadcastListenChannels.clear();
   m_listeningServer = nullptr;
   return createListeningServer_locked();
+}
+
+int CConnectionManager::listeningPort(int* port) {
+  CCthLockGuard<CCthSimpleLock> guard(m_serverLock);
+  if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
+  *port = 0;
+  if (m_listeningServer) return !comFailed(m_listeningServer->getAddressPort(port));
+  if (m_listenFailure) return uerSetErrorInfoAsError(m_listenFailure) == 0;
+  return uerNoError(kcomsErrNotInitialised);
 }
 
 void CConnectionManager::handleUpdateMessage(void* manager, int message, void* /*data*/) {

@@ -80,6 +80,7 @@
 #include "IConnectionManager.h"
 #include "IMessageSink.h"
 #include "INetworkProto.h"
+#include "IOrvanErrorInfo.h"
 #include "IServer.h"
 #include "ISessionContext.h"
 #include "IHTTPService.h"
@@ -141,6 +142,10 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   ORVAN_BEGIN_INTERFACE_PART(IConnectionTargets, IConnectionTargets)
   tResultCode findTargetOfSameConnection(int ownTargetID, int targetID, IMessageSink** sink) override;
   ORVAN_END_INTERFACE_PART(IConnectionTargets)
+
+  ORVAN_BEGIN_INTERFACE_PART(IConnectionListening, IConnectionListening)
+  tResultCode getListeningPort(int* port) override;
+  ORVAN_END_INTERFACE_PART(IConnectionListening)
 
   ORVAN_BEGIN_INTERFACE_PART(IHTTPServices, IHTTPServices)
   tResultCode setHTTPService(IHTTPService* service) override;
@@ -540,8 +545,11 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   static void handleUpdateMessage(void* manager, int message, void* data);
   int renewListeningServer();
   // The listening server and its broadcast channel, made anew; under the
-  // server lock.
+  // server lock. When the protocol cannot make the server, why is kept in
+  // m_listenFailure instead of as the thread's error.
   int createListeningServer_locked();
+  // The port of the listening server (IConnectionListening.h).
+  int listeningPort(int* port);
 
   CCthRecursiveLock m_serverObjectLock;
   CCthRecursiveLock m_channelListLock;
@@ -556,6 +564,9 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   CInterfacePtr<IChannelSelectorWakeUp> m_writeWakeUp;
   CCthSimpleLock m_serverLock;
   CInterfacePtr<IServer> m_listeningServer;
+  // Why the protocol could not make the listening server; null while it
+  // listens.
+  CInterfacePtr<IOrvanErrorInfo> m_listenFailure;
   // The discovery channels of the listening server, one per address.
   std::vector<CInterfacePtr<IChannel>> m_broadcastListenChannels;
   CInterfacePtr<IChannel> m_broadcastChannel;  // under the channel-list lock

@@ -8,6 +8,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -55,6 +56,18 @@ void reportEvent(unsigned severity, int event) { oslReportEvent(severity, event,
 void reportPortEvent(unsigned severity, int event, u16 port) {
   CXString text(std::to_string(port).c_str());
   oslReportEvent(severity, event, &text, nullptr);
+}
+
+// Reports the failure of `port` (event 270 or 272) and records error 24
+// with the system's error, the log's line and the system's reason as its
+// parameter: the host of a server that cannot listen tells its user what
+// the log says. Returns 0.
+int failOnPort(int event, u16 port, int systemError) {
+  reportPortEvent(koslError, event, port);
+  CXString portText(std::to_string(port).c_str()), logged;
+  oslFormatEvent(event, &portText, nullptr, &logged);
+  CXString reason((logged.getUTF8String() + " (" + std::strerror(systemError) + ")").c_str());
+  return uerNoError_func(kcomsErrSocketFailed, systemError, 1, &reason, __FILE__, __LINE__);
 }
 
 // Whether a configuration file gave "PortNumber": the port itself is never
@@ -362,9 +375,8 @@ int CNetworkProtoTCP::openBroadcastListenChannel(const tSocketAddress& at, IChan
   address.sin_port = htons(port);
   if (!socket.bind(address)) {
     const int systemError = errno;
-    reportPortEvent(koslError, kEventCannotBind, port);
     socket.close();
-    return uerNoErrorNative(kcomsErrSocketFailed, systemError);
+    return failOnPort(kEventCannotBind, port, systemError);
   }
   return createDatagramChannel(socket, kChannelBroadcastListen, channel);
 }
@@ -386,17 +398,12 @@ int CNetworkProtoTCP::createServer(IServer** server, IChannel** broadcastListenC
   int configured = 0;
   u16 port = serverPort(&configured);
   std::vector<CTCP_Socket> sockets;
-  if (!bindServerPorts(addresses, configured, &port, &sockets)) {
-    const int systemError = errno;
-    reportPortEvent(koslError, kEventCannotBind, port);
-    return uerNoErrorNative(kcomsErrSocketFailed, systemError);
-  }
+  if (!bindServerPorts(addresses, configured, &port, &sockets)) return failOnPort(kEventCannotBind, port, errno);
   for (CTCP_Socket& socket : sockets) {
     if (socket.listen() && socket.makeNonBlocking()) continue;
     const int systemError = errno;
-    reportPortEvent(koslError, kEventCannotListen, port);
     for (CTCP_Socket& opened : sockets) opened.close();
-    return uerNoErrorNative(kcomsErrSocketFailed, systemError);
+    return failOnPort(kEventCannotListen, port, systemError);
   }
   reportPortEvent(koslInfo, kEventListening, port);
 

@@ -125,6 +125,12 @@ std::string formatEvent(const char* format, const std::string& first, const std:
   return message;
 }
 
+// The table's text for `event` with its parameters filled in.
+std::string eventText(int event, CXString* param1, CXString* param2) {
+  const char* const format = formatOf(event);
+  return format ? formatEvent(format, paramText(param1), paramText(param2)) : "Unknown Event";
+}
+
 // Paths inside the folder of gPathBase written relative to it.
 void relativeToPathBase(std::string* message) {
   if (gPathBase.empty()) return;
@@ -220,10 +226,15 @@ int oslSetLogPathBase(const char* folder) {
   return 1;
 }
 
+int oslFormatEvent(int event, CXString* param1, CXString* param2, CXString* text) {
+  if (!text) return 0;
+  *text = CXString(eventText(event, param1, param2).c_str());
+  return 1;
+}
+
 int oslReportEvent(unsigned severity, int event, CXString* param1, CXString* param2) {
   if (!logLock().lock()) return 0;
-  const char* const format = formatOf(event);
-  std::string message = format ? formatEvent(format, paramText(param1), paramText(param2)) : "Unknown Event";
+  std::string message = eventText(event, param1, param2);
   relativeToPathBase(&message);
   std::vector<COslRepeatFolding::tLine> due;
   const bool write = gRepeats.admit({severity & 0xFF, message}, now(), &due);

@@ -136,6 +136,20 @@ TEST_F(SystemLog, EventNumbersAndParameters) {
   EXPECT_EQ("Velmora server started", gNotified[2].text);
   EXPECT_EQ("Database  opened", gNotified[3].text);
   EXPECT_EQ(std::string(300, 'p'), gNotified[4].text);
+  // What a caller tells its user is the line the log has.
+  const struct {
+    int event;
+    CXString* first;
+    CXString* second;
+    size_t notified;
+  } formatted[] = {{290, &first, &second, 0}, {999, &first, nullptr, 1}, {264, nullptr, nullptr, 3}};
+  for (const auto& c : formatted) {
+    CXString text;
+    EXPECT_EQ(1, oslFormatEvent(c.event, c.first, c.second, &text));
+    EXPECT_EQ(gNotified[c.notified].text, text.getUTF8String()) << c.event;
+  }
+  EXPECT_EQ(0, oslFormatEvent(290, &first, &second, nullptr));
+  EXPECT_EQ(5u, gNotified.size());
 }
 
 TEST_F(SystemLog, ALogFileTakesTheLinesInstead) {

@@ -77,6 +77,17 @@ CInterfacePtr<IConnectionManager> startTransport() {
   return manager;
 }
 
+// Whether the transport listens for clients: it starts without a port (a
+// server serves what it reaches itself), but a server that no client can
+// reach must not say that it serves. Otherwise the thread's error says why
+// not, in the system log's words.
+bool listensForClients(IConnectionManager* transport) {
+  CInterfacePtr<IConnectionListening> listening;
+  int port = 0;
+  return !comFailed(transport->QueryInterface(IID_IConnectionListening, reinterpret_cast<void**>(&listening))) &&
+         !comFailed(listening->getListeningPort(&port));
+}
+
 // Waits for SIGTERM or SIGINT, which every thread of the process blocks.
 void waitForStopSignal(const sigset_t& signals) {
   int received = 0;
@@ -205,6 +216,11 @@ int runServerHost() {
   boundEventLog();
   CInterfacePtr<IConnectionManager> transport = startTransport();
   if (!transport) return failed("start its network transport");
+  if (!listensForClients(transport)) {
+    const int status = failed("listen for clients");
+    transport->shutDown(kTransportStopMs);
+    return status;
+  }
   int status = 0;
   CInterfacePtr<IDBManagerServer> root;
   if (!CVelmora::initModuleFromServer(transport)) {

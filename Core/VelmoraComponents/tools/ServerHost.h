@@ -23,8 +23,9 @@ int serverHostMain(int argc, char** argv);
 // REQUIRES: the base library and the component framework run, the product
 // information says the process is a server, and SIGTERM and SIGINT are not
 // yet handled by anyone. Works in the installation's root (the parent of
-// its "etc" folder); prints why initialize or startup failed and returns
-// non-zero then; otherwise serves until SIGTERM or SIGINT, shuts down with
+// its "etc" folder); prints why its port cannot listen (the system log's
+// line, "Cannot bind socket to port 9287 (Address already in use)"), or
+// why initialize or startup failed, and returns non-zero then; otherwise serves until SIGTERM or SIGINT, shuts down with
 // a delay and returns 0 once every catalog has closed.
 int runServerHost();
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <future>
 #include <thread>
@@ -137,6 +138,43 @@ TEST_F(ConnectionManager, HostNamesKeepTheirPort) {
   EXPECT_STREQ("127.0.0.1:4711", numeric.getCharBuf());
   EXPECT_EQ(kcomFailure, services->getHostAddress(CXString("no-such-host.invalid:1"), &numeric));
   EXPECT_EQ(unsigned(kcomsErrUnknownHost), takeErrorDetails().number);
+}
+
+// The port a manager's listening server accepts connections on; when it
+// has none the call fails and the thread's error says why.
+tResultCode listeningPort(const tManagerRef& manager, int* port) {
+  CInterfacePtr<IConnectionListening> listening;
+  EXPECT_EQ(kcomSuccess,
+            manager.interface()->QueryInterface(IID_IConnectionListening, reinterpret_cast<void**>(&listening)));
+  return listening ? listening->getListeningPort(port) : kcomFailure;
+}
+
+// A server whose port is taken still starts its transport (it serves what
+// it reaches itself) and leaves its caller no error, but says, when asked,
+// that it does not listen and why, in the system log's words; a client
+// has no listening server.
+TEST_F(ConnectionManager, SaysWhetherItListensAndWhyNot) {
+  int port = 0;
+  tManagerRef server = serverManager(false);
+  ASSERT_EQ(kcomSuccess, listeningPort(server, &port));
+  EXPECT_EQ(serverPort, port);
+
+  // The same configured port again: taken by the first server.
+  tManagerRef second = newManager();
+  ASSERT_EQ(1, second->init(CLSID_CNetworkProtoTCP, 0, 1, 0, 7));
+  EXPECT_EQ(0u, takeErrorDetails().number);
+  EXPECT_EQ(kcomFailure, listeningPort(second, &port));
+  const tTakenError why = takeErrorDetails();
+  EXPECT_EQ(unsigned(kcomsErrSocketFailed), why.number);
+  EXPECT_EQ(EADDRINUSE, why.native);
+  EXPECT_EQ("Cannot bind socket to port " + std::to_string(serverPort) + " (Address already in use)", why.param);
+  // Asked again, it says the same.
+  EXPECT_EQ(kcomFailure, listeningPort(second, &port));
+  EXPECT_EQ(unsigned(kcomsErrSocketFailed), takeErrorDetails().number);
+
+  tManagerRef client = clientManager(false);
+  EXPECT_EQ(kcomFailure, listeningPort(client, &port));
+  EXPECT_EQ(unsigned(kcomsErrNotInitialised), takeErrorDetails().number);
 }
 
 double g_monitorTime = 0;

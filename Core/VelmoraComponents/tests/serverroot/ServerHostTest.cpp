@@ -43,6 +43,7 @@
 #include "CCatalogerChannel.h"
 #include "cataloging/WorkerClientProcess.h"
 #include "CUtils.h"
+#include "FreeLoopbackPort.h"
 #include "IOrvanErrorInfo.h"
 #include "uisString.h"
 
@@ -105,6 +106,35 @@ TEST_F(ServerHostTest, WithoutAUsableOptionsStoreTheHostFailsToInitialiseAndSays
     EXPECT_NE(0, status);
     EXPECT_NE(std::string::npos, said.find("The server could not initialize")) << said;
   });
+}
+
+// A port that another socket listens on is no port the host can serve
+// on: the host says so in the system log's words, with the system's
+// reason, and fails before it says that it serves (the transport itself
+// starts without a listening server).
+TEST_F(ServerHostTest, AHostWhosePortAnotherSocketListensOnSaysWhyAndFails) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  port = freeLoopbackPort();
+  ASSERT_NE(0u, port);
+  const int holder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(u_short(port));
+  ASSERT_EQ(0, bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address));
+  ASSERT_EQ(0, ::listen(holder, 1));
+  asHost([&] {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = startAndStopHost();
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(0, status);
+    EXPECT_NE(std::string::npos, said.find("The server could not listen for clients: Cannot bind socket to port " +
+                                           std::to_string(port) + " (Address already in use)"))
+        << said;
+    EXPECT_EQ(std::string::npos, printed.find(kServerHostServing)) << printed;
+  });
+  close(holder);
 }
 
 // At start-up every role of the users catalog gets its folder in the
