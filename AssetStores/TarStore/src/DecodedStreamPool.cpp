@@ -41,37 +41,11 @@ CDecodedStreamPool& CDecodedStreamPool::shared() {
 }
 
 void CDecodedStreamPool::keep(const tKey& key, IDataStream* decoded) {
-  if (!decoded) return;
-  // Released once the lock is given up: `dropped` outlives the hold.
-  std::deque<tKept> dropped;
-  const std::lock_guard<std::mutex> hold(m_lock);
-  const auto same = std::find_if(m_kept.begin(), m_kept.end(), [&](const tKept& kept) { return kept.key == key; });
-  if (same != m_kept.end()) {
-    dropped.push_back(std::move(*same));
-    m_kept.erase(same);
-  }
-  m_kept.push_back(tKept{key, CInterfacePtr<IDataStream>(decoded)});
-  if (m_kept.size() > kMostKept) {
-    dropped.push_back(std::move(m_kept.front()));
-    m_kept.pop_front();
-  }
+  if (decoded) m_kept.keep(key, CInterfacePtr<IDataStream>(decoded));
 }
 
 CInterfacePtr<IDataStream> CDecodedStreamPool::find(const tKey& key) {
-  const std::lock_guard<std::mutex> hold(m_lock);
-  const auto kept = std::find_if(m_kept.begin(), m_kept.end(), [&](const tKept& entry) { return entry.key == key; });
-  if (kept == m_kept.end()) return CInterfacePtr<IDataStream>();
-  // Found again: it goes last, where it is let go last.
-  tKept found = std::move(*kept);
-  m_kept.erase(kept);
-  m_kept.push_back(std::move(found));
-  return m_kept.back().decoded;
+  return m_kept.find(key).value_or(CInterfacePtr<IDataStream>());
 }
 
-void CDecodedStreamPool::clear() {
-  std::deque<tKept> dropped;
-  {
-    const std::lock_guard<std::mutex> hold(m_lock);
-    dropped.swap(m_kept);
-  }
-}
+void CDecodedStreamPool::clear() { m_kept.clear(); }

@@ -19,10 +19,9 @@
 #define TAR_STORE_DECODED_STREAM_POOL_H
 
 #include <array>
-#include <deque>
-#include <mutex>
 
 #include "CInterfacePtr.h"
+#include "CRecentValues.h"
 #include "IDataStream.h"
 
 class CDecodedStreamPool {
@@ -45,7 +44,7 @@ class CDecodedStreamPool {
   // The module's pool.
   static CDecodedStreamPool& shared();
 
-  CDecodedStreamPool() = default;
+  CDecodedStreamPool() : m_kept(kMostKept) {}
   CDecodedStreamPool(const CDecodedStreamPool&) = delete;
   CDecodedStreamPool& operator=(const CDecodedStreamPool&) = delete;
 
@@ -60,13 +59,7 @@ class CDecodedStreamPool {
   void clear();
 
  private:
-  struct tKept {
-    tKey key;
-    CInterfacePtr<IDataStream> decoded;
-  };
-  std::mutex m_lock;
-  // The latest last.
-  std::deque<tKept> m_kept;
+  CRecentValues<tKey, CInterfacePtr<IDataStream>> m_kept;
 };
 
 #endif  // TAR_STORE_DECODED_STREAM_POOL_H

@@ -6,61 +6,41 @@
 
 #include "oiuTime.h"
 
-namespace {
-
-bool sameAddress(const tSocketAddress& one, const tSocketAddress& other) {
-  return std::memcmp(&one, &other, sizeof one) == 0;
+bool CHostNameCache::tAddress::operator==(const tAddress& other) const {
+  return std::memcmp(&address, &other.address, sizeof address) == 0;
 }
-
-}  // namespace
 
 CHostNameCache& CHostNameCache::process() {
   static CHostNameCache cache(oiuCurrentTime);
   return cache;
 }
 
-CHostNameCache::CHostNameCache(tClock clock) : m_clock(clock) {}
-
-CHostNameCache::tEntry* CHostNameCache::entryToFill(const tSocketAddress& address) {
-  for (tEntry& entry : m_entries) {
-    if (!entry.name.isEmpty() && sameAddress(entry.address, address)) return &entry;
-  }
-  for (tEntry& entry : m_entries) {
-    if (entry.name.isEmpty()) return &entry;
-  }
-  tEntry* first = &m_entries[0];
-  for (tEntry& entry : m_entries) {
-    if (entry.expiry < first->expiry) first = &entry;
-  }
-  return first;
-}
+CHostNameCache::CHostNameCache(tClock clock)
+    : m_clock(clock), m_entries(kEntries, [](const tName& first, const tName& second) {
+        return first.expiry < second.expiry;
+      }) {}
 
 void CHostNameCache::add(const CXString& name, const tSocketAddress& address, int failed) {
-  std::lock_guard<std::mutex> guard(m_lock);
-  tEntry* entry = entryToFill(address);
-  entry->name = name;
-  entry->address = address;
-  entry->expiry = m_clock() + (failed ? kFailedLife : kFoundLife);
+  m_entries.keep(tAddress{address}, tName{name, m_clock() + (failed ? kFailedLife : kFoundLife)});
+}
+
+template <typename tMatches>
+std::optional<std::pair<CHostNameCache::tAddress, CHostNameCache::tName>> CHostNameCache::living(
+    tMatches matches) const {
+  auto found = m_entries.findIf(
+      [&](const tAddress& address, const tName& name) { return !name.name.isEmpty() && matches(address, name); });
+  if (found && found->second.expiry < m_clock()) found.reset();
+  return found;
 }
 
 int CHostNameCache::findAddress(const CXString& name, tSocketAddress* address) {
-  std::lock_guard<std::mutex> guard(m_lock);
-  for (const tEntry& entry : m_entries) {
-    if (entry.name.isEmpty() || entry.name != name) continue;
-    if (entry.expiry < m_clock()) return 0;
-    *address = entry.address;
-    return 1;
-  }
-  return 0;
+  const auto found = living([&](const tAddress&, const tName& entry) { return entry.name == name; });
+  if (found) *address = found->first.address;
+  return found ? 1 : 0;
 }
 
 int CHostNameCache::findName(const tSocketAddress& address, CXString* name) {
-  std::lock_guard<std::mutex> guard(m_lock);
-  for (const tEntry& entry : m_entries) {
-    if (entry.name.isEmpty() || !sameAddress(entry.address, address)) continue;
-    if (entry.expiry < m_clock()) return 0;
-    *name = entry.name;
-    return 1;
-  }
-  return 0;
+  const auto found = living([&](const tAddress& entry, const tName&) { return entry == tAddress{address}; });
+  if (found) *name = found->second.name;
+  return found ? 1 : 0;
 }

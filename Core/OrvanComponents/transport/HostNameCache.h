@@ -7,8 +7,10 @@
 #ifndef HOST_NAME_CACHE_H
 #define HOST_NAME_CACHE_H
 
-#include <mutex>
+#include <optional>
+#include <utility>
 
+#include "CRecentValues.h"
 #include "CXString.h"
 #include "transport/TCP_Socket.h"
 
@@ -28,23 +30,27 @@ class CHostNameCache {
   // Keeps `name` for `address` (its entry, else a free one, else the one
   // that expires first); for 20 s when `failed`, else for an hour.
   void add(const CXString& name, const tSocketAddress& address, int failed);
-  // The address of the first entry named exactly `name`, while it lives.
+  // The address of the latest entry named exactly `name`, while it lives.
   int findAddress(const CXString& name, tSocketAddress* address);
-  // The name of the first entry of `address`, while it lives.
+  // The name of the entry of `address`, while it lives.
   int findName(const tSocketAddress& address, CXString* name);
 
  private:
-  struct tEntry {
+  struct tAddress {
     tSocketAddress address;
-    CXString name;  // empty: free
+    bool operator==(const tAddress& other) const;
+  };
+  struct tName {
+    CXString name;  // empty: no name
     u32 expiry;
   };
 
-  tEntry* entryToFill(const tSocketAddress& address);
+  // The entry matched by `matches(address, name)` while it lives.
+  template <typename tMatches>
+  std::optional<std::pair<tAddress, tName>> living(tMatches matches) const;
 
   const tClock m_clock;
-  std::mutex m_lock;
-  tEntry m_entries[kEntries] = {};
+  CRecentValues<tAddress, tName> m_entries;
 };
 
 #endif  // HOST_NAME_CACHE_H

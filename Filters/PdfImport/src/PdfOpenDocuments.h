@@ -21,11 +21,9 @@
 #ifndef PDF_IMPORT_PDF_OPEN_DOCUMENTS_H
 #define PDF_IMPORT_PDF_OPEN_DOCUMENTS_H
 
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <utility>
 
+#include "CRecentValues.h"
 #include "PdfPageTexts.h"
 
 class CPdfDocument;
@@ -35,7 +33,7 @@ inline constexpr size_t kPdfMaxOpenDocuments = 8;
 
 class CPdfOpenDocuments {
  public:
-  CPdfOpenDocuments() = default;
+  CPdfOpenDocuments() : m_waiting(kPdfMaxOpenDocuments) {}
   CPdfOpenDocuments(const CPdfOpenDocuments&) = delete;
   CPdfOpenDocuments& operator=(const CPdfOpenDocuments&) = delete;
 
@@ -49,8 +47,8 @@ class CPdfOpenDocuments {
   void checkIn(const tPdfFileIdentity& file, std::shared_ptr<CPdfDocument> document);
 
  private:
-  std::mutex m_lock;
-  std::deque<std::pair<tPdfFileIdentity, std::shared_ptr<CPdfDocument>>> m_waiting;  // oldest first
+  // Several of one file may wait, each for one reader at a time.
+  CRecentValues<tPdfFileIdentity, std::shared_ptr<CPdfDocument>> m_waiting;
 };
 
 #endif  // PDF_IMPORT_PDF_OPEN_DOCUMENTS_H
