@@ -16,8 +16,9 @@ constexpr u64 kKeyReadSize = 64 * 1024;
 
 }  // namespace
 
-bool CDecodedStreamPool::keyOf(IDataStream* compressed, tKey* key) {
+bool CDecodedStreamPool::keyOf(IAssetAccess* asset, IDataStream* compressed, tKey* key) {
   *key = tKey();
+  if (asset && fileIdentityOfAsset(asset, &key->file)) return true;
   CuerSilentScope silent;
   if (!compressed || compressed->getSize(&key->size) != kcomSuccess || compressed->setPos(0) != kcomSuccess) {
     return false;

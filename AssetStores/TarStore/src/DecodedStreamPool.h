@@ -6,9 +6,11 @@
 // anew, and each finds here the stream an earlier one made, with what it
 // decoded.
 //
-// A stream is known by the compressed bytes it decodes: their size, their
-// CRC-32 and their first bytes, read from the asset's data stream (no
-// decoding). The pool keeps the latest kMostKept streams and lets older
+// A stream is known by the compressed bytes it decodes. Those of a file
+// (an asset that a file store answers with a path) are known by the file's
+// identity, its path, size and modification time (FileIdentity.h), which
+// takes no read; those of any other asset by their size, their CRC-32 and
+// their first bytes, read from the asset's data stream (no decoding). The pool keeps the latest kMostKept streams and lets older
 // ones go (each holds its decoded bytes, in memory or in a temporary file,
 // CCodecStream.h); the readers that still hold one keep it alive. Readers
 // on several threads share one stream: it takes its own lock, and they
@@ -22,6 +24,7 @@
 
 #include "CInterfacePtr.h"
 #include "CRecentValues.h"
+#include "FileIdentity.h"
 #include "IDataStream.h"
 
 class CDecodedStreamPool {
@@ -29,17 +32,20 @@ class CDecodedStreamPool {
   static constexpr size_t kMostKept = 16;
   static constexpr u32 kStartBytes = 64;
 
-  // What identifies compressed bytes.
+  // What identifies compressed bytes: the file's identity, or (with an
+  // empty path) their size, CRC-32 and first bytes.
   struct tKey {
+    tFileIdentity file;
     u64 size = 0;
     u32 crc = 0;
     std::array<u8, kStartBytes> start = {};
     bool operator==(const tKey& other) const = default;
   };
 
-  // The key of the bytes of `compressed`, read whole; false when they
-  // cannot be read.
-  static bool keyOf(IDataStream* compressed, tKey* key);
+  // The key of the bytes of `compressed`, the data stream of `asset`: the
+  // identity of the file `asset` is, else (also for a null `asset`) the
+  // key of the bytes read whole; false when they cannot be read.
+  static bool keyOf(IAssetAccess* asset, IDataStream* compressed, tKey* key);
 
   // The module's pool.
   static CDecodedStreamPool& shared();

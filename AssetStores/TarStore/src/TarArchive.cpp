@@ -93,7 +93,7 @@ bool recogniseTarContent(tTarContent* content) {
     content->stream = content->data;
   } else {
     CDecodedStreamPool::tKey key;
-    const bool keyed = CDecodedStreamPool::keyOf(content->data, &key);
+    const bool keyed = CDecodedStreamPool::keyOf(content->asset, content->data, &key);
     if (keyed) content->stream = CDecodedStreamPool::shared().find(key);
     if (!content->stream) {
       // The decoder reads a data stream of its own: readers on other

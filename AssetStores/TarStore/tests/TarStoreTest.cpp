@@ -469,9 +469,10 @@ TEST_F(TarStoreComponent, ListsAndReadsCompressedArchives) {
 // store's listing with the reads of the files it holds. Three of those
 // reads look at the compressed bytes (the two formats the compression
 // allows, and the listing), each reading them whole to know them, and one
-// decodes them; decoding them in each would read them six times. Beside
-// that only header bytes are read again (signatures, a gzip header's
-// length once and its name twice, through windows of 4 KiB).
+// decodes them; decoding them in each would read them six times. A file
+// known by its path is known without a read: only the decoder reads it
+// whole. Beside that only header bytes are read again (signatures, a gzip
+// header's length once and its name twice, through windows of 4 KiB).
 TEST_F(TarStoreComponent, DecodesACompressedFileOnceForAllAskedOfIt) {
   ASSERT_TRUE(makeTree());
   const std::string big = bigText();
@@ -482,16 +483,22 @@ TEST_F(TarStoreComponent, DecodesACompressedFileOnceForAllAskedOfIt) {
     const char* file;
     unsigned format;
     tPaths paths;
+    // Known by its file's path: found again without a read, so its bytes
+    // are read whole once, by the decoder.
+    bool asFile;
   } cases[] = {
-      {"big.gz", CTarFilter::kGZip, {"big"}},
-      {"big.bz2", CTarFilter::kBZip2, {"big"}},
-      {"big.xz", CTarFilter::kXZ, {"big"}},
-      {"big.tar.gz", CTarFilter::kTarGZip, {"big.txt", "a.txt"}},
-      {"big.tar.bz2", CTarFilter::kTarBZip2, {"big.txt", "a.txt"}},
-      {"big.tar.xz", CTarFilter::kTarXZ, {"big.txt", "a.txt"}},
+      {"big.gz", CTarFilter::kGZip, {"big"}, false},
+      {"big.bz2", CTarFilter::kBZip2, {"big"}, false},
+      {"big.xz", CTarFilter::kXZ, {"big"}, false},
+      {"big.tar.gz", CTarFilter::kTarGZip, {"big.txt", "a.txt"}, false},
+      {"big.tar.bz2", CTarFilter::kTarBZip2, {"big.txt", "a.txt"}, false},
+      {"big.tar.xz", CTarFilter::kTarXZ, {"big.txt", "a.txt"}, false},
+      {"big.bz2", CTarFilter::kBZip2, {"big"}, true},
+      {"big.tar.gz", CTarFilter::kTarGZip, {"big.txt", "a.txt"}, true},
   };
   for (const auto& c : cases) {
-    CCutShortAsset asset(host(c.file), kUnboundedReads);
+    SCOPED_TRACE(c.asFile ? "as a file" : "by its bytes");
+    CCutShortAsset asset(host(c.file), kUnboundedReads, c.asFile);
     // Released first, the filter lets go of the streams it decoded, which
     // read the asset's streams.
     const CInterfacePtr<IFilter1> filter = tarFilter();
@@ -517,7 +524,7 @@ TEST_F(TarStoreComponent, DecodesACompressedFileOnceForAllAskedOfIt) {
     }
     parser = nullptr;
     EXPECT_EQ(c.paths, paths) << c.file;
-    EXPECT_LE(asset.bytesRead(), 4 * readFile(c.file).size() + 3 * 4096 + 256) << c.file;
+    EXPECT_LE(asset.bytesRead(), (c.asFile ? 1 : 4) * readFile(c.file).size() + 3 * 4096 + 256) << c.file;
   }
 }
 
@@ -527,7 +534,7 @@ TEST(DecodedStreamPool, FindsAStreamForTheSameBytesAndKeepsTheLatest) {
   CDecodedStreamPool pool;
   const auto keyOf = [](const std::string& bytes) {
     CDecodedStreamPool::tKey key;
-    EXPECT_TRUE(CDecodedStreamPool::keyOf(memoryStream(bytes), &key));
+    EXPECT_TRUE(CDecodedStreamPool::keyOf(nullptr, memoryStream(bytes), &key));
     return key;
   };
   const auto same = [](const CInterfacePtr<IDataStream>& found, const CInterfacePtr<IDataStream>& kept) {
@@ -587,6 +594,30 @@ TEST_F(TarStoreComponent, DecodesADamagedCopyAnewAfterItsOriginal) {
     const tResultCode result = filter->readAssetInformation(host("flipped-" + archive), format, &damaged);
     uerResetError();
     EXPECT_TRUE(result != kcomSuccess || damaged.has(g_fidReadProblems)) << options;
+  }
+}
+
+// A file known by its identity is another file once rewritten: rewritten
+// in place to the same size (a later modification time its only other
+// mark), it is decoded anew, not served what the old bytes decoded to.
+TEST_F(TarStoreComponent, DecodesAFileRewrittenInPlaceAnew) {
+  folder.writeFile("a", std::string(5000, 'a'));
+  folder.writeFile("b", std::string(5000, 'b'));
+  ASSERT_TRUE(runIn(folder, "gzip -n a b"));
+  ASSERT_EQ(readFile("a.gz").size(), readFile("b.gz").size());
+  const CInterfacePtr<IFilter1> filter = tarFilter();
+  ASSERT_TRUE(filter);
+  for (const char* text : {"a", "b"}) {
+    SCOPED_TRACE(text);
+    folder.writeFile("text.gz", readFile(std::string(text) + ".gz"));
+    const std::string when = text == std::string("a") ? "@1700000000" : "@1700000060";
+    ASSERT_TRUE(runIn(folder, "touch -d " + when + " text.gz"));
+    RecordingZipInformation information;
+    ASSERT_EQ(kcomSuccess, filter->readAssetInformation(host("text.gz"), CTarFilter::kGZip, &information));
+    std::vector<tAccessRef> found;
+    ASSERT_EQ(kcomSuccess, entries("text.gz", &found));
+    ASSERT_EQ(1u, found.size());
+    EXPECT_EQ(std::string(5000, *text), data(found[0]));
   }
 }
 

@@ -4,7 +4,9 @@
 // read past its first bytes, as a disk does that fails part way through.
 // With an unbounded budget (kUnboundedReads) it fails nothing and counts
 // the bytes read, for the tests of how often a reader reads an asset.
-// Everything else is the real asset's. Neither object counts references:
+// Everything else is the real asset's; made `asFile`, it also answers the
+// real asset's file interface (IUnixFileAssetAccess), so that readers know
+// it by its file's path and identity. Neither object counts references:
 // the test owns them, and the asset keeps every stream it handed out until
 // it goes.
 
@@ -60,9 +62,11 @@ inline constexpr u64 kUnboundedReads = ~u64(0);
 // is opened.
 class CCutShortAsset final : public CAssetAccessStub {
  public:
-  CCutShortAsset(IAssetAccess* asset, u64 readable) : m_asset(asset), m_readable(readable) {}
+  CCutShortAsset(IAssetAccess* asset, u64 readable, bool asFile = false)
+      : m_asset(asset), m_readable(readable), m_asFile(asFile) {}
   tResultCode QueryInterface(const _GUID& iid, void** out) override {
     *out = nullptr;
+    if (m_asFile && iid == IID_IUnixFileAssetAccess) return m_asset->QueryInterface(iid, out);
     if (iid != IID_IUnknown && iid != IID_IAssetAccess) return kcomNoInterface;
     *out = static_cast<IAssetAccess*>(this);
     return kcomSuccess;
@@ -101,6 +105,7 @@ class CCutShortAsset final : public CAssetAccessStub {
  private:
   CInterfacePtr<IAssetAccess> m_asset;
   u64 m_readable;
+  bool m_asFile;
   std::vector<std::unique_ptr<CCutShortStream>> m_streams;
 };
 

@@ -3,27 +3,13 @@
 
 #include "PdfPageTexts.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-
-#include "osFileSpec.h"
 
 namespace {
 
 u64 unitsOf(const tPdfPageText& page) { return u64(page.text.length()) + page.damage.length(); }
 
 }  // namespace
-
-bool pdfFileIdentity(const osFileSpec& path, tPdfFileIdentity* identity) {
-  std::string name = path.getUTF8String();
-  struct stat status {};
-  if (name.empty() || ::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  identity->path = std::move(name);
-  identity->size = u64(status.st_size);
-  identity->modifiedNanoseconds = int64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-  return true;
-}
 
 CPdfPageTexts& CPdfPageTexts::shared() {
   static CPdfPageTexts texts;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "CXString.h"
+#include "FileIdentity.h"
 #include "OrvanTypes.h"
 
 class osFileSpec;
@@ -34,15 +35,12 @@ inline constexpr u64 kPdfMaxKeptTextUnits = u64(1) << 23;
 inline constexpr size_t kPdfMaxKeptDocuments = 32;
 
 // A file on disk as it is now.
-struct tPdfFileIdentity {
-  std::string path;
-  u64 size = 0;
-  int64 modifiedNanoseconds = 0;
-  bool operator==(const tPdfFileIdentity&) const = default;
-};
+using tPdfFileIdentity = tFileIdentity;
 
 // The identity of the file at `path`: false when it cannot be examined.
-bool pdfFileIdentity(const osFileSpec& path, tPdfFileIdentity* identity);
+inline bool pdfFileIdentity(const osFileSpec& path, tPdfFileIdentity* identity) {
+  return fileIdentityOf(path, identity);
+}
 
 // One page as the document's reading read it.
 struct tPdfPageText {

@@ -19,6 +19,7 @@
 #include "CXString.h"
 #include "comsComponentsFactory.h"
 #include "FieldIdentifiers.h"
+#include "FileIdentity.h"
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
 #include "IAssetInformation.h"
@@ -68,18 +69,6 @@ bool assetStoreMgrOf(IUnknown* host, IAssetStoreMgr** manager) {
   *manager = nullptr;
   return host && host->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(manager)) == kcomSuccess &&
          *manager;
-}
-
-// The POSIX file behind `access`, through the file access of a native file.
-bool unixFileOf(IAssetAccess* access, IUnixFileAssetAccess** file) {
-  *file = nullptr;
-  CInterfacePtr<INativeFileAssetAccess> native;
-  CInterfacePtr<IAssetAccess> local;
-  if (access->QueryInterface(IID_INativeFileAssetAccess, reinterpret_cast<void**>(&native)) == kcomSuccess &&
-      native && native->getFileAssetAccess(&local) == kcomSuccess && local) {
-    access = local;
-  }
-  return access->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(file)) == kcomSuccess && *file;
 }
 
 // Hands out the path and the access of `file`: false when either is asked
@@ -223,11 +212,11 @@ tResultCode CFilterModule::getAssetAsFile(IAssetAccess* asset, int allowCopy, in
   CInterfacePtr<IAssetAccess> copy;
   // A multi-type asset makes its own copies and keeps them as long as it
   // lives; a second copy here would only be one more file to delete.
-  if (!unixFileOf(asset, &file) && allowCopy && !isMultiType) {
+  if (!unixFileOfAsset(asset, &file) && allowCopy && !isMultiType) {
     CInterfacePtr<IAssetStoreMgr> manager;
     if (assetStoreMgrOf(m_host, &manager) &&
         manager->createTempAssetAccessCopy(asset, IID_IUnixFileAssetAccess, &copy) == kcomSuccess && copy) {
-      unixFileOf(copy, &file);
+      unixFileOfAsset(copy, &file);
     }
   }
   if (!file || !handOutFile(file, path, fileAsset)) {
@@ -242,10 +231,7 @@ tResultCode CFilterModule::getAssetAsFile(IAssetAccess* asset, int allowCopy, in
   return kcomSuccess;
 }
 
-bool CFilterModule::pathOfFileAsset(IAssetAccess* asset, osFileSpec* path) {
-  CInterfacePtr<IUnixFileAssetAccess> file;
-  return asset && unixFileOf(asset, &file) && handOutFile(file, path, nullptr);
-}
+bool CFilterModule::pathOfFileAsset(IAssetAccess* asset, osFileSpec* path) { return filePathOfAsset(asset, path); }
 
 CInterfacePtr<IDataStream> CFilterModule::dataStreamOf(IAssetAccess* asset, int mode) {
   CInterfacePtr<IDataStream> stream;
