@@ -286,4 +286,23 @@ class IAssetAccessInAsset : public IUnknown {
   ~IAssetAccessInAsset() = default;
 };
 
+// Answered by the accesses of assets that lie in folders of their host (the
+// members of an archive): where inside the host the asset lies, for the
+// places a user reads it (the record's folder, the lines of the tool).
+// {8AAB2B04-4752-44F8-BAEA-16A6333D5174}
+inline constexpr _GUID IID_IAssetFolderInAsset = {
+    0x8AAB2B04, 0x4752, 0x44F8, {0xBA, 0xEA, 0x16, 0xA6, 0x33, 0x3D, 0x51, 0x74}};
+
+class IAssetFolderInAsset : public IUnknown {
+ public:
+  // The folders of the host that hold the asset, outermost first, "/"
+  // between, as the host stores them ("docs/2009"); the empty text for an
+  // asset at the host's top. A new UTF-16 text, freed by the caller with
+  // uStringDispose (uStringUtils.h); 0x80000008 when it cannot be made.
+  virtual tResultCode getFolderInHost(unsigned short** folder) = 0;
+
+ protected:
+  ~IAssetFolderInAsset() = default;
+};
+
 #endif  // I_ASSET_ACCESS_H

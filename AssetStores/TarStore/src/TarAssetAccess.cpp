@@ -16,8 +16,10 @@ ORVAN_BEGIN_INTERFACE_MAP(CTarAssetAccess, CBaseAssetAccess)
 ORVAN_INTERFACE_PART(CTarAssetAccess, IID_IAssetAccess, IAssetAccess)
 ORVAN_INTERFACE_PART(CTarAssetAccess, IID_IAssetAccessInAsset, IAssetAccessInAsset)
 ORVAN_INTERFACE_PART(CTarAssetAccess, IID_ITarAssetAccess, ITarAssetAccess)
+ORVAN_INTERFACE_PART(CTarAssetAccess, IID_IAssetFolderInAsset, IAssetFolderInAsset)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CTarAssetAccess, ITarAssetAccess)
+ORVAN_IMPLEMENT_IUNKNOWN(CTarAssetAccess, IAssetFolderInAsset)
 
 void CTarAssetAccess::OnFinalRelease() {
   m_archive = nullptr;
@@ -63,6 +65,11 @@ std::string CTarAssetAccess::lastComponent() const {
 }
 
 tResultCode CTarAssetAccess::getNameInContainer(unsigned short** name) { return handOutDecoded(lastComponent(), name); }
+
+tResultCode CTarAssetAccess::getFolderInHost(unsigned short** folder) {
+  const size_t slash = m_path.rfind('/');
+  return handOutDecoded(slash == std::string::npos ? std::string() : m_path.substr(0, slash), folder);
+}
 
 tResultCode CTarAssetAccess::getFileNameExtension(unsigned short** extension) {
   const std::string last = lastComponent();
@@ -130,6 +137,10 @@ tResultCode CTarAssetAccess::getStreamSize(u64* size) {
 tResultCode CTarAssetAccess::XITarAssetAccess::getPathname(char* buffer, int size) {
   ORVAN_METHOD_PROLOGUE(CTarAssetAccess, ITarAssetAccess);
   return pThis->getPathname(buffer, size);
+}
+tResultCode CTarAssetAccess::XIAssetFolderInAsset::getFolderInHost(unsigned short** folder) {
+  ORVAN_METHOD_PROLOGUE(CTarAssetAccess, IAssetFolderInAsset);
+  return pThis->getFolderInHost(folder);
 }
 tResultCode CTarAssetAccess::XITarAssetAccess::getStreamSize(u64* size) {
   ORVAN_METHOD_PROLOGUE(CTarAssetAccess, ITarAssetAccess);

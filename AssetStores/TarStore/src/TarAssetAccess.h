@@ -53,6 +53,13 @@ class CTarAssetAccess final : public CBaseAssetAccess {
   // base library does not list.
   static bool getUStringFromPathname(const std::string& bytes, tMultiByteEncoding encoding, CXString* text);
 
+  // The path's folders, without the last "/".
+  tResultCode getFolderInHost(unsigned short** folder);
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetFolderInAsset, IAssetFolderInAsset)
+  tResultCode getFolderInHost(unsigned short** folder) override;
+  ORVAN_END_INTERFACE_PART(IAssetFolderInAsset)
+
   ORVAN_BEGIN_INTERFACE_PART(ITarAssetAccess, ITarAssetAccess)
   tResultCode getPathname(char* buffer, int size) override;
   tResultCode getStreamSize(u64* size) override;

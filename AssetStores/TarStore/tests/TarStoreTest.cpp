@@ -19,6 +19,7 @@
 #include "TarFilter.h"
 #include "TarStore.h"
 #include "TarStoreTestSupport.h"
+#include "uStringUtils.h"
 
 namespace tar_store_test {
 
@@ -108,6 +109,15 @@ TEST_F(TarStoreComponent, GivesAnEntrysBytesNamesAndDates) {
   EXPECT_EQ("jpeg bytes", data(jpeg));
   EXPECT_EQ("x.jpg", name(jpeg));
   EXPECT_EQ("jpg", extension(jpeg));
+  for (const auto& [path, folder] : {std::pair{"img/2009/x.jpg", "img/2009"}, std::pair{"a.txt", ""}}) {
+    unsigned short* units = nullptr;
+    CInterfacePtr<IAssetFolderInAsset> place;
+    const tAccessRef member = entry("photos.tar", path);
+    ASSERT_EQ(kcomSuccess, member->QueryInterface(IID_IAssetFolderInAsset, reinterpret_cast<void**>(&place)));
+    ASSERT_EQ(kcomSuccess, place->getFolderInHost(&units));
+    EXPECT_EQ(folder, CXString(units).getUTF8String()) << path;
+    uStringDispose(units);
+  }
   EXPECT_EQ("", data(entry("photos.tar", "empty.dat")));
   EXPECT_EQ("dat", extension(entry("photos.tar", "empty.dat")));
   CInterfacePtr<IDataStream> stream;

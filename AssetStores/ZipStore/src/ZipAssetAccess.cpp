@@ -36,6 +36,7 @@ ORVAN_INTERFACE_PART(CZipAssetAccess, IID_IZipAssetAccess2, IZipAssetAccess2)
 ORVAN_INTERFACE_PART(CZipAssetAccess, IID_IAssetAccess, IAssetAccess)
 ORVAN_INTERFACE_PART(CZipAssetAccess, IID_IAssetAccessInAsset, IAssetAccessInAsset)
 ORVAN_INTERFACE_PART(CZipAssetAccess, IID_IMacFileAssetAccess2, IMacFileAssetAccess2)
+ORVAN_INTERFACE_PART(CZipAssetAccess, IID_IAssetFolderInAsset, IAssetFolderInAsset)
 ORVAN_END_INTERFACE_MAP()
 
 CZipAssetAccess::CZipAssetAccess() { increaseModuleUsage(__FILE__, __LINE__); }
@@ -102,6 +103,11 @@ tResultCode CZipAssetAccess::getFileNameExtension(u16** extension) {
 }
 
 tResultCode CZipAssetAccess::getPathname(u16** path) { return handOut(decoded(m_path), path); }
+
+tResultCode CZipAssetAccess::getFolderInHost(u16** folder) {
+  const std::string part = folderPart();
+  return handOut(decoded(part.substr(0, part.empty() ? 0 : part.size() - 1)), folder);
+}
 
 tResultCode CZipAssetAccess::getPathnameLength(unsigned* length) {
   *length = unsigned(m_path.size());
@@ -263,6 +269,7 @@ ORVAN_IMPLEMENT_IUNKNOWN(CZipAssetAccess, IZipAssetAccess2)
 ORVAN_IMPLEMENT_IUNKNOWN(CZipAssetAccess, IAssetAccess)
 ORVAN_IMPLEMENT_IUNKNOWN(CZipAssetAccess, IAssetAccessInAsset)
 ORVAN_IMPLEMENT_IUNKNOWN(CZipAssetAccess, IMacFileAssetAccess2)
+ORVAN_IMPLEMENT_IUNKNOWN(CZipAssetAccess, IAssetFolderInAsset)
 
 tResultCode CZipAssetAccess::XIZipAssetAccess::isCrypted(int* crypted) {
   ZIP_ACCESS_CALL(IZipAssetAccess, isCrypted(crypted));
@@ -287,6 +294,9 @@ tResultCode CZipAssetAccess::XIZipAssetAccess2::getPathname(void* buffer, unsign
 }
 tResultCode CZipAssetAccess::XIAssetAccessInAsset::getHostAssetAccess(IAssetAccess** host) {
   ZIP_ACCESS_CALL(IAssetAccessInAsset, getHostAsset(host));
+}
+tResultCode CZipAssetAccess::XIAssetFolderInAsset::getFolderInHost(unsigned short** folder) {
+  ZIP_ACCESS_CALL(IAssetFolderInAsset, getFolderInHost(folder));
 }
 tResultCode CZipAssetAccess::XIMacFileAssetAccess2::getFinderFlags(unsigned short* flags) {
   ZIP_ACCESS_CALL(IMacFileAssetAccess2, getFinderFlags(flags));

@@ -70,6 +70,8 @@ class CZipAssetAccess : public COrvanTarget {
   // Behind the last "." of the last path component; empty without one.
   virtual tResultCode getFileNameExtension(u16** extension);
   virtual tResultCode getPathname(u16** path);
+  // The path's folders, without the last "/".
+  virtual tResultCode getFolderInHost(u16** folder);
   virtual tResultCode getPathnameLength(unsigned* length);
   virtual tResultCode getPathname(void* buffer, unsigned size);
   virtual tResultCode isCrypted(int* crypted);
@@ -136,6 +138,10 @@ class CZipAssetAccess : public COrvanTarget {
   ORVAN_BEGIN_INTERFACE_PART(IAssetAccessInAsset, IAssetAccessInAsset)
   tResultCode getHostAssetAccess(IAssetAccess** host) override;
   ORVAN_END_INTERFACE_PART(IAssetAccessInAsset)
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetFolderInAsset, IAssetFolderInAsset)
+  tResultCode getFolderInHost(unsigned short** folder) override;
+  ORVAN_END_INTERFACE_PART(IAssetFolderInAsset)
 
   ORVAN_BEGIN_INTERFACE_PART(IMacFileAssetAccess2, IMacFileAssetAccess2)
   tResultCode getFinderFlags(unsigned short* flags) override;

@@ -127,6 +127,9 @@ TEST_F(ZipAssetAccessTest, NamesExtensionsAndContainerPaths) {
     EXPECT_EQ(c.name, text(&IAssetAccess::getNameInContainer, access)) << c.path;
     EXPECT_EQ(c.extension, text(&IAssetAccess::getFileNameExtension, access)) << c.path;
     EXPECT_EQ(c.container, containerPath(access)) << c.path;
+    unsigned short* folder = nullptr;
+    EXPECT_EQ(kcomSuccess, part<IAssetFolderInAsset>(access, IID_IAssetFolderInAsset)->getFolderInHost(&folder));
+    EXPECT_EQ(c.container, takeText(folder)) << c.path;
     EXPECT_EQ(c.path, pathOf(access));
   }
 }

@@ -1,9 +1,9 @@
 // Archives, compressed files and OpenDocument packages cataloged from a
 // shell into a served catalog, as part of a mixed folder: each gets its
 // format and what tar, gzip, xz and unzip read of it, the files inside get
-// records of their own that name their container in the tool's lines and
-// their folder, and an archive cut short gets a W line and its Read
-// problems while the rest of the folder goes on.
+// records of their own that name their container and their folders inside
+// it in the tool's lines and their folder, and an archive cut short gets a
+// W line and its Read problems while the rest of the folder goes on.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,21 @@ namespace {
 
 constexpr char kLicenses[] = "/usr/share/common-licenses";  // base-files
 constexpr char kTemplates[] = "/usr/lib/libreoffice/share/template/common";  // libreoffice-common
+
+// Writes twins.tar.gz and twins.zip, each with net/a/Same.txt and
+// nio/b/Same.txt, the second also with top/../../up/Climb.txt (the TAR
+// store lists no member whose path climbs).
+constexpr char kTwinArchives[] =
+    "import io, tarfile, zipfile\n"
+    "members = [(\"net/a/Same.txt\", b\"net\\n\"), (\"nio/b/Same.txt\", b\"nio\\n\")]\n"
+    "with tarfile.open(\"twins.tar.gz\", \"w:gz\") as t:\n"
+    "    for name, data in members:\n"
+    "        info = tarfile.TarInfo(name)\n"
+    "        info.size = len(data)\n"
+    "        t.addfile(info, io.BytesIO(data))\n"
+    "with zipfile.ZipFile(\"twins.zip\", \"w\") as z:\n"
+    "    for name, data in members + [(\"top/../../up/Climb.txt\", b\"up\\n\")]:\n"
+    "        z.writestr(name, data)\n";
 
 class ServedArchivesAndPackages : public ::testing::Test {
  protected:
@@ -36,6 +51,9 @@ TEST_F(ServedArchivesAndPackages, EachGetsItsFormatContentsAndProblems) {
                          " && tar -cjf docs.tbz2" + licenses + " && tar -cJf docs.tar.xz" + licenses +
                          " && gzip -c '" + sources + "/gpl.txt' > gpl.txt.gz && xz -c '" + sources +
                          "/gpl.txt' > gpl.txt.xz && head -c 20000 docs.tar > cut.tar"));
+  // Members of one name in folders of their own, as test logs pack them,
+  // and a stored path that climbs out of its archive.
+  ASSERT_TRUE(folder.run("/usr/bin/python3 -c '" + std::string(kTwinArchives) + "'"));
   const std::vector<std::pair<std::string, std::string>> packages = {
       {"CV.ott", "/personal/CV.ott"},        {"Default.ott", "/styles/Default.ott"},
       {"cnt-02.ott", "/wizard/report/cnt-02.ott"}, {"Beehive.otp", "/presnt/Beehive.otp"},
@@ -87,6 +105,16 @@ TEST_F(ServedArchivesAndPackages, EachGetsItsFormatContentsAndProblems) {
       EXPECT_EQ("Contains [" + std::string(container) + "]", records.at(path).at("Container assets")) << path;
       EXPECT_NE(std::string::npos, contained.find(member)) << container << ": " << contained;
     }
+  }
+  // Members of one name are told apart by their folders inside the
+  // archive, in the record's folder and the tool's line; the record's name
+  // is the member's own. A folder that would climb out stays inside.
+  for (const char* path : {"twins.tar.gz/net/a/Same.txt", "twins.tar.gz/nio/b/Same.txt", "twins.zip/net/a/Same.txt",
+                           "twins.zip/nio/b/Same.txt", "twins.zip/top/up/Climb.txt"}) {
+    ASSERT_TRUE(records.count(path)) << path << run.out;
+    EXPECT_EQ(1u, lines.names.at('A').count(path)) << path;
+    const std::string name = std::string(path).substr(std::string(path).rfind('/') + 1);
+    EXPECT_EQ(name, records.at(path).at("Record name")) << path;
   }
   EXPECT_TRUE(records.count("gpl.txt.gz/gpl.txt")) << "the one file of a gzip file, by its stored name";
   EXPECT_TRUE(records.count("gpl.txt.xz/gpl.txt")) << "the one file of an xz file, by the file's name";

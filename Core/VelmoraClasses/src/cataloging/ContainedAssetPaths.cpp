@@ -2,6 +2,8 @@
 
 #include "cataloging/ContainedAssetPaths.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "CAssetHelper.h"
@@ -39,6 +41,35 @@ CXString nameOf(IAssetAccess* access) {
   return name;
 }
 
+// Where `access` lies in its host (IAssetFolderInAsset), with the parts
+// that mean no folder ("", ".", "..") left out, so that an archive's stored
+// path shows where it lies but never reads as a way out of the archive;
+// empty for an asset at the host's top, or of a host that does not say.
+std::string folderInHost(IAssetAccess* access) {
+  CInterfacePtr<IAssetFolderInAsset> place;
+  unsigned short* units = nullptr;
+  if (comFailed(access->QueryInterface(IID_IAssetFolderInAsset, reinterpret_cast<void**>(&place))) || !place ||
+      comFailed(place->getFolderInHost(&units)) || !units) {
+    return std::string();
+  }
+  const std::string stored = CXString(units).getUTF8String();
+  uStringDispose(units);
+  std::string folder;
+  for (size_t start = 0; start <= stored.size();) {
+    const size_t end = std::min(stored.find('/', start), stored.size());
+    const std::string part = stored.substr(start, end - start);
+    if (!part.empty() && part != "." && part != "..") folder += (folder.empty() ? "" : "/") + part;
+    start = end + 1;
+  }
+  return folder;
+}
+
+// `access`'s name behind its folder in its host, "/" between.
+CXString placeInHost(IAssetAccess* access, const CXString& name) {
+  const std::string folder = folderInHost(access);
+  return folder.empty() ? name : CXString((folder + "/").c_str()) + name;
+}
+
 // The POSIX path of a file asset; empty for any other.
 CXString filePathOf(IAssetAccess* access) {
   CInterfacePtr<IUnixFileAssetAccess> file;
@@ -60,10 +91,10 @@ CXString nameInContainers(IAssetAccess* access, const CXString& name) {
   const std::vector<CInterfacePtr<IAssetAccess>> hosts = containersOf(access);
   CXString path;
   for (auto host = hosts.rbegin(); host != hosts.rend(); ++host) {
-    path += nameOf(*host);
+    path += placeInHost(*host, nameOf(*host));
     path += "/";
   }
-  path += name;
+  path += placeInHost(access, name);
   return path;
 }
 
@@ -75,8 +106,10 @@ int containerFolderOf(IAssetAccess* access, CXString* folder) {
   if (path.isEmpty()) return 0;
   for (auto host = hosts.rbegin() + 1; host != hosts.rend(); ++host) {
     path += "/";
-    path += nameOf(*host);
+    path += placeInHost(*host, nameOf(*host));
   }
+  const std::string inner = folderInHost(access);
+  if (!inner.empty()) path += CXString(("/" + inner).c_str());
   *folder = path;
   return 1;
 }
