@@ -256,21 +256,22 @@ int CConnectionManager::createListeningServer() {
   return createListeningServer_locked();
 }
 
+int CConnectionManager::makeServer_locked(IChannel** first) {
+  // Recorded whatever the caller's mode, and taken: the caller's own
+  // pending error stays as it was.
+  const CuerPendingErrorScope callersError;
+  const int callersMode = uerSetMode(kuerModeRecord);
+  const tResultCode made = m_protocol->createServer(&m_listeningServer, first);
+  m_listenFailure = nullptr;
+  COrvanCOM* const framework = comGetFramework();
+  if (comFailed(made) && framework) framework->GetErrorInfo(&m_listenFailure);
+  uerSetMode(callersMode);
+  return !comFailed(made);
+}
+
 int CConnectionManager::createListeningServer_locked() {
   CInterfacePtr<IChannel> first;
-  tResultCode made = kcomFailure;
-  {
-    // Recorded whatever the caller's mode, and taken: the caller's own
-    // pending error stays as it was.
-    CuerPendingErrorScope callersError;
-    const int callersMode = uerSetMode(kuerModeRecord);
-    made = m_protocol->createServer(&m_listeningServer, &first);
-    m_listenFailure = nullptr;
-    COrvanCOM* const framework = comGetFramework();
-    if (comFailed(made) && framework) framework->GetErrorInfo(&m_listenFailure);
-    uerSetMode(callersMode);
-  }
-  if (comFailed(made)) return 0;
+  if (!makeServer_locked(&first)) return 0;
   CInterfacePtr<IServerSocket> sockets;
   m_broadcastListenChannels.assign(1, first);
   if (!comFailed(m_listeningServer->QueryInterface(IID_IServerSocket, reinterpret_cast<void**>(&sockets))) && sockets) {

@@ -545,9 +545,13 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   static void handleUpdateMessage(void* manager, int message, void* data);
   int renewListeningServer();
   // The listening server and its broadcast channel, made anew; under the
-  // server lock. When the protocol cannot make the server, why is kept in
-  // m_listenFailure instead of as the thread's error.
+  // server lock.
   int createListeningServer_locked();
+  // The protocol's listening server in m_listeningServer and its first
+  // discovery channel in *first; when it cannot be made, why is kept in
+  // m_listenFailure instead of as the thread's error. Under the server
+  // lock; a success flag.
+  int makeServer_locked(IChannel** first);
   // The port of the listening server (IConnectionListening.h).
   int listeningPort(int* port);
 

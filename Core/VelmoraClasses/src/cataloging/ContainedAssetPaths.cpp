@@ -8,7 +8,9 @@
 
 #include "CAssetHelper.h"
 #include "CInterfacePtr.h"
+#include "FileIdentity.h"
 #include "IAssetAccess.h"
+#include "osFileSpec.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 
@@ -70,19 +72,6 @@ CXString placeInHost(IAssetAccess* access, const CXString& name) {
   return folder.empty() ? name : CXString((folder + "/").c_str()) + name;
 }
 
-// The POSIX path of a file asset; empty for any other.
-CXString filePathOf(IAssetAccess* access) {
-  CInterfacePtr<IUnixFileAssetAccess> file;
-  unsigned short* path = nullptr;
-  if (comFailed(access->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(&file))) || !file ||
-      comFailed(file->getPathname(&path)) || !path) {
-    return CXString();
-  }
-  CXString text(path);
-  uStringDispose(path);
-  return text;
-}
-
 }  // namespace
 
 CXString nameInContainers(IAssetAccess* access, const CXString& name) {
@@ -102,8 +91,8 @@ int containerFolderOf(IAssetAccess* access, CXString* folder) {
   const CuerSilentScope silent;
   const std::vector<CInterfacePtr<IAssetAccess>> hosts = containersOf(access);
   if (hosts.empty()) return 0;
-  CXString path = filePathOf(hosts.back());
-  if (path.isEmpty()) return 0;
+  osFileSpec path;
+  if (!filePathOfAsset(hosts.back(), &path) || path.isEmpty()) return 0;
   for (auto host = hosts.rbegin() + 1; host != hosts.rend(); ++host) {
     path += "/";
     path += placeInHost(*host, nameOf(*host));
