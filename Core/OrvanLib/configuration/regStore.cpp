@@ -41,7 +41,7 @@ constexpr char kDamagedSuffix[] = ".damaged";
 constexpr int kTextEvent = 284;
 
 // Which file the store was last read from.
-struct tFileIdentity {
+struct tStoreFileIdentity {
   bool known = false;
   dev_t device = 0;
   ino_t inode = 0;
@@ -54,7 +54,7 @@ unsigned char** ghRegistry = nullptr;  // the registry pack
 bool gModuleInitialized = false;
 u32 gNumberOfKeysOpened = 0;
 bool gKeyOpenedForWriting = false;
-tFileIdentity theFileIdentity;
+tStoreFileIdentity theFileIdentity;
 // The bytes of that file, while its identity is known.
 std::string theFileBytes;
 std::string g_pathOverride;     // test hook
@@ -68,11 +68,11 @@ CCthRecursiveLock& prefsLock() {
   return lock;
 }
 
-tFileIdentity identityOf(const struct stat& info) {
+tStoreFileIdentity identityOf(const struct stat& info) {
   return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
 }
 
-bool sameFile(const tFileIdentity& a, const tFileIdentity& b) {
+bool sameFile(const tStoreFileIdentity& a, const tStoreFileIdentity& b) {
   return a.known && b.known && a.device == b.device && a.inode == b.inode && a.size == b.size &&
          a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
 }
@@ -103,7 +103,7 @@ int readFile() {
     ok = ofiRead(fd, int(info.st_size), lock.data());
   }
   ofiClose(fd);
-  theFileIdentity = ok ? identityOf(info) : tFileIdentity{};
+  theFileIdentity = ok ? identityOf(info) : tStoreFileIdentity{};
   if (ok) {
     CommHdlLock lock(ghRegistry);
     theFileBytes.assign(reinterpret_cast<const char*>(lock.data()), size_t(info.st_size));
