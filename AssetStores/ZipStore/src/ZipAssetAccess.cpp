@@ -105,8 +105,8 @@ tResultCode CZipAssetAccess::getFileNameExtension(u16** extension) {
 tResultCode CZipAssetAccess::getPathname(u16** path) { return handOut(decoded(m_path), path); }
 
 tResultCode CZipAssetAccess::getFolderInHost(u16** folder) {
-  const std::string part = folderPart();
-  return handOut(decoded(part.substr(0, part.empty() ? 0 : part.size() - 1)), folder);
+  const std::string withSlash = folderPart();
+  return handOut(decoded(withSlash.substr(0, withSlash.empty() ? 0 : withSlash.size() - 1)), folder);
 }
 
 tResultCode CZipAssetAccess::getPathnameLength(unsigned* length) {

@@ -43,8 +43,8 @@ CXString nameOf(IAssetAccess* access) {
   return name;
 }
 
-// Where `access` lies in its host (IAssetFolderInAsset), with the parts
-// that mean no folder ("", ".", "..") left out, so that an archive's stored
+// Where `access` lies in its host (IAssetFolderInAsset), with the path
+// components that name no folder ("", ".", "..") left out, so that an archive's stored
 // path shows where it lies but never reads as a way out of the archive;
 // empty for an asset at the host's top, or of a host that does not say.
 std::string folderInHost(IAssetAccess* access) {
@@ -59,8 +59,10 @@ std::string folderInHost(IAssetAccess* access) {
   std::string folder;
   for (size_t start = 0; start <= stored.size();) {
     const size_t end = std::min(stored.find('/', start), stored.size());
-    const std::string part = stored.substr(start, end - start);
-    if (!part.empty() && part != "." && part != "..") folder += (folder.empty() ? "" : "/") + part;
+    const std::string component = stored.substr(start, end - start);
+    if (!component.empty() && component != "." && component != "..") {
+      folder += (folder.empty() ? "" : "/") + component;
+    }
     start = end + 1;
   }
   return folder;
