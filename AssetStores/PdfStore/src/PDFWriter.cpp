@@ -529,7 +529,7 @@ int CPDFWriter::writeOnePage(const tPDFObjID& page, CXRefList& map, unsigned cou
     return 0;
   if (out->setPos(0) != 0 || out->setSize(0) != 0) return 0;
   char text[48];
-  snprintf(text, sizeof text, "%%PDF-%u.%u\r", m_majorVersion, m_minorVersion);
+  snprintf(text, sizeof text, "%s%u.%u\r", kPageDocumentSignature, m_majorVersion, m_minorVersion);
   if (!writeText(out, text)) return 0;
   if (!m_headerComment.isEmpty()) {
     CPDFText comment = m_headerComment;

@@ -87,6 +87,9 @@ class CPDFWriter : public CPDFDoc {
   // page has no Parent or no MediaBox, or an object it needs cannot be
   // read. Holds the writer lock.
   virtual int writePage(const unsigned long long& page, IDataStream* out);
+  // What every document writePage writes begins with, whatever the page:
+  // a format test of those first bytes needs no document written.
+  static constexpr char kPageDocumentSignature[] = "%PDF-";
   // Whether writePage would find everything page object `page` needs (the
   // selection and the inherited attributes), without writing anything.
   // Holds the writer lock.
