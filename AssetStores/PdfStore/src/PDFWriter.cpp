@@ -570,9 +570,8 @@ int CPDFWriter::selectPage(const tPDFObjID& page, CXRefList* map, unsigned* coun
 int CPDFWriter::canWritePage(const unsigned long long& page) {
   CCthLockGuard<CCthSimpleLock> guard(m_writerLock);
   CPDFDocLock lock(getLock());
-  CXRefList map;
   unsigned count = 0;
-  const int selected = guard.locked() && selectPage(page, &map, &count);
+  const int selected = guard.locked() && selectPage(page, &m_pageMap, &count);
   m_selected.clear();
   return selected;
 }
@@ -580,12 +579,11 @@ int CPDFWriter::canWritePage(const unsigned long long& page) {
 int CPDFWriter::writePage(const unsigned long long& page, IDataStream* out) {
   CCthLockGuard<CCthSimpleLock> guard(m_writerLock);
   CPDFDocLock lock(getLock());
-  CXRefList map;
   unsigned count = 0;
   // Everything is selected before the first byte is written, so that a
   // page that cannot be read writes nothing.
-  if (!guard.locked() || !out || !selectPage(page, &map, &count)) return 0;
-  if (!writeOnePage(page, map, count, out)) {
+  if (!guard.locked() || !out || !selectPage(page, &m_pageMap, &count)) return 0;
+  if (!writeOnePage(page, m_pageMap, count, out)) {
     m_selected.clear();
     return discard(out);
   }
