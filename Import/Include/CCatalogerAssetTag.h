@@ -69,6 +69,7 @@ class CFieldDefinition;
 class CItem;
 class CItemCollection;
 class CLayout;
+class CModuleField;
 class CRecordItem;
 class IUnsortedIDList;
 struct tAssetTagPictures;
@@ -532,11 +533,22 @@ class CCatalogerAssetTag : public COrvanTarget {
   int takeAssignedCategories();
 
   // ---- Field linking (FieldLinkingMap.cpp)
-  // A layout field that takes linked values under the tag's purpose.
+  // A module field that a layout field's definition links to it, in the
+  // definition's order: the first of the source's module and field decides
+  // by its active flag, which is asked only then.
+  struct tModuleLink {
+    _GUID module;
+    _GUID field;
+    CInterfacePtr<CModuleField> link;
+  };
+  // A layout field that takes linked values under the tag's purpose, with
+  // its definition's links, read once for every source of the asset.
   struct tLinkTarget {
     _GUID field;
     CInterfacePtr<CFieldDefinition> definition;
     int appends;
+    std::vector<tModuleLink> links;
+    int allMatching;
   };
   // A side's fields that take linked values, as the first build of its map
   // found them: every later build for another source starts from them, so
@@ -565,10 +577,14 @@ class CCatalogerAssetTag : public COrvanTarget {
   int buildFieldLinkingMap(bool forCategories);
   // Fills side.targets unless they are known for `withLanguages`.
   int findLinkTargets(const tLinkingSide& side, int withLanguages, bool restricted);
+  // Fills target->links and target->allMatching from `definition`.
+  static int readModuleLinks(CFieldDefinition* definition, tLinkTarget* target);
   // Whether the field of `definition` takes linked values under the
   // purpose, and whether they are appended.
   int takesLinkedValues(CFieldDefinition* definition, int* takes, int* appends);
-  int linkSourceFields(const tLinkingSide& side, const tLinkTarget& target);
+  // Links each of `sourceFields` (the side's source's, in its order) that
+  // `target` takes into the side's map.
+  int linkSourceFields(const tLinkingSide& side, const tLinkTarget& target, const std::vector<_GUID>& sourceFields);
   // The target set of source field `field` in the record map, or null.
   CStdSet<_GUID>* targetsOf(const _GUID& field);
   static CStdSet<_GUID>* targetsIn(const CFieldLinkingMap& map, const _GUID& field);

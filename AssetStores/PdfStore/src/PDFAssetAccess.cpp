@@ -5,8 +5,10 @@
 
 #include "PDFAssetAccess.h"
 
+#include <cstring>
 #include <new>
 
+#include "AssetLeadingBytes.h"
 #include "CBaseAssetAccess.h"
 #include "CCthLockGuard.h"
 #include "ModuleIdentity.h"
@@ -39,6 +41,7 @@ ORVAN_INTERFACE_PART(CPDFAssetAccess, IID_IPDFAssetAccess, IPDFAssetAccess)
 ORVAN_INTERFACE_PART(CPDFAssetAccess, IID_IPDFAssetAccess2, IPDFAssetAccess2)
 ORVAN_INTERFACE_PART(CPDFAssetAccess, IID_IAssetAccess, IAssetAccess)
 ORVAN_INTERFACE_PART(CPDFAssetAccess, IID_IAssetAccessInAsset, IAssetAccessInAsset)
+ORVAN_INTERFACE_PART(CPDFAssetAccess, IID_IAssetLeadingBytes, IAssetLeadingBytes)
 ORVAN_END_INTERFACE_MAP()
 
 CPDFAssetAccess::CPDFAssetAccess() { increaseModuleUsage(__FILE__, __LINE__); }
@@ -117,13 +120,24 @@ tResultCode CPDFAssetAccess::getPageIdentity(unsigned long long* identity) {
 
 tResultCode CPDFAssetAccess::getNameInContainer(unsigned short** name) {
   *name = nullptr;
-  CInterfacePtr<IAssetAccess> host;
-  CXString hostName;
-  if (getHostAsset(&host) != kcomSuccess || getAssetName(host, &hostName) != kcomSuccess) return kcomFailure;
-  CXString format, label;
-  format.loadRsrc(getModuleRsrcFile(), kPageLabelString, 0);
-  if (!label.Format(format, int(m_page), hostName)) return kcomFailure;
-  return handOut(label, name);
+  CXString label;
+  return pageLabel(&label) == kcomSuccess ? handOut(label, name) : kcomFailure;
+}
+
+tResultCode CPDFAssetAccess::pageLabel(CXString* label) {
+  CCthLockGuard<CCthSimpleLock> guard(m_labelLock);
+  if (!guard.locked()) return kcomFailure;
+  if (!m_labelMade) {
+    CInterfacePtr<IAssetAccess> host;
+    CXString hostName, format, made;
+    if (getHostAsset(&host) != kcomSuccess || getAssetName(host, &hostName) != kcomSuccess) return kcomFailure;
+    format.loadRsrc(getModuleRsrcFile(), kPageLabelString, 0);
+    if (!made.Format(format, int(m_page), hostName)) return kcomFailure;
+    m_label = made;
+    m_labelMade = true;
+  }
+  *label = m_label;
+  return kcomSuccess;
 }
 
 tResultCode CPDFAssetAccess::getMacFileInfo(unsigned short** type, unsigned short** creator) {
@@ -146,6 +160,19 @@ tResultCode CPDFAssetAccess::getDataStream(int mode, IDataStream** stream) {
   if (m_pageData->getSize(&size) != kcomSuccess || createSubStreamInstance(m_pageData, 0, size, stream) != kcomSuccess)
     return kcomFailure;
   return kcomSuccess;
+}
+
+tResultCode CPDFAssetAccess::readLeadingBytes(void* buffer, u64 size, u64* got) {
+  *got = 0;
+  constexpr u64 kSignatureLength = sizeof CPDFWriter::kPageDocumentSignature - 1;
+  if (size <= kSignatureLength) {
+    std::memcpy(buffer, CPDFWriter::kPageDocumentSignature, size);
+    *got = size;
+    return kcomSuccess;
+  }
+  CInterfacePtr<IDataStream> stream;
+  if (getDataStream(0, &stream) != kcomSuccess) return kcomFailure;
+  return readStreamLeadingBytes(stream, buffer, size, got);
 }
 
 tResultCode CPDFAssetAccess::makePageData() {
@@ -214,6 +241,7 @@ ORVAN_IMPLEMENT_IUNKNOWN(CPDFAssetAccess, IPDFAssetAccess)
 ORVAN_IMPLEMENT_IUNKNOWN(CPDFAssetAccess, IPDFAssetAccess2)
 ORVAN_IMPLEMENT_IUNKNOWN(CPDFAssetAccess, IAssetAccess)
 ORVAN_IMPLEMENT_IUNKNOWN(CPDFAssetAccess, IAssetAccessInAsset)
+ORVAN_IMPLEMENT_IUNKNOWN(CPDFAssetAccess, IAssetLeadingBytes)
 
 tResultCode CPDFAssetAccess::XIPDFAssetAccess::getPage(unsigned* page) { PDF_PAGE_CALL(IPDFAssetAccess, getPage(page)); }
 tResultCode CPDFAssetAccess::XIPDFAssetAccess::getHostAsset(IAssetAccess** host) {
@@ -231,6 +259,9 @@ CPDFAssetAccess* CPDFAssetAccess::XIPDFAssetAccess2::access() {
 }
 tResultCode CPDFAssetAccess::XIAssetAccessInAsset::getHostAssetAccess(IAssetAccess** host) {
   PDF_PAGE_CALL(IAssetAccessInAsset, getHostAsset(host));
+}
+tResultCode CPDFAssetAccess::XIAssetLeadingBytes::readLeadingBytes(void* buffer, u64 size, u64* got) {
+  PDF_PAGE_CALL(IAssetLeadingBytes, readLeadingBytes(buffer, size, got));
 }
 
 tResultCode CPDFAssetAccess::XIAssetAccess::getNameInContainer(unsigned short** name) {

@@ -1,7 +1,9 @@
 // CPDFAssetAccess: one page of a PDF document as an asset. Its data is a
 // one-page PDF document that the writer (PDFWriter.h) produces on first
 // demand into a temporary file, kept until the access is finally released;
-// its name is a page label made of the page number and the host's name;
+// its name is a page label made of the page number and the host's name,
+// made on first demand and kept (the cataloging of a page asks for it a
+// dozen times, and the host's name reads the file's sharing information);
 // its dates, resource stream and showing in its container are the host's
 // (the asset the document was opened on).
 //
@@ -23,6 +25,7 @@
 #include "COrvanTarget.h"
 #include "CXString.h"
 #include "IAssetAccess.h"
+#include "IAssetLeadingBytes.h"
 #include "IDataStream.h"
 #include "PdfStore.h"
 
@@ -82,6 +85,14 @@ class CPDFAssetAccess : public COrvanTarget {
   tResultCode getAssetDates(unsigned* created, unsigned* modified);
   tResultCode showInContainer();
 
+  // ---- IAssetLeadingBytes
+  // The first bytes of the page's document. An ask within
+  // CPDFWriter::kPageDocumentSignature is answered from it without
+  // writing the document, so that the format tests every store makes of
+  // every asset (a ZIP archive's signature among them) cost a page
+  // nothing; a longer ask writes the document as getDataStream does.
+  tResultCode readLeadingBytes(void* buffer, u64 size, u64* got);
+
   ORVAN_BEGIN_INTERFACE_PART(IPDFAssetAccess, IPDFAssetAccess)
   tResultCode getPage(unsigned* page) override;
   tResultCode getHostAsset(IAssetAccess** host) override;
@@ -117,10 +128,16 @@ class CPDFAssetAccess : public COrvanTarget {
   tResultCode getHostAssetAccess(IAssetAccess** host) override;
   ORVAN_END_INTERFACE_PART(IAssetAccessInAsset)
 
+  ORVAN_BEGIN_INTERFACE_PART(IAssetLeadingBytes, IAssetLeadingBytes)
+  tResultCode readLeadingBytes(void* buffer, u64 size, u64* got) override;
+  ORVAN_END_INTERFACE_PART(IAssetLeadingBytes)
+
  private:
   // Writes the one-page document into a new temporary file that becomes
   // m_pageData; a file that could not be written whole is deleted.
   tResultCode makePageData();
+  // The page label of getNameInContainer, made on the first call.
+  tResultCode pageLabel(CXString* label);
 
   CPDFWriter* m_document = nullptr;
   unsigned m_page = 0;
@@ -128,6 +145,10 @@ class CPDFAssetAccess : public COrvanTarget {
   CInterfacePtr<IDataStream> m_pageData;
   // Guards the first construction of the page data.
   CCthSimpleLock m_dataLock;
+  // The page label once made, and its guard.
+  CXString m_label;
+  bool m_labelMade = false;
+  CCthSimpleLock m_labelLock;
 };
 
 #endif  // PDF_ASSET_ACCESS_H

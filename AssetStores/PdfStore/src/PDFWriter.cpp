@@ -529,7 +529,7 @@ int CPDFWriter::writeOnePage(const tPDFObjID& page, CXRefList& map, unsigned cou
     return 0;
   if (out->setPos(0) != 0 || out->setSize(0) != 0) return 0;
   char text[48];
-  snprintf(text, sizeof text, "%%PDF-%u.%u\r", m_majorVersion, m_minorVersion);
+  snprintf(text, sizeof text, "%s%u.%u\r", kPageDocumentSignature, m_majorVersion, m_minorVersion);
   if (!writeText(out, text)) return 0;
   if (!m_headerComment.isEmpty()) {
     CPDFText comment = m_headerComment;
@@ -570,9 +570,8 @@ int CPDFWriter::selectPage(const tPDFObjID& page, CXRefList* map, unsigned* coun
 int CPDFWriter::canWritePage(const unsigned long long& page) {
   CCthLockGuard<CCthSimpleLock> guard(m_writerLock);
   CPDFDocLock lock(getLock());
-  CXRefList map;
   unsigned count = 0;
-  const int selected = guard.locked() && selectPage(page, &map, &count);
+  const int selected = guard.locked() && selectPage(page, &m_pageMap, &count);
   m_selected.clear();
   return selected;
 }
@@ -580,12 +579,11 @@ int CPDFWriter::canWritePage(const unsigned long long& page) {
 int CPDFWriter::writePage(const unsigned long long& page, IDataStream* out) {
   CCthLockGuard<CCthSimpleLock> guard(m_writerLock);
   CPDFDocLock lock(getLock());
-  CXRefList map;
   unsigned count = 0;
   // Everything is selected before the first byte is written, so that a
   // page that cannot be read writes nothing.
-  if (!guard.locked() || !out || !selectPage(page, &map, &count)) return 0;
-  if (!writeOnePage(page, map, count, out)) {
+  if (!guard.locked() || !out || !selectPage(page, &m_pageMap, &count)) return 0;
+  if (!writeOnePage(page, m_pageMap, count, out)) {
     m_selected.clear();
     return discard(out);
   }

@@ -87,6 +87,9 @@ class CPDFWriter : public CPDFDoc {
   // page has no Parent or no MediaBox, or an object it needs cannot be
   // read. Holds the writer lock.
   virtual int writePage(const unsigned long long& page, IDataStream* out);
+  // What every document writePage writes begins with, whatever the page:
+  // a format test of those first bytes needs no document written.
+  static constexpr char kPageDocumentSignature[] = "%PDF-";
   // Whether writePage would find everything page object `page` needs (the
   // selection and the inherited attributes), without writing anything.
   // Holds the writer lock.
@@ -169,7 +172,7 @@ class CPDFWriter : public CPDFDoc {
   int writeRootPages(const tPDFObjID& page, const tPDFObjID& rootID, CXRefList& map, IDataStream* out);
   int writeOnePage(const tPDFObjID& page, CXRefList& map, unsigned count, IDataStream* out);
   // Selects and numbers everything a one-page document of `page` needs
-  // into a new `map`; the selection is cleared on failure.
+  // into `map`, made anew; the selection is cleared on failure.
   int selectPage(const tPDFObjID& page, CXRefList* map, unsigned* count);
   int writeMerged(CPDFWriter* second, unsigned first, unsigned count, IDataStream* out);
   // Selects and writes page `page`; *reference gets its new number.
@@ -185,6 +188,10 @@ class CPDFWriter : public CPDFDoc {
   // The objects selected since the last write, to be written in ascending
   // source numbers.
   std::vector<tPDFObjID> m_selected;
+  // The numbering of the page last selected, under m_writerLock: one list
+  // the size of the source's cross-references for all pages, so that each
+  // page does not map and fault in a new one.
+  CXRefList m_pageMap;
 };
 
 #endif  // PDF_WRITER_H

@@ -1,6 +1,7 @@
 // The page access over real files: its label, type and extension, its
 // one-page document (made once, in one temporary file, also for eight
-// threads at once; checked by qpdf and rendered like the source page), the
+// threads at once; checked by qpdf and rendered like the source page), its
+// first bytes for the format tests (the signature without the document), the
 // host's dates and services, sameness, the page key and identity, and a
 // document whose last buffered bytes cannot be written.
 
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <thread>
 
+#include "AssetLeadingBytes.h"
 #include "PDFAssetAccess.h"
 #include "PDFWriter.h"
 #include "PdfPageTestSupport.h"
@@ -70,6 +72,27 @@ TEST_F(PDFPageAccess, TwoReadsShareOneTemporaryOnePageDocument) {
   const std::string output = tool(QPDF_PROGRAM, "--check '" + written + "'", &status);
   EXPECT_EQ(0, status) << output;
   EXPECT_EQ(rendered(folder, folder.path("three.pdf"), 2), rendered(folder, written, 1));
+}
+
+TEST_F(PDFPageAccess, FormatTestsReadItsSignatureWithoutTheDocumentAndMoreFromTheDocument) {
+  const std::set<std::string> before = openTemporaryFiles("Orvan");
+  const struct {
+    u64 asked;
+    bool written;
+  } cases[] = {{0, false}, {4, false}, {5, false}, {6, true}, {4096, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    // A fresh access each, whose document nothing has written yet.
+    const tAccessRef second = page(2);
+    ASSERT_TRUE(second);
+    std::string bytes(c.asked, '\0');
+    u64 got = 99;
+    ASSERT_EQ(1, readAssetLeadingBytes(second, bytes.data(), c.asked, &got));
+    EXPECT_EQ(before.size() + (c.written ? 1 : 0), openTemporaryFiles("Orvan").size());
+    const std::string document = dataOf(second);
+    ASSERT_EQ(std::min<u64>(c.asked, document.size()), got);
+    EXPECT_EQ(document.substr(0, got), bytes.substr(0, got));
+  }
 }
 
 TEST_F(PDFPageAccess, EightThreadsAtOnceMakeOneDocument) {

@@ -101,7 +101,7 @@ struct CPdfDocument::tRenderer {
       std::make_unique<SplashOutputDev>(splashModeRGB8, 4, false, paper(), true, splashThinLineDefault);
 };
 
-std::shared_ptr<CPdfDocument> CPdfDocument::made(poppler::document* document, std::vector<char> data,
+std::shared_ptr<CPdfDocument> CPdfDocument::made(poppler::document* document, tPdfFileBytes data,
                                                  std::string path) {
   std::unique_ptr<poppler::document> owned(document);
   if (!owned) return nullptr;
@@ -115,7 +115,13 @@ std::shared_ptr<CPdfDocument> CPdfDocument::made(poppler::document* document, st
 
 std::shared_ptr<CPdfDocument> CPdfDocument::open(const osFileSpec& path) {
   std::string name = path.getUTF8String();
+  if (tPdfFileBytes bytes = pdfFileBytes(name)) return openData(std::move(bytes));
   return made(poppler::document::load_from_file(name), {}, name);
+}
+
+std::shared_ptr<CPdfDocument> CPdfDocument::openData(tPdfFileBytes data) {
+  poppler::document* const document = poppler::document::load_from_raw_data(data->data(), int(data->size()));
+  return made(document, std::move(data), {});
 }
 
 std::shared_ptr<CPdfDocument> CPdfDocument::open(IDataStream* stream) {
@@ -124,19 +130,18 @@ std::shared_ptr<CPdfDocument> CPdfDocument::open(IDataStream* stream) {
       stream->setPos(0) != kcomSuccess) {
     return nullptr;
   }
-  std::vector<char> data;
+  std::shared_ptr<std::vector<char>> data;
   try {
-    data.resize(size_t(size));
+    data = std::make_shared<std::vector<char>>(size_t(size));
   } catch (const std::bad_alloc&) {
     uerNoError(kErrNoMemory);
     return nullptr;
   }
-  if (stream->read(data.data(), size) != kcomSuccess) return nullptr;
-  poppler::document* const document = poppler::document::load_from_raw_data(data.data(), int(data.size()));
-  return made(document, std::move(data), {});
+  if (stream->read(data->data(), size) != kcomSuccess) return nullptr;
+  return openData(std::move(data));
 }
 
-CPdfDocument::CPdfDocument(std::unique_ptr<poppler::document> document, std::vector<char> data, std::string path)
+CPdfDocument::CPdfDocument(std::unique_ptr<poppler::document> document, tPdfFileBytes data, std::string path)
     : m_data(std::move(data)), m_path(std::move(path)), m_document(std::move(document)) {
   ++g_openDocuments;
   g_documentsOpened = true;
@@ -152,7 +157,7 @@ CPdfDocument::tRenderer* CPdfDocument::renderer() const {
   try {
     std::unique_ptr<PDFDoc> drawn;
     if (m_path.empty()) {
-      drawn = std::make_unique<PDFDoc>(new MemStream(m_data.data(), 0, Goffset(m_data.size()), Object(objNull)));
+      drawn = std::make_unique<PDFDoc>(new MemStream(m_data->data(), 0, Goffset(m_data->size()), Object(objNull)));
     } else {
       drawn = std::make_unique<PDFDoc>(std::make_unique<GooString>(m_path));
     }

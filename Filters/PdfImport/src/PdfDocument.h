@@ -2,10 +2,12 @@
 // information, pages, page sizes and text, and its pages drawn into
 // pixmaps of a size asked for.
 //
-// Poppler opens a file by its path and reads it as it needs (the file
-// stays open as long as the document lives, so a temporary copy may be
-// deleted meanwhile); data that are no file may be read into memory, up
-// to kPdfMaxDataInMemory bytes, and kept with the document. What poppler says while a call runs goes to the
+// A file of at most kPdfMostFileBytes is read whole into memory, shared
+// with the other documents open on it (PdfFileBytes.h); poppler opens a
+// larger one by its path and reads it as it needs (the file stays open as
+// long as the document lives, so a temporary copy may be deleted
+// meanwhile); data that are no file may be read into memory, up to
+// kPdfMaxDataInMemory bytes, and kept with the document. What poppler says while a call runs goes to the
 // CPopplerMessages of the calling thread (PopplerMessages.h); the caller
 // makes one around its calls. One thread uses a document at a time.
 //
@@ -34,6 +36,7 @@
 #include "CXString.h"
 #include "IUnknown.h"
 #include "OrvanTypes.h"
+#include "PdfFileBytes.h"
 
 class IDataStream;
 class IPixmap;
@@ -94,16 +97,18 @@ class CPdfDocument {
  private:
   struct tRenderer;
 
-  CPdfDocument(std::unique_ptr<poppler::document> document, std::vector<char> data, std::string path);
+  CPdfDocument(std::unique_ptr<poppler::document> document, tPdfFileBytes data, std::string path);
   // The document of poppler, or null; `path` is empty for data in memory.
-  static std::shared_ptr<CPdfDocument> made(poppler::document* document, std::vector<char> data, std::string path);
+  static std::shared_ptr<CPdfDocument> made(poppler::document* document, tPdfFileBytes data, std::string path);
+  // Poppler's document of `data`, kept with it.
+  static std::shared_ptr<CPdfDocument> openData(tPdfFileBytes data);
   // The drawing device over poppler's own document, made on first use;
   // null when it cannot be made.
   tRenderer* renderer() const;
 
   // The data poppler reads, when they are held in memory; declared first,
   // so that they outlive the documents.
-  std::vector<char> m_data;
+  tPdfFileBytes m_data;
   // The file poppler reads otherwise.
   std::string m_path;
   std::unique_ptr<poppler::document> m_document;

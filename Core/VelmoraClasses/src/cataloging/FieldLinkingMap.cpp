@@ -2,6 +2,7 @@
 // catalog fields of the record layout take the values of each field of the
 // attached information source, and which of them append texts.
 
+#include <algorithm>
 #include <new>
 #include <utility>
 #include <vector>
@@ -19,27 +20,6 @@ namespace {
 
 // A formula field computes its value and takes none from modules.
 constexpr tFieldValueMode kFormulaValueMode = 1;
-
-// Whether `fields` holds a module field of `module` and `sourceField`: the
-// first such entry decides, by its active flag.
-int linkedModuleFieldDecides(const CStdPtrSet<CModuleField*>& fields, const _GUID& module, const _GUID& sourceField,
-                             int* decides, int* active) {
-  CStdPtrSet<CModuleField*>::CIterator it;
-  CModuleField* field = nullptr;
-  *decides = 0;
-  if (!fields.iterator(&it)) return 0;
-  while (!*decides && it.next(&field)) {
-    _GUID moduleID = {}, fieldID = {};
-    int ok = field->getUIDs(&moduleID, &fieldID);
-    if (ok && moduleID == module && fieldID == sourceField) {
-      *decides = 1;
-      ok = field->isActive(active);
-    }
-    field->Release();
-    if (!ok) return 0;
-  }
-  return 1;
-}
 
 }  // namespace
 
@@ -100,8 +80,21 @@ int CCatalogerAssetTag::buildFieldLinkingMap(bool forCategories) {
   if (m_purpose == kCatalogerAssetTagReadOnly) return 1;
   // The tag as its own source also writes the per-language fields.
   if (!side.map->clear() || !findLinkTargets(side, !forCategories && m_sourceIsTag, !forCategories)) return 0;
+  if (side.targets->fields.empty()) return 1;
+  // The source's fields, asked once for all the targets.
+  std::vector<_GUID> sourceFields;
+  unsigned count = 0;
+  if (comFailed(side.source->countFields(&count))) return 0;
+  try {
+    sourceFields.resize(count);
+  } catch (const std::bad_alloc&) {
+    return uerNoError(kOutOfMemory);
+  }
+  for (unsigned index = 0; index < count; ++index)
+    if (comFailed(side.source->getIndFieldID(index, &sourceFields[index]))) return 0;
   for (const tLinkTarget& target : side.targets->fields) {
-    if ((target.appends && appendTakesNew && !side.appends->add(target.field)) || !linkSourceFields(side, target)) {
+    if ((target.appends && appendTakesNew && !side.appends->add(target.field)) ||
+        !linkSourceFields(side, target, sourceFields)) {
       return 0;
     }
   }
@@ -124,10 +117,34 @@ int CCatalogerAssetTag::findLinkTargets(const tLinkingSide& side, int withLangua
     if (!side.layout->getFieldDefinition(field, &definition) || !takesLinkedValues(definition, &takes, &appends)) {
       return 0;
     }
-    if (takes) found.push_back(tLinkTarget{field, definition, appends});
+    if (!takes) continue;
+    tLinkTarget target = {field, definition, appends, {}, 0};
+    if (!readModuleLinks(definition, &target)) return 0;
+    found.push_back(std::move(target));
   }
   side.targets->fields = std::move(found);
   side.targets->withLanguages = withLanguages;
+  return 1;
+}
+
+int CCatalogerAssetTag::readModuleLinks(CFieldDefinition* definition, tLinkTarget* target) {
+  CStdPtrSet<CModuleField*> linked;
+  CStdPtrSet<CModuleField*>::CIterator it;
+  CModuleField* field = nullptr;
+  if (!definition->getLinkedModuleFields(0, &linked) ||
+      !definition->getFieldLinkingUseAllMatchingFields(&target->allMatching) || !linked.iterator(&it))
+    return 0;
+  while (it.next(&field)) {
+    tModuleLink link = {};
+    link.link = field;
+    field->Release();
+    if (!link.link->getUIDs(&link.module, &link.field)) return 0;
+    try {
+      target->links.push_back(link);
+    } catch (const std::bad_alloc&) {
+      return uerNoError(kOutOfMemory);
+    }
+  }
   return 1;
 }
 
@@ -160,20 +177,14 @@ int CCatalogerAssetTag::takesLinkedValues(CFieldDefinition* definition, int* tak
   return 1;
 }
 
-int CCatalogerAssetTag::linkSourceFields(const tLinkingSide& side, const tLinkTarget& target) {
-  CStdPtrSet<CModuleField*> linked;
-  unsigned count = 0;
-  int allMatching = 0;
-  if (!target.definition->getLinkedModuleFields(0, &linked) ||
-      !target.definition->getFieldLinkingUseAllMatchingFields(&allMatching) || comFailed(side.source->countFields(&count)))
-    return 0;
-  for (unsigned index = 0; index < count; ++index) {
-    _GUID source = {};
-    int decides = 0, active = 0;
-    if (comFailed(side.source->getIndFieldID(index, &source)) ||
-        !linkedModuleFieldDecides(linked, m_recordSourceID, source, &decides, &active))
-      return 0;
-    const int link = decides ? active : (source == target.field && allMatching);
+int CCatalogerAssetTag::linkSourceFields(const tLinkingSide& side, const tLinkTarget& target,
+                                         const std::vector<_GUID>& sourceFields) {
+  for (const _GUID& source : sourceFields) {
+    const auto decides = std::find_if(target.links.begin(), target.links.end(), [&](const tModuleLink& link) {
+      return link.module == m_recordSourceID && link.field == source;
+    });
+    int link = source == target.field && target.allMatching;
+    if (decides != target.links.end() && !decides->link->isActive(&link)) return 0;
     if (link && !side.map->addField(source, target.field)) return 0;
   }
   return 1;

@@ -3,6 +3,7 @@
 #include "assetstoremgr/FilterFormatList.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 
 #include "CGUIDUtils.h"
@@ -158,13 +159,13 @@ std::string CFormatEntryList::buildKey(const _GUID& classID, const CXString& ext
 }
 
 void CFormatEntryList::clear() {
-  m_keys.clear();
+  m_ordered.clear();
   m_entries.clear();
 }
 
 int CFormatEntryList::get(unsigned position, IFormatEntry** entry) const {
-  if (position >= m_keys.size()) return 0;
-  IFormatEntry* const found = find(m_keys[position]);
+  if (position >= m_ordered.size()) return 0;
+  IFormatEntry* const found = m_ordered[position];
   found->AddRef();
   *entry = found;
   return 1;
@@ -178,7 +179,7 @@ IFormatEntry* CFormatEntryList::find(const std::string& key) const {
 int CFormatEntryList::put(const std::string& key, unsigned position, IFormatEntry* entry) {
   if (contains(key)) return 1;
   m_entries[key] = entry;
-  m_keys.insert(m_keys.begin() + std::min<size_t>(position, m_keys.size()), key);
+  m_ordered.insert(m_ordered.begin() + std::ptrdiff_t(std::min<size_t>(position, m_ordered.size())), entry);
   return 1;
 }
 

@@ -36,7 +36,7 @@ class CFormatEntryList {
   // space and upper-cased.
   static std::string buildKey(const _GUID& classID, const CXString& extension, const CXString& macType);
 
-  unsigned size() const { return unsigned(m_keys.size()); }
+  unsigned size() const { return unsigned(m_ordered.size()); }
   void clear();
   bool contains(const std::string& key) const { return m_entries.count(key) != 0; }
   // The entry at `position` with one reference; 0 past the end.
@@ -53,7 +53,9 @@ class CFormatEntryList {
 
  private:
   std::unordered_map<std::string, CInterfacePtr<IFormatEntry>> m_entries;
-  std::vector<std::string> m_keys;
+  // The entries of m_entries in list order: every asset read walks them
+  // all, by position, without hashing a key for each.
+  std::vector<IFormatEntry*> m_ordered;
 };
 
 class CFilterFormatList : public CModuleList {
