@@ -12,20 +12,15 @@
 #include <new>
 #include <utility>
 
-namespace {
+#include "FileIdentity.h"
 
-struct tFileKey {
-  std::string path;
-  u64 size = 0;
-  int64 modifiedNanoseconds = 0;
-  bool operator==(const tFileKey&) const = default;
-};
+namespace {
 
 // The copies some document still holds; expired ones are dropped as new
 // ones come.
 struct tSharedCopies {
   std::mutex lock;
-  std::vector<std::pair<tFileKey, std::weak_ptr<const std::vector<char>>>> copies;
+  std::vector<std::pair<tFileIdentity, std::weak_ptr<const std::vector<char>>>> copies;
 };
 
 tSharedCopies& sharedCopies() {
@@ -47,13 +42,26 @@ bool readWhole(int file, std::vector<char>* bytes) {
 }
 
 // The bytes of the file open as `file` under `key`, read anew.
-tPdfFileBytes readCopy(int file, const tFileKey& key) {
+tPdfFileBytes readCopy(int file, const tFileIdentity& key) {
   try {
     auto bytes = std::make_shared<std::vector<char>>(size_t(key.size));
     return readWhole(file, bytes.get()) ? tPdfFileBytes(std::move(bytes)) : nullptr;
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+}
+
+// The copy of `key` some document still holds, or none; false when none
+// is held and another copy would take the bytes held past
+// kPdfMostHeldBytes. REQUIRES: shared.lock held.
+bool heldCopy(tSharedCopies& shared, const tFileIdentity& key, tPdfFileBytes* bytes) {
+  std::erase_if(shared.copies, [](const auto& entry) { return entry.second.expired(); });
+  u64 held = 0;
+  for (const auto& [identity, copy] : shared.copies) {
+    if (identity == key && (*bytes = copy.lock())) return true;
+    held += identity.size;
+  }
+  return held + key.size <= kPdfMostHeldBytes;
 }
 
 }  // namespace
@@ -65,17 +73,16 @@ tPdfFileBytes pdfFileBytes(const std::string& path) {
   tPdfFileBytes bytes;
   if (::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
       u64(status.st_size) <= kPdfMostFileBytes) {
-    const tFileKey key{path, u64(status.st_size),
-                       int64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+    const tFileIdentity key{path, u64(status.st_size),
+                            int64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
     tSharedCopies& shared = sharedCopies();
+    bool roomForCopy = false;
     {
       const std::lock_guard<std::mutex> hold(shared.lock);
-      for (const auto& [held, copy] : shared.copies)
-        if (held == key && (bytes = copy.lock())) break;
+      roomForCopy = heldCopy(shared, key, &bytes);
     }
-    if (!bytes && (bytes = readCopy(file, key))) {
+    if (!bytes && roomForCopy && (bytes = readCopy(file, key))) {
       const std::lock_guard<std::mutex> hold(shared.lock);
-      std::erase_if(shared.copies, [](const auto& entry) { return entry.second.expired(); });
       try {
         shared.copies.emplace_back(key, bytes);
       } catch (const std::bad_alloc&) {

@@ -1,13 +1,14 @@
 // PDF files read whole for poppler: one copy shared while the documents
 // of the same unchanged file hold it, a new one for a changed file, and
 // no copy of what is too large, empty or no regular file (poppler then
-// reads the file itself).
+// reads the file itself), nor more at once than the copies' bound.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "PdfFileBytes.h"
 #include "TestFolder.h"
@@ -52,6 +53,26 @@ TEST(PdfFileBytes, WhatIsNoFileOfAtMostTheBoundIsNotRead) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(pdfFileBytes(c.path));
   }
+}
+
+TEST(PdfFileBytes, CopiesHeldAtOnceStayWithinTheirBound) {
+  TestFolder folder;
+  std::vector<tPdfFileBytes> held;
+  unsigned files = 0;
+  const auto largestFile = [&] {
+    const std::string file = folder.writeFile("f" + std::to_string(files++) + ".pdf", "");
+    EXPECT_EQ(0, truncate(file.c_str(), off_t(kPdfMostFileBytes)));
+    return file;
+  };
+  for (u64 taken = 0; taken + kPdfMostFileBytes <= kPdfMostHeldBytes; taken += kPdfMostFileBytes) {
+    held.push_back(pdfFileBytes(largestFile()));
+    ASSERT_TRUE(held.back());
+  }
+  const std::string beyond = largestFile();
+  EXPECT_FALSE(pdfFileBytes(beyond)) << "a copy beyond the bound is left to poppler";
+  EXPECT_EQ(held.front(), pdfFileBytes(folder.path("f0.pdf"))) << "a copy held is still shared";
+  held.pop_back();
+  EXPECT_TRUE(pdfFileBytes(beyond)) << "read once a copy has gone";
 }
 
 }  // namespace
