@@ -128,6 +128,88 @@ int drawGlyph(const tRenderedGlyph& glyph, const tTextCanvas& canvas, int64 base
 // offset + 2, offset - 2, ...
 int underlineRow(int offset, int i) { return (i % 2) ? offset + (i + 1) / 2 : offset - i / 2; }
 
+// The largest reduction renderTextReduced takes: a block's sum of coverage,
+// 255 x reduction^2 with no glyph over another, stays far below 2^32.
+constexpr u32 kMaxReduction = 256;
+
+bool knownPixelSize(u32 bytesPerPixel) { return bytesPerPixel == 1 || bytesPerPixel == 3 || bytesPerPixel == 4; }
+
+// Where renderText's layout goes: blended straight into the canvas.
+struct CBlendingSink {
+  static constexpr bool kDrawsLines = true;
+  tTextCanvas canvas;
+
+  int drawGlyph(const tRenderedGlyph& glyph, int64 baselineRow, int64 pen) const {
+    return ::drawGlyph(glyph, canvas, baselineRow, pen);
+  }
+  void drawLine(int64 baselineRow, int64 fromX, int64 toX, int offset, double thickness) const {
+    CFreeTypeUtilities::drawLine(canvas, baselineRow, fromX, toX, offset, thickness);
+  }
+};
+
+// Where renderTextReduced's layout goes: the coverage of the large
+// picture summed over each block of reduction x reduction of its pixels,
+// one sum a pixel of the small one, blended once all is laid out (blending
+// each large pixel in turn at a fraction of its coverage would darken
+// less than the mean does). It draws no underline: a line's pixels cover
+// those of the glyphs it crosses, and sums cannot tell which those are.
+class CReducingSink {
+ public:
+  static constexpr bool kDrawsLines = false;
+
+  // A picture of width x height blocks whose first baseline lies on row
+  // `y` and whose pens start at column `x` of the large picture.
+  CReducingSink(u32 width, u32 height, u32 reduction, u32 x, u32 y)
+      : m_width(width), m_height(height), m_reduction(reduction), m_x(x), m_y(y) {
+    try {
+      m_sums.resize(size_t(u64(width) * height));
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  // Whether the sums could be had.
+  bool valid() const { return m_sums.size() == size_t(u64(m_width) * m_height); }
+
+  int drawGlyph(const tRenderedGlyph& glyph, int64 baselineRow, int64 pen) {
+    if (!glyph.covered) return 0;
+    for (unsigned r = 0; r < glyph.rows; ++r) {
+      const u8* line = glyph.coverage.data() + size_t(r) * glyph.width;
+      const int64 row = baselineRow - glyph.top + r;
+      for (unsigned col = 0; col < glyph.width; ++col) {
+        if (line[col]) add(row, pen + glyph.left + col, line[col]);
+      }
+    }
+    return 1;
+  }
+  // Blends each block's mean coverage into the canvas, whose origin is its
+  // first pixel.
+  void blendInto(const tTextCanvas& canvas) const {
+    const u64 area = u64(m_reduction) * m_reduction;
+    for (u32 row = 0; row < m_height; ++row) {
+      for (u32 x = 0; x < m_width; ++x) {
+        const u64 sum = m_sums[size_t(row) * m_width + x];
+        if (sum) blendPixel(canvas, row, x, u32(std::min<u64>((sum + area / 2) / area, 255)));
+      }
+    }
+  }
+
+ private:
+  // Adds coverage `value` at the large picture's pixel `x` pixels right of
+  // the pens' start and `row` rows below the first baseline.
+  void add(int64 row, int64 x, u32 value) {
+    const int64 largeRow = int64(m_y) + row, largeColumn = int64(m_x) + x;
+    if (largeRow < 0 || largeColumn < 0) return;
+    const u64 blockRow = u64(largeRow) / m_reduction, blockColumn = u64(largeColumn) / m_reduction;
+    if (blockRow >= m_height || blockColumn >= m_width) return;
+    // Saturating: a text of many glyphs drawn over one another must not
+    // wrap round to light pixels.
+    u32& sum = m_sums[size_t(blockRow) * m_width + size_t(blockColumn)];
+    sum = u32(std::min<u64>(u64(sum) + value, 0xFFFFFFFFu));
+  }
+
+  u32 m_width, m_height, m_reduction, m_x, m_y;
+  std::vector<u32> m_sums;
+};
+
 }  // namespace
 
 CFreeTypeUtilities::CFreeTypeUtilities()
@@ -278,7 +360,7 @@ int CFreeTypeUtilities::underlineRowCount(double thickness) {
 void CFreeTypeUtilities::drawLine(const tTextCanvas& canvas, int64 baselineRow, int64 fromX, int64 toX, int offset,
                                   double thickness) {
   const u32 bpp = canvas.bytesPerPixel;
-  if (!canvas.start || !canvas.colour || !canvas.rowBytes || !(bpp == 1 || bpp == 3 || bpp == 4)) return;
+  if (!canvas.start || !canvas.colour || !canvas.rowBytes || !knownPixelSize(bpp)) return;
   const int rows = underlineRowCount(thickness);
   for (int i = 0; i < rows; ++i) {
     // Offsets count upward from the baseline, rows downward.
@@ -287,16 +369,9 @@ void CFreeTypeUtilities::drawLine(const tTextCanvas& canvas, int64 baselineRow, 
   }
 }
 
-int CFreeTypeUtilities::renderText(const CXString& text, u32 pixelSize, u32 lineSpacingPercent, u32 flags,
-                                   const u8* colour, u32 bytesPerPixel, u8* bufferStart, u32 bufferLength, u32 rowBytes,
-                                   const u8* origin, u32 xOffset) {
-  const bool pixelSizeKnown = bytesPerPixel == 1 || bytesPerPixel == 3 || bytesPerPixel == 4;
-  if (!bufferStart || !origin || !colour || !pixelSizeKnown || !(bufferStart < origin) || !(xOffset < rowBytes) ||
-      !m_face)
-    return 0;
-  if (!setFontSize(pixelSize, nullptr)) return 0;
-  const tTextCanvas canvas = {bufferStart, bufferLength, rowBytes, bytesPerPixel, colour, origin};
-
+template <class Sink>
+int CFreeTypeUtilities::layOutText(const CXString& text, u32 pixelSize, u32 lineSpacingPercent, u32 flags,
+                                   int64 xStart, Sink& sink) {
   // The underline's place and thickness, from the face's own figures when
   // it has them. The descender is negative: the thickness takes its size.
   const FT_Size_Metrics& metrics = m_face->size->metrics;
@@ -314,10 +389,12 @@ int CFreeTypeUtilities::renderText(const CXString& text, u32 pixelSize, u32 line
 
   const bool underline = flags & kUnderline;
   const int64 advanceOfLine = lineAdvance(pixelSize, lineSpacingPercent);
-  int64 baselineRow = 0, pen = xOffset, underlineStart = xOffset;
+  int64 baselineRow = 0, pen = xStart, underlineStart = xStart;
   bool lineHasGlyph = false;
   auto finishLine = [&] {
-    if (underline && lineHasGlyph) drawLine(canvas, baselineRow, underlineStart, pen, underlineOffset, thickness);
+    if constexpr (Sink::kDrawsLines) {
+      if (underline && lineHasGlyph) sink.drawLine(baselineRow, underlineStart, pen, underlineOffset, thickness);
+    }
   };
   int ok = 1;
   std::unordered_map<unsigned short, tRenderedGlyph> rendered;
@@ -326,7 +403,7 @@ int CFreeTypeUtilities::renderText(const CXString& text, u32 pixelSize, u32 line
     if (isLineBreak(unit)) {
       finishLine();
       baselineRow += advanceOfLine;
-      pen = underlineStart = xOffset;
+      pen = underlineStart = xStart;
       lineHasGlyph = false;
       continue;
     }
@@ -346,10 +423,36 @@ int CFreeTypeUtilities::renderText(const CXString& text, u32 pixelSize, u32 line
       lineHasGlyph = true;
     }
     for (int n = 0; n < (unit == kTab ? kTabSpaces : 1); ++n) {
-      if (!drawGlyph(glyph, canvas, baselineRow, pen)) ok = 0;
+      if (!sink.drawGlyph(glyph, baselineRow, pen)) ok = 0;
       pen += glyph.advance;
     }
   }
   finishLine();
+  return ok;
+}
+
+int CFreeTypeUtilities::renderText(const CXString& text, u32 pixelSize, u32 lineSpacingPercent, u32 flags,
+                                   const u8* colour, u32 bytesPerPixel, u8* bufferStart, u32 bufferLength, u32 rowBytes,
+                                   const u8* origin, u32 xOffset) {
+  if (!bufferStart || !origin || !colour || !knownPixelSize(bytesPerPixel) || !(bufferStart < origin) ||
+      !(xOffset < rowBytes) || !m_face)
+    return 0;
+  if (!setFontSize(pixelSize, nullptr)) return 0;
+  CBlendingSink sink{{bufferStart, bufferLength, rowBytes, bytesPerPixel, colour, origin}};
+  return layOutText(text, pixelSize, lineSpacingPercent, flags, xOffset, sink);
+}
+
+int CFreeTypeUtilities::renderTextReduced(const CXString& text, u32 pixelSize, u32 lineSpacingPercent, u32 flags,
+                                          const u8* colour, u32 bytesPerPixel, u8* buffer, u32 width, u32 height,
+                                          u32 rowBytes, u32 x, u32 y, u32 reduction) {
+  if (!buffer || !colour || !knownPixelSize(bytesPerPixel) || u64(width) * bytesPerPixel > rowBytes ||
+      reduction == 0 || reduction > kMaxReduction || (flags & kUnderline) || u64(rowBytes) * height > 0xFFFFFFFFu ||
+      !m_face)
+    return 0;
+  if (!setFontSize(pixelSize, nullptr)) return 0;
+  CReducingSink sink(width, height, reduction, x, y);
+  if (!sink.valid()) return uerNoError(1000);
+  const int ok = layOutText(text, pixelSize, lineSpacingPercent, flags, 0, sink);
+  sink.blendInto({buffer, rowBytes * height, rowBytes, bytesPerPixel, colour, buffer});
   return ok;
 }
