@@ -171,11 +171,20 @@ class CReducingSink {
 
   int drawGlyph(const tRenderedGlyph& glyph, int64 baselineRow, int64 pen) {
     if (!glyph.covered) return 0;
+    const int64 largeWidth = int64(m_width) * m_reduction, largeHeight = int64(m_height) * m_reduction;
+    const int64 firstColumn = int64(m_x) + pen + glyph.left;
     for (unsigned r = 0; r < glyph.rows; ++r) {
+      const int64 largeRow = int64(m_y) + baselineRow - glyph.top + r;
+      if (largeRow < 0 || largeRow >= largeHeight) continue;
       const u8* line = glyph.coverage.data() + size_t(r) * glyph.width;
-      const int64 row = baselineRow - glyph.top + r;
+      u32* const sums = m_sums.data() + size_t(u64(largeRow) / m_reduction) * m_width;
       for (unsigned col = 0; col < glyph.width; ++col) {
-        if (line[col]) add(row, pen + glyph.left + col, line[col]);
+        const int64 largeColumn = firstColumn + col;
+        if (!line[col] || largeColumn < 0 || largeColumn >= largeWidth) continue;
+        // Saturating: a text of many glyphs drawn over one another must
+        // not wrap round to light pixels.
+        u32& sum = sums[size_t(u64(largeColumn) / m_reduction)];
+        sum = u32(std::min<u64>(u64(sum) + line[col], 0xFFFFFFFFu));
       }
     }
     return 1;
@@ -193,19 +202,6 @@ class CReducingSink {
   }
 
  private:
-  // Adds coverage `value` at the large picture's pixel `x` pixels right of
-  // the pens' start and `row` rows below the first baseline.
-  void add(int64 row, int64 x, u32 value) {
-    const int64 largeRow = int64(m_y) + row, largeColumn = int64(m_x) + x;
-    if (largeRow < 0 || largeColumn < 0) return;
-    const u64 blockRow = u64(largeRow) / m_reduction, blockColumn = u64(largeColumn) / m_reduction;
-    if (blockRow >= m_height || blockColumn >= m_width) return;
-    // Saturating: a text of many glyphs drawn over one another must not
-    // wrap round to light pixels.
-    u32& sum = m_sums[size_t(blockRow) * m_width + size_t(blockColumn)];
-    sum = u32(std::min<u64>(u64(sum) + value, 0xFFFFFFFFu));
-  }
-
   u32 m_width, m_height, m_reduction, m_x, m_y;
   std::vector<u32> m_sums;
 };
