@@ -12,9 +12,13 @@
 // opacity). Nothing outside the buffer, or outside the row of a pixel, is
 // ever written.
 //
-// Operations return 1 or 0. One thread uses an object at a time.
+// Operations return 1 or 0. One thread uses an object at a time. The
+// glyphs drawn are kept with the object for its face and size, so that an
+// object kept for many drawings renders each glyph once.
 #ifndef CFREETYPE_UTILITIES_H
 #define CFREETYPE_UTILITIES_H
+
+#include <memory>
 
 #include "OrvanTypes.h"
 
@@ -124,12 +128,18 @@ class CFreeTypeUtilities {
   template <class Sink>
   int layOutText(const CXString& text, u32 pixelSize, u32 lineSpacingPercent, u32 flags, int64 xStart, Sink& sink);
 
+  // The glyphs kept for the current face at `pixelSize`, emptied when the
+  // face or the size is another than last time.
+  struct tGlyphCache;
+  tGlyphCache& glyphsAt(u32 pixelSize);
+
   // FreeType's calls, loaded on the first use (platform/imaging/freetypeLibrary.h).
   const tFreeTypeCalls* m_ft;
   FT_LibraryRec_* m_library;
   FT_FaceRec_* m_face;
   u8* m_fontData;
   u32 m_fontDataSize;
+  std::unique_ptr<tGlyphCache> m_glyphs;
 };
 
 #endif  // CFREETYPE_UTILITIES_H

@@ -1,6 +1,6 @@
 // Text measuring and drawing over FreeType 2 (CFreeTypeUtilities.h). Glyphs
 // are rendered one UTF-16 code unit at a time into 8-bit coverage, each
-// unit once per drawing, and blended into the caller's buffer; every write
+// unit once per face and size, and blended into the caller's buffer; every write
 // is checked against the buffer and the pixel's row first, so untrusted
 // layout never reaches outside them.
 
@@ -78,9 +78,11 @@ class CCoverageBitmap {
   const FT_Bitmap* m_bitmap = nullptr;
 };
 
+}  // namespace
+
 // A glyph as renderText draws it: its 8-bit coverage and its placement,
-// rendered once per call and drawn wherever the text repeats it (loading
-// and rendering a glyph took most of a text's drawing).
+// rendered once and drawn wherever a text repeats it (loading and
+// rendering a glyph took most of a text's drawing).
 struct tRenderedGlyph {
   bool loaded = false;       // the unit, or a space in its place, loaded
   bool covered = false;      // its bitmap could be made 8-bit
@@ -88,6 +90,21 @@ struct tRenderedGlyph {
   unsigned width = 0, rows = 0;
   int64 left = 0, top = 0, advance = 0;
 };
+
+// The glyphs rendered at one size of one face, kept from drawing to
+// drawing: a caller that draws many texts with one object (a thumbnail a
+// file) renders and hints each glyph once.
+struct CFreeTypeUtilities::tGlyphCache {
+  const FT_FaceRec_* face = nullptr;
+  u32 pixelSize = 0;
+  std::unordered_map<unsigned short, tRenderedGlyph> glyphs;
+};
+
+namespace {
+
+// The most glyphs kept: a text of many scripts must not make the cache
+// grow without bound (a glyph of a 12-pixel face is about 100 bytes).
+constexpr size_t kMostKeptGlyphs = 4096;
 
 // The face's current glyph as a tRenderedGlyph.
 tRenderedGlyph renderedGlyph(const tFreeTypeCalls& ft, FT_Library library, FT_GlyphSlot glyph) {
@@ -216,7 +233,19 @@ CFreeTypeUtilities::~CFreeTypeUtilities() {
   if (m_library) m_ft->FT_Done_FreeType(m_library);
 }
 
+CFreeTypeUtilities::tGlyphCache& CFreeTypeUtilities::glyphsAt(u32 pixelSize) {
+  if (!m_glyphs) m_glyphs = std::make_unique<tGlyphCache>();
+  if (m_glyphs->face != m_face || m_glyphs->pixelSize != pixelSize) {
+    m_glyphs->glyphs.clear();
+    m_glyphs->face = m_face;
+    m_glyphs->pixelSize = pixelSize;
+  }
+  return *m_glyphs;
+}
+
 void CFreeTypeUtilities::closeFace() {
+  // A face opened later may come to the same address.
+  m_glyphs.reset();
   if (m_face) m_ft->FT_Done_Face(m_face);
   m_face = nullptr;
   delete[] m_fontData;
@@ -393,7 +422,7 @@ int CFreeTypeUtilities::layOutText(const CXString& text, u32 pixelSize, u32 line
     }
   };
   int ok = 1;
-  std::unordered_map<unsigned short, tRenderedGlyph> rendered;
+  std::unordered_map<unsigned short, tRenderedGlyph>& rendered = glyphsAt(pixelSize).glyphs;
   for (u32 i = 0; i < text.length(); ++i) {
     const unsigned short unit = text.charAt(i);
     if (isLineBreak(unit)) {
@@ -405,6 +434,7 @@ int CFreeTypeUtilities::layOutText(const CXString& text, u32 pixelSize, u32 line
     }
     auto found = rendered.find(unit);
     if (found == rendered.end()) {
+      if (rendered.size() >= kMostKeptGlyphs) rendered.clear();
       found =
           rendered.emplace(unit, loadGlyph(unit) ? renderedGlyph(*m_ft, m_library, m_face->glyph) : tRenderedGlyph())
               .first;

@@ -125,12 +125,12 @@ int CTextImport::getPixmap(IAssetAccess* asset, const CPlainTextOptions& options
   if (!buffer.initFromAsset(asset, kThumbnailUnits, false)) return 0;
   CXString text;
   buffer.getCXString(&text);
-  CFreeTypeUtilities face;
-  if (!loadThumbnailFace(&face)) return 0;
+  const CThumbnailFaceLease face;
+  if (!face.face()) return 0;
   const unsigned drawn = unsigned(options.renderingSize);
   const unsigned reduction = std::clamp(drawn / maxSide, 1u, kMostReduction);
   const unsigned side = (drawn + reduction - 1) / reduction;
-  return CTextPixmap::createInstance(side, side, 8, &face, text, kThumbnailFontSize, kThumbnailLineSpacing, 0,
+  return CTextPixmap::createInstance(side, side, 8, face.face(), text, kThumbnailFontSize, kThumbnailLineSpacing, 0,
                                      kThumbnailX, kThumbnailBaseline, kThumbnailColour, out, reduction);
 }
 
