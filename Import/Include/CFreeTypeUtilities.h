@@ -128,8 +128,9 @@ class CFreeTypeUtilities {
   template <class Sink>
   int layOutText(const CXString& text, u32 pixelSize, u32 lineSpacingPercent, u32 flags, int64 xStart, Sink& sink);
 
-  // The glyphs kept for the current face at `pixelSize`, emptied when the
-  // face or the size is another than last time.
+  // What the object keeps from drawing to drawing: the glyphs of the
+  // current face at `pixelSize` (emptied when the face or the size is
+  // another than last time) and the room for a reduced drawing's sums.
   struct tGlyphCache;
   tGlyphCache& glyphsAt(u32 pixelSize);
 

@@ -31,6 +31,13 @@ bool isLineBreak(unsigned short unit) { return unit == kLineFeed || unit == kRet
 // The rows from one line's baseline to the next.
 int64 lineAdvance(u32 pixelSize, u32 lineSpacingPercent) { return int64(u64(pixelSize) * lineSpacingPercent / 100); }
 
+// Blends `colour` (bytesPerPixel bytes and an opacity) with coverage
+// `value` (0..255) into the pixel's bytes.
+void blendColour(u8* pixel, u32 bytesPerPixel, const u8* colour, u32 value) {
+  const u32 coverage = value * colour[bytesPerPixel] / 255;
+  for (u32 c = 0; c < bytesPerPixel; ++c) pixel[c] = u8((colour[c] * coverage + pixel[c] * (255 - coverage)) >> 8);
+}
+
 // Blends the canvas colour with coverage `value` (0..255) into the pixel
 // `x` pixels right of the origin's column, `row` rows below the origin's
 // row, when that pixel lies inside both its row and the buffer.
@@ -42,9 +49,7 @@ void blendPixel(const tTextCanvas& canvas, int64 row, int64 x, u32 value) {
   if (inRow < 0 || inRow + bpp > int64(canvas.rowBytes)) return;
   const int64 offset = originOffset - originColumn + row * int64(canvas.rowBytes) + inRow;
   if (offset < 0 || offset + bpp > int64(canvas.length)) return;
-  u8* pixel = canvas.start + offset;
-  const u32 coverage = value * canvas.colour[bpp] / 255;
-  for (int64 c = 0; c < bpp; ++c) pixel[c] = u8((canvas.colour[c] * coverage + pixel[c] * (255 - coverage)) >> 8);
+  blendColour(canvas.start + offset, canvas.bytesPerPixel, canvas.colour, value);
 }
 
 // An 8-bit coverage copy of a rendered glyph bitmap; null for pixel modes
@@ -98,6 +103,9 @@ struct CFreeTypeUtilities::tGlyphCache {
   const FT_FaceRec_* face = nullptr;
   u32 pixelSize = 0;
   std::unordered_map<unsigned short, tRenderedGlyph> glyphs;
+  // The sums of renderTextReduced's blocks, kept for the next drawing:
+  // a new quarter megabyte for every thumbnail cost as much as its text.
+  std::vector<u32> sums;
 };
 
 namespace {
@@ -176,11 +184,13 @@ class CReducingSink {
 
   // A picture of width x height blocks whose first baseline lies on row
   // `y` and whose pens start at column `x` of the large picture.
-  CReducingSink(u32 width, u32 height, u32 reduction, u32 x, u32 y)
-      : m_width(width), m_height(height), m_reduction(reduction), m_x(x), m_y(y) {
+  // `sums` is the caller's room for the sums, emptied here.
+  CReducingSink(u32 width, u32 height, u32 reduction, u32 x, u32 y, std::vector<u32>& sums)
+      : m_width(width), m_height(height), m_reduction(reduction), m_x(x), m_y(y), m_sums(sums) {
     try {
-      m_sums.resize(size_t(u64(width) * height));
+      m_sums.assign(size_t(u64(width) * height), 0);
     } catch (const std::bad_alloc&) {
+      m_sums.clear();
     }
   }
   // Whether the sums could be had.
@@ -206,21 +216,24 @@ class CReducingSink {
     }
     return 1;
   }
-  // Blends each block's mean coverage into the canvas, whose origin is its
-  // first pixel.
-  void blendInto(const tTextCanvas& canvas) const {
+  // Blends each block's mean coverage into the buffer of m_height rows of
+  // m_width pixels `rowBytes` apart (at least m_width pixels each).
+  void blendInto(u8* buffer, u32 rowBytes, u32 bytesPerPixel, const u8* colour) const {
     const u64 area = u64(m_reduction) * m_reduction;
     for (u32 row = 0; row < m_height; ++row) {
+      const u32* const sums = m_sums.data() + size_t(row) * m_width;
+      u8* const line = buffer + size_t(row) * rowBytes;
       for (u32 x = 0; x < m_width; ++x) {
-        const u64 sum = m_sums[size_t(row) * m_width + x];
-        if (sum) blendPixel(canvas, row, x, u32(std::min<u64>((sum + area / 2) / area, 255)));
+        if (sums[x])
+          blendColour(line + size_t(x) * bytesPerPixel, bytesPerPixel, colour,
+                      u32(std::min<u64>((sums[x] + area / 2) / area, 255)));
       }
     }
   }
 
  private:
   u32 m_width, m_height, m_reduction, m_x, m_y;
-  std::vector<u32> m_sums;
+  std::vector<u32>& m_sums;
 };
 
 }  // namespace
@@ -476,9 +489,9 @@ int CFreeTypeUtilities::renderTextReduced(const CXString& text, u32 pixelSize, u
       !m_face)
     return 0;
   if (!setFontSize(pixelSize, nullptr)) return 0;
-  CReducingSink sink(width, height, reduction, x, y);
+  CReducingSink sink(width, height, reduction, x, y, glyphsAt(pixelSize).sums);
   if (!sink.valid()) return uerNoError(1000);
   const int ok = layOutText(text, pixelSize, lineSpacingPercent, flags, 0, sink);
-  sink.blendInto({buffer, rowBytes * height, rowBytes, bytesPerPixel, colour, buffer});
+  sink.blendInto(buffer, rowBytes, bytesPerPixel, colour);
   return ok;
 }
