@@ -1,8 +1,8 @@
 // Text measuring and drawing over FreeType 2 (CFreeTypeUtilities.h). Glyphs
 // are rendered one UTF-16 code unit at a time into 8-bit coverage, each
-// unit once per face and size, and blended into the caller's buffer; every write
-// is checked against the buffer and the pixel's row first, so untrusted
-// layout never reaches outside them.
+// unit once per face and size, and blended into the caller's buffer; every
+// write is checked against the buffer and the pixel's row first, so
+// untrusted layout never reaches outside them.
 
 #include "CFreeTypeUtilities.h"
 

@@ -17,9 +17,9 @@
 #include "IAssetInformation.h"
 #include "IPixmap.h"
 #include "ModuleIdentity.h"
-#include "intf_IOptions.h"
 #include "OrvanModule.h"
 #include "TextThumbnailFont.h"
+#include "intf_IOptions.h"
 
 namespace {
 
