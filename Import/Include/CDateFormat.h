@@ -45,6 +45,13 @@ class CDateFormat : public virtual CObjectHeap {
 
   // Replaces *out by the text of the instant. Returns 1.
   int format(unsigned int seconds, CXString* out);
+  // Replaces *out by the instant's text in the universal pattern, through
+  // an ICU format the calling thread keeps (made on its first call, and
+  // again after ICU's default locale or time zone changed, which decide
+  // its calendar, digits and hours): 1, or 0 with error 2 when ICU refuses
+  // the pattern (1000 when memory runs out). Files' modification dates are written so for every
+  // record, and making the format cost more than using it.
+  static int formatUniversal(unsigned int seconds, CXString* out);
   // Reads a date and time leniently from the start of the text (text after
   // it is ignored) and stores the seconds, truncated, wrapped into 32 bits.
   // Returns 1, or 0 with error 2 when nothing can be read.

@@ -12,9 +12,13 @@
 // opacity). Nothing outside the buffer, or outside the row of a pixel, is
 // ever written.
 //
-// Operations return 1 or 0. One thread uses an object at a time.
+// Operations return 1 or 0. One thread uses an object at a time. The
+// glyphs drawn are kept with the object for its face and size, so that an
+// object kept for many drawings renders each glyph once.
 #ifndef CFREETYPE_UTILITIES_H
 #define CFREETYPE_UTILITIES_H
+
+#include <memory>
 
 #include "OrvanTypes.h"
 
@@ -80,6 +84,23 @@ class CFreeTypeUtilities {
   // cannot be set. A glyph that fails makes the result 0; drawing goes on.
   int renderText(const CXString& text, u32 pixelSize, u32 lineSpacingPercent, u32 flags, const u8* colour,
                  u32 bytesPerPixel, u8* bufferStart, u32 bufferLength, u32 rowBytes, const u8* origin, u32 xOffset);
+  // Draws `text` as renderText draws it into a picture `reduction` times
+  // as wide and high as the buffer, and blends that picture reduced into
+  // the buffer: each buffer pixel takes the mean coverage of its
+  // reduction x reduction block of the large picture (glyphs that overlap
+  // add up, to full coverage at most), so a small picture keeps the large
+  // one's layout without the large one's pixels. The buffer holds
+  // `height` rows of `width` pixels, `rowBytes` apart; the first line's
+  // baseline is row `y` and the pen starts at column `x` of the large
+  // picture. Refused without drawing: no buffer or colour, a pixel size
+  // other than 1, 3 or 4 bytes, rows shorter than `width` pixels, a
+  // reduction of 0 or above 256, underlining (a line covers the glyphs it
+  // crosses, which the reduced sums cannot tell apart), no face, a size
+  // that cannot be set. A glyph that fails makes the result 0; drawing
+  // goes on.
+  int renderTextReduced(const CXString& text, u32 pixelSize, u32 lineSpacingPercent, u32 flags, const u8* colour,
+                        u32 bytesPerPixel, u8* buffer, u32 width, u32 height, u32 rowBytes, u32 x, u32 y,
+                        u32 reduction);
 
   // Underlines columns [fromX, toX) of the line whose baseline is
   // `baselineRow` rows below the canvas origin: the number of rows that
@@ -99,6 +120,19 @@ class CFreeTypeUtilities {
   int trySize(u32 pixelSize);
   int trySizesOfEveryFace(u32 pixelSize, u32* actualSize);
   int loadGlyph(unsigned short unit);
+  // The layout of renderText: hands `sink` each glyph with its pen and
+  // baseline (sink.drawGlyph) and, when it draws lines (Sink::kDrawsLines),
+  // each underline (sink.drawLine), lines and pens counted from the first
+  // baseline and column `xStart`.
+  // REQUIRES: a face is open at `pixelSize`.
+  template <class Sink>
+  int layOutText(const CXString& text, u32 pixelSize, u32 lineSpacingPercent, u32 flags, int64 xStart, Sink& sink);
+
+  // What the object keeps from drawing to drawing: the glyphs of the
+  // current face at `pixelSize` (emptied when the face or the size is
+  // another than last time) and the room for a reduced drawing's sums.
+  struct tGlyphCache;
+  tGlyphCache& glyphsAt(u32 pixelSize);
 
   // FreeType's calls, loaded on the first use (platform/imaging/freetypeLibrary.h).
   const tFreeTypeCalls* m_ft;
@@ -106,6 +140,7 @@ class CFreeTypeUtilities {
   FT_FaceRec_* m_face;
   u8* m_fontData;
   u32 m_fontDataSize;
+  std::unique_ptr<tGlyphCache> m_glyphs;
 };
 
 #endif  // CFREETYPE_UTILITIES_H

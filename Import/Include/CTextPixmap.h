@@ -29,14 +29,19 @@ class CTextPixmap : public COrvanTarget {
   // feed or carriage return and lie fontSize x lineSpacing / 100 pixels
   // apart; the first line's baseline is row `y` and the pen starts at
   // column `x`; `flags` go to the renderer (CFreeTypeUtilities::kUnderline).
-  // The renderer refuses a baseline on row 0 and an `x` not below the
-  // row's bytes; a baseline at or past the height draws nothing.
+  // Unreduced, the renderer refuses a baseline on row 0 and an `x` not
+  // below the row's bytes; a baseline at or past the height draws nothing.
   // `colour` holds, at depth 8, a gray level (0 black, 255 white) and an
   // opacity; at 24 bits three components and an opacity; at 32 bits four
   // components and an opacity. What falls outside the map is cut off.
+  //
+  // A `reduction` above 1 draws the picture that many times as wide and
+  // high, reduced into the map (CFreeTypeUtilities::renderTextReduced):
+  // the font size, line spacing, `x` and `y` are then the large picture's
+  // and the map shows its layout scaled down.
   static int createInstance(unsigned width, unsigned height, int depth, CFreeTypeUtilities* face, CXString text,
                             unsigned fontSize, unsigned lineSpacing, unsigned flags, unsigned x, unsigned y,
-                            const unsigned char* colour, IPixmap** out);
+                            const unsigned char* colour, IPixmap** out, unsigned reduction = 1);
 
   CTextPixmap();
   ~CTextPixmap() override;
@@ -49,7 +54,7 @@ class CTextPixmap : public COrvanTarget {
   // Draws `text` over the pixels (see createInstance); may be called more
   // than once. 0 without pixels or face, or when the renderer fails.
   int addText(CFreeTypeUtilities* face, const CXString& text, unsigned fontSize, unsigned lineSpacing, unsigned flags,
-              unsigned x, unsigned y, const unsigned char* colour);
+              unsigned x, unsigned y, const unsigned char* colour, unsigned reduction = 1);
   // The pixels with their description; no pixels before initialize.
   const CPixelMap& pixelMap() const { return m_pixelMap; }
 

@@ -126,10 +126,15 @@ int getDocumentDataStream(IAssetAccess* package, IArchiveAssetStore* zip, IDataS
       entry = nullptr;
     }
   } else if (zip) {
+    // The archive read once for all the names (the ZIP store reads its
+    // directory anew for every member asked by name), and only once for a
+    // file that is no archive: every cataloged file is asked.
+    CInterfacePtr<IAssetAccess> archive;
+    if (zip->getArchiveAccess(package, &archive) != kcomSuccess || !archive) return 0;
     for (const char* name : kZipNames) {
       unsigned short* units = nullptr;
       if (!CXString(name).getNewUString(&units)) return 0;
-      const tResultCode found = zip->getContainedAsset(package, units, &entry);
+      const tResultCode found = archive->findRelatedAssetByName(ID_AssetRelationContains, units, nullptr, &entry);
       uStringDispose(units);
       if (found == kcomSuccess && entry) break;
       entry = nullptr;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -192,6 +193,14 @@ tResultCode CUnixFileAssetAccess::findRelatedAssetByName(const _GUID& relation, 
   tUnixPath path;
   if (m_path.size() + entry.size() > kofiPathBufferSize - 2 || !unixJoinPath(path, m_path.c_str(), entry.c_str())) {
     return unixModuleError(kUnixFileErrorNotFound, entry.c_str());
+  }
+  // Most names asked for are side files that are not there (a document's
+  // metadata file, its layout file): one stat tells so, where the access
+  // would first resolve the path and then its folder, this resolved one,
+  // to answer the same error for the same joined path.
+  struct stat status;
+  if (stat(path, &status) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    return unixModuleError(kUnixFileErrorNotFound, path);
   }
   return accessFor(path, out);
 }

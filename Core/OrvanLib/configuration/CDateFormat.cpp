@@ -5,10 +5,13 @@
 
 #include <unicode/datefmt.h>
 #include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "icuSupport.h"
 #include "runtime/ObjectHeapOwner.h"
@@ -18,6 +21,21 @@ namespace {
 
 constexpr char16_t kUniversalPattern[] = u"yyyy-MM-dd HH:mm:ss";
 constexpr double kMillisecondsPerSecond = 1000.0;
+
+// The universal format a thread keeps, with the default locale and time
+// zone it was made under.
+struct tKeptUniversalFormat {
+  std::unique_ptr<icu::SimpleDateFormat> format;
+  std::string locale;
+  icu::UnicodeString zone;
+};
+
+icu::UnicodeString defaultZoneID() {
+  icu::UnicodeString id;
+  const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+  if (zone) zone->getID(id);
+  return id;
+}
 
 }  // namespace
 
@@ -52,6 +70,26 @@ int CDateFormat::newObjectForUniversalFormat(CDateFormat** out) {
 int CDateFormat::format(unsigned int seconds, CXString* out) {
   icu::UnicodeString text;
   m_format->format(UDate(seconds) * kMillisecondsPerSecond, text);
+  *out = fromICUString(text);
+  return 1;
+}
+
+int CDateFormat::formatUniversal(unsigned int seconds, CXString* out) {
+  thread_local tKeptUniversalFormat kept;
+  const char* const locale = icu::Locale::getDefault().getName();
+  const icu::UnicodeString zone = defaultZoneID();
+  if (!kept.format || kept.locale != locale || kept.zone != zone) {
+    UErrorCode status = U_ZERO_ERROR;
+    kept.format.reset(new icu::SimpleDateFormat(icu::UnicodeString(kUniversalPattern), status));
+    if (!icuCreationResult(kept.format.get(), status)) {
+      kept.format.reset();
+      return 0;
+    }
+    kept.locale = locale;
+    kept.zone = zone;
+  }
+  icu::UnicodeString text;
+  kept.format->format(UDate(seconds) * kMillisecondsPerSecond, text);
   *out = fromICUString(text);
   return 1;
 }

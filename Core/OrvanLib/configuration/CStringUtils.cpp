@@ -1,5 +1,6 @@
 // CStringUtils: numbers, date-time, date-only and time-only values as
-// localised text, each call with format objects of its own.
+// localised text, each call with format objects of its own (but for the
+// universal date-time text, whose format each thread keeps).
 
 #include "CStringUtils.h"
 
@@ -92,7 +93,7 @@ int CStringUtils::formatDateWithoutTime(CLocaleDescriptor* locale, unsigned int 
 }
 
 int CStringUtils::formatDateTimeUniversal(unsigned int seconds, CXString* out) {
-  return withUniversalFormat([&](CDateFormat& format) { return format.format(seconds, out); });
+  return CDateFormat::formatUniversal(seconds, out);
 }
 
 int CStringUtils::parseDateTimeUniversal(const CXString& text, unsigned int* seconds) {

@@ -1,8 +1,8 @@
 // Text measuring and drawing over FreeType 2 (CFreeTypeUtilities.h). Glyphs
 // are rendered one UTF-16 code unit at a time into 8-bit coverage, each
-// unit once per drawing, and blended into the caller's buffer; every write
-// is checked against the buffer and the pixel's row first, so untrusted
-// layout never reaches outside them.
+// unit once per face and size, and blended into the caller's buffer; every
+// write is checked against the buffer and the pixel's row first, so
+// untrusted layout never reaches outside them.
 
 #include "CFreeTypeUtilities.h"
 
@@ -31,6 +31,13 @@ bool isLineBreak(unsigned short unit) { return unit == kLineFeed || unit == kRet
 // The rows from one line's baseline to the next.
 int64 lineAdvance(u32 pixelSize, u32 lineSpacingPercent) { return int64(u64(pixelSize) * lineSpacingPercent / 100); }
 
+// Blends `colour` (bytesPerPixel bytes and an opacity) with coverage
+// `value` (0..255) into the pixel's bytes.
+void blendColour(u8* pixel, u32 bytesPerPixel, const u8* colour, u32 value) {
+  const u32 coverage = value * colour[bytesPerPixel] / 255;
+  for (u32 c = 0; c < bytesPerPixel; ++c) pixel[c] = u8((colour[c] * coverage + pixel[c] * (255 - coverage)) >> 8);
+}
+
 // Blends the canvas colour with coverage `value` (0..255) into the pixel
 // `x` pixels right of the origin's column, `row` rows below the origin's
 // row, when that pixel lies inside both its row and the buffer.
@@ -42,9 +49,7 @@ void blendPixel(const tTextCanvas& canvas, int64 row, int64 x, u32 value) {
   if (inRow < 0 || inRow + bpp > int64(canvas.rowBytes)) return;
   const int64 offset = originOffset - originColumn + row * int64(canvas.rowBytes) + inRow;
   if (offset < 0 || offset + bpp > int64(canvas.length)) return;
-  u8* pixel = canvas.start + offset;
-  const u32 coverage = value * canvas.colour[bpp] / 255;
-  for (int64 c = 0; c < bpp; ++c) pixel[c] = u8((canvas.colour[c] * coverage + pixel[c] * (255 - coverage)) >> 8);
+  blendColour(canvas.start + offset, canvas.bytesPerPixel, canvas.colour, value);
 }
 
 // An 8-bit coverage copy of a rendered glyph bitmap; null for pixel modes
@@ -78,9 +83,11 @@ class CCoverageBitmap {
   const FT_Bitmap* m_bitmap = nullptr;
 };
 
+}  // namespace
+
 // A glyph as renderText draws it: its 8-bit coverage and its placement,
-// rendered once per call and drawn wherever the text repeats it (loading
-// and rendering a glyph took most of a text's drawing).
+// rendered once and drawn wherever a text repeats it (loading and
+// rendering a glyph took most of a text's drawing).
 struct tRenderedGlyph {
   bool loaded = false;       // the unit, or a space in its place, loaded
   bool covered = false;      // its bitmap could be made 8-bit
@@ -88,6 +95,24 @@ struct tRenderedGlyph {
   unsigned width = 0, rows = 0;
   int64 left = 0, top = 0, advance = 0;
 };
+
+// The glyphs rendered at one size of one face, kept from drawing to
+// drawing: a caller that draws many texts with one object (a thumbnail a
+// file) renders and hints each glyph once.
+struct CFreeTypeUtilities::tGlyphCache {
+  const FT_FaceRec_* face = nullptr;
+  u32 pixelSize = 0;
+  std::unordered_map<unsigned short, tRenderedGlyph> glyphs;
+  // The sums of renderTextReduced's blocks, kept for the next drawing:
+  // a new quarter megabyte for every thumbnail cost as much as its text.
+  std::vector<u32> sums;
+};
+
+namespace {
+
+// The most glyphs kept: a text of many scripts must not make the cache
+// grow without bound (a glyph of a 12-pixel face is about 100 bytes).
+constexpr size_t kMostKeptGlyphs = 4096;
 
 // The face's current glyph as a tRenderedGlyph.
 tRenderedGlyph renderedGlyph(const tFreeTypeCalls& ft, FT_Library library, FT_GlyphSlot glyph) {
@@ -128,6 +153,89 @@ int drawGlyph(const tRenderedGlyph& glyph, const tTextCanvas& canvas, int64 base
 // offset + 2, offset - 2, ...
 int underlineRow(int offset, int i) { return (i % 2) ? offset + (i + 1) / 2 : offset - i / 2; }
 
+// The largest reduction renderTextReduced takes: a block's sum of coverage,
+// 255 x reduction^2 with no glyph over another, stays far below 2^32.
+constexpr u32 kMaxReduction = 256;
+
+bool knownPixelSize(u32 bytesPerPixel) { return bytesPerPixel == 1 || bytesPerPixel == 3 || bytesPerPixel == 4; }
+
+// Where renderText's layout goes: blended straight into the canvas.
+struct CBlendingSink {
+  static constexpr bool kDrawsLines = true;
+  tTextCanvas canvas;
+
+  int drawGlyph(const tRenderedGlyph& glyph, int64 baselineRow, int64 pen) const {
+    return ::drawGlyph(glyph, canvas, baselineRow, pen);
+  }
+  void drawLine(int64 baselineRow, int64 fromX, int64 toX, int offset, double thickness) const {
+    CFreeTypeUtilities::drawLine(canvas, baselineRow, fromX, toX, offset, thickness);
+  }
+};
+
+// Where renderTextReduced's layout goes: the coverage of the large
+// picture summed over each block of reduction x reduction of its pixels,
+// one sum a pixel of the small one, blended once all is laid out (blending
+// each large pixel in turn at a fraction of its coverage would darken
+// less than the mean does). It draws no underline: a line's pixels cover
+// those of the glyphs it crosses, and sums cannot tell which those are.
+class CReducingSink {
+ public:
+  static constexpr bool kDrawsLines = false;
+
+  // A picture of width x height blocks whose first baseline lies on row
+  // `y` and whose pens start at column `x` of the large picture.
+  // `sums` is the caller's room for the sums, emptied here.
+  CReducingSink(u32 width, u32 height, u32 reduction, u32 x, u32 y, std::vector<u32>& sums)
+      : m_width(width), m_height(height), m_reduction(reduction), m_x(x), m_y(y), m_sums(sums) {
+    try {
+      m_sums.assign(size_t(u64(width) * height), 0);
+    } catch (const std::bad_alloc&) {
+      m_sums.clear();
+    }
+  }
+  // Whether the sums could be had.
+  bool valid() const { return m_sums.size() == size_t(u64(m_width) * m_height); }
+
+  int drawGlyph(const tRenderedGlyph& glyph, int64 baselineRow, int64 pen) {
+    if (!glyph.covered) return 0;
+    const int64 largeWidth = int64(m_width) * m_reduction, largeHeight = int64(m_height) * m_reduction;
+    const int64 firstColumn = int64(m_x) + pen + glyph.left;
+    for (unsigned r = 0; r < glyph.rows; ++r) {
+      const int64 largeRow = int64(m_y) + baselineRow - glyph.top + r;
+      if (largeRow < 0 || largeRow >= largeHeight) continue;
+      const u8* line = glyph.coverage.data() + size_t(r) * glyph.width;
+      u32* const sums = m_sums.data() + size_t(u64(largeRow) / m_reduction) * m_width;
+      for (unsigned col = 0; col < glyph.width; ++col) {
+        const int64 largeColumn = firstColumn + col;
+        if (!line[col] || largeColumn < 0 || largeColumn >= largeWidth) continue;
+        // Saturating: a text of many glyphs drawn over one another must
+        // not wrap round to light pixels.
+        u32& sum = sums[size_t(u64(largeColumn) / m_reduction)];
+        sum = u32(std::min<u64>(u64(sum) + line[col], 0xFFFFFFFFu));
+      }
+    }
+    return 1;
+  }
+  // Blends each block's mean coverage into the buffer of m_height rows of
+  // m_width pixels `rowBytes` apart (at least m_width pixels each).
+  void blendInto(u8* buffer, u32 rowBytes, u32 bytesPerPixel, const u8* colour) const {
+    const u64 area = u64(m_reduction) * m_reduction;
+    for (u32 row = 0; row < m_height; ++row) {
+      const u32* const sums = m_sums.data() + size_t(row) * m_width;
+      u8* const line = buffer + size_t(row) * rowBytes;
+      for (u32 x = 0; x < m_width; ++x) {
+        if (sums[x])
+          blendColour(line + size_t(x) * bytesPerPixel, bytesPerPixel, colour,
+                      u32(std::min<u64>((sums[x] + area / 2) / area, 255)));
+      }
+    }
+  }
+
+ private:
+  u32 m_width, m_height, m_reduction, m_x, m_y;
+  std::vector<u32>& m_sums;
+};
+
 }  // namespace
 
 CFreeTypeUtilities::CFreeTypeUtilities()
@@ -138,7 +246,19 @@ CFreeTypeUtilities::~CFreeTypeUtilities() {
   if (m_library) m_ft->FT_Done_FreeType(m_library);
 }
 
+CFreeTypeUtilities::tGlyphCache& CFreeTypeUtilities::glyphsAt(u32 pixelSize) {
+  if (!m_glyphs) m_glyphs = std::make_unique<tGlyphCache>();
+  if (m_glyphs->face != m_face || m_glyphs->pixelSize != pixelSize) {
+    m_glyphs->glyphs.clear();
+    m_glyphs->face = m_face;
+    m_glyphs->pixelSize = pixelSize;
+  }
+  return *m_glyphs;
+}
+
 void CFreeTypeUtilities::closeFace() {
+  // A face opened later may come to the same address.
+  m_glyphs.reset();
   if (m_face) m_ft->FT_Done_Face(m_face);
   m_face = nullptr;
   delete[] m_fontData;
@@ -278,7 +398,7 @@ int CFreeTypeUtilities::underlineRowCount(double thickness) {
 void CFreeTypeUtilities::drawLine(const tTextCanvas& canvas, int64 baselineRow, int64 fromX, int64 toX, int offset,
                                   double thickness) {
   const u32 bpp = canvas.bytesPerPixel;
-  if (!canvas.start || !canvas.colour || !canvas.rowBytes || !(bpp == 1 || bpp == 3 || bpp == 4)) return;
+  if (!canvas.start || !canvas.colour || !canvas.rowBytes || !knownPixelSize(bpp)) return;
   const int rows = underlineRowCount(thickness);
   for (int i = 0; i < rows; ++i) {
     // Offsets count upward from the baseline, rows downward.
@@ -287,16 +407,9 @@ void CFreeTypeUtilities::drawLine(const tTextCanvas& canvas, int64 baselineRow, 
   }
 }
 
-int CFreeTypeUtilities::renderText(const CXString& text, u32 pixelSize, u32 lineSpacingPercent, u32 flags,
-                                   const u8* colour, u32 bytesPerPixel, u8* bufferStart, u32 bufferLength, u32 rowBytes,
-                                   const u8* origin, u32 xOffset) {
-  const bool pixelSizeKnown = bytesPerPixel == 1 || bytesPerPixel == 3 || bytesPerPixel == 4;
-  if (!bufferStart || !origin || !colour || !pixelSizeKnown || !(bufferStart < origin) || !(xOffset < rowBytes) ||
-      !m_face)
-    return 0;
-  if (!setFontSize(pixelSize, nullptr)) return 0;
-  const tTextCanvas canvas = {bufferStart, bufferLength, rowBytes, bytesPerPixel, colour, origin};
-
+template <class Sink>
+int CFreeTypeUtilities::layOutText(const CXString& text, u32 pixelSize, u32 lineSpacingPercent, u32 flags,
+                                   int64 xStart, Sink& sink) {
   // The underline's place and thickness, from the face's own figures when
   // it has them. The descender is negative: the thickness takes its size.
   const FT_Size_Metrics& metrics = m_face->size->metrics;
@@ -314,24 +427,27 @@ int CFreeTypeUtilities::renderText(const CXString& text, u32 pixelSize, u32 line
 
   const bool underline = flags & kUnderline;
   const int64 advanceOfLine = lineAdvance(pixelSize, lineSpacingPercent);
-  int64 baselineRow = 0, pen = xOffset, underlineStart = xOffset;
+  int64 baselineRow = 0, pen = xStart, underlineStart = xStart;
   bool lineHasGlyph = false;
   auto finishLine = [&] {
-    if (underline && lineHasGlyph) drawLine(canvas, baselineRow, underlineStart, pen, underlineOffset, thickness);
+    if constexpr (Sink::kDrawsLines) {
+      if (underline && lineHasGlyph) sink.drawLine(baselineRow, underlineStart, pen, underlineOffset, thickness);
+    }
   };
   int ok = 1;
-  std::unordered_map<unsigned short, tRenderedGlyph> rendered;
+  std::unordered_map<unsigned short, tRenderedGlyph>& rendered = glyphsAt(pixelSize).glyphs;
   for (u32 i = 0; i < text.length(); ++i) {
     const unsigned short unit = text.charAt(i);
     if (isLineBreak(unit)) {
       finishLine();
       baselineRow += advanceOfLine;
-      pen = underlineStart = xOffset;
+      pen = underlineStart = xStart;
       lineHasGlyph = false;
       continue;
     }
     auto found = rendered.find(unit);
     if (found == rendered.end()) {
+      if (rendered.size() >= kMostKeptGlyphs) rendered.clear();
       found =
           rendered.emplace(unit, loadGlyph(unit) ? renderedGlyph(*m_ft, m_library, m_face->glyph) : tRenderedGlyph())
               .first;
@@ -346,10 +462,36 @@ int CFreeTypeUtilities::renderText(const CXString& text, u32 pixelSize, u32 line
       lineHasGlyph = true;
     }
     for (int n = 0; n < (unit == kTab ? kTabSpaces : 1); ++n) {
-      if (!drawGlyph(glyph, canvas, baselineRow, pen)) ok = 0;
+      if (!sink.drawGlyph(glyph, baselineRow, pen)) ok = 0;
       pen += glyph.advance;
     }
   }
   finishLine();
+  return ok;
+}
+
+int CFreeTypeUtilities::renderText(const CXString& text, u32 pixelSize, u32 lineSpacingPercent, u32 flags,
+                                   const u8* colour, u32 bytesPerPixel, u8* bufferStart, u32 bufferLength, u32 rowBytes,
+                                   const u8* origin, u32 xOffset) {
+  if (!bufferStart || !origin || !colour || !knownPixelSize(bytesPerPixel) || !(bufferStart < origin) ||
+      !(xOffset < rowBytes) || !m_face)
+    return 0;
+  if (!setFontSize(pixelSize, nullptr)) return 0;
+  CBlendingSink sink{{bufferStart, bufferLength, rowBytes, bytesPerPixel, colour, origin}};
+  return layOutText(text, pixelSize, lineSpacingPercent, flags, xOffset, sink);
+}
+
+int CFreeTypeUtilities::renderTextReduced(const CXString& text, u32 pixelSize, u32 lineSpacingPercent, u32 flags,
+                                          const u8* colour, u32 bytesPerPixel, u8* buffer, u32 width, u32 height,
+                                          u32 rowBytes, u32 x, u32 y, u32 reduction) {
+  if (!buffer || !colour || !knownPixelSize(bytesPerPixel) || u64(width) * bytesPerPixel > rowBytes ||
+      reduction == 0 || reduction > kMaxReduction || (flags & kUnderline) || u64(rowBytes) * height > 0xFFFFFFFFu ||
+      !m_face)
+    return 0;
+  if (!setFontSize(pixelSize, nullptr)) return 0;
+  CReducingSink sink(width, height, reduction, x, y, glyphsAt(pixelSize).sums);
+  if (!sink.valid()) return uerNoError(1000);
+  const int ok = layOutText(text, pixelSize, lineSpacingPercent, flags, 0, sink);
+  sink.blendInto(buffer, rowBytes, bytesPerPixel, colour);
   return ok;
 }

@@ -91,7 +91,20 @@ int CPixelMap::measurePixelMap(int* mean, int* deviation) {
 
   u64 histogram[256] = {};
   upmPixelsLocked px(this);
-  for (u32 y = 0; y < height; ++y) {
+  if (bitsPerPixel == 8) {
+    // A byte a pixel: each value's luminance once, through the same
+    // expansion, then the pixels by table (a thumbnail's statistics are
+    // measured for every record).
+    u8 values[256], rgb[256 * 3], luminance[256];
+    for (u32 v = 0; v < 256; ++v) values[v] = u8(v);
+    expandRowToPixels24or32(values, 256, 8, colorTable, isColor, rgb, 24);
+    for (u32 v = 0; v < 256; ++v) luminance[v] = upmLuminance(rgb + 3 * v);
+    for (u32 y = 0; y < height; ++y) {
+      const u8* const row = px.row(y);
+      for (u32 x = 0; x < width; ++x) ++histogram[luminance[row[x]]];
+    }
+  }
+  for (u32 y = 0; y < height && bitsPerPixel != 8; ++y) {
     const u8* rgb = px.row(y);
     if (bitsPerPixel != 24) {
       expandRowToPixels24or32(rgb, width, bitsPerPixel, colorTable, isColor, rgbRow.as<u8>(), 24);

@@ -184,6 +184,46 @@ TEST_F(FreeTypeTest, EveryGlyphIsFreeTypesOwnWhereverTheTextRepeatsIt) {
   EXPECT_EQ(referenceDrawing({"gAg", "AgA"}, 20, width, rows, 2, 25, 30), pixels);
 }
 
+// One object draws many texts (a thumbnail a file) and keeps the glyphs it
+// rendered: each face and size it turns to must still be drawn as a new
+// object draws it.
+TEST_F(FreeTypeTest, AKeptObjectDrawsEveryFaceAndSizeAsANewOneDoes) {
+  const char* const kMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  struct tCase {
+    const char* font;
+    u32 size;
+    u32 reduction;  // 1: renderText
+  };
+  const tCase cases[] = {{kDejaVu, 20, 1}, {kDejaVu, 13, 1}, {kDejaVu, 20, 1}, {kDejaVu, 20, 3},
+                         {kMono, 20, 1},   {kMono, 13, 2},   {kDejaVu, 13, 1}};
+  const u32 width = 160, rows = 60;
+  const u8 colour[] = {255, 255};
+  const CXString text = text16(u"Wag gAW\nmix AWg");
+  const auto draw = [&](CFreeTypeUtilities& with, const tCase& c) {
+    std::vector<u8> pixels(width * rows, 0);
+    const int drawn = c.reduction == 1 ? with.renderText(text, c.size, 120, 0, colour, 1, pixels.data(),
+                                                         u32(pixels.size()), width, pixels.data() + 20 * width, 2)
+                                       : with.renderTextReduced(text, c.size, 120, 0, colour, 1, pixels.data(), width,
+                                                                rows, width, 2, 20 * c.reduction, c.reduction);
+    EXPECT_EQ(1, drawn);
+    return pixels;
+  };
+  CFreeTypeUtilities kept;
+  const char* open = nullptr;
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(std::string(c.font) + " at " + std::to_string(c.size) + ", by " + std::to_string(c.reduction));
+    if (open != c.font) {
+      ASSERT_TRUE(kept.initialize(CXString(c.font)));
+    }
+    open = c.font;
+    CFreeTypeUtilities fresh;
+    ASSERT_TRUE(fresh.initialize(CXString(c.font)));
+    const std::vector<u8> expected = draw(fresh, c);
+    EXPECT_NE(expected, std::vector<u8>(width * rows, 0));
+    EXPECT_EQ(expected, draw(kept, c));
+  }
+}
+
 TEST_F(FreeTypeTest, RenderingRefusesBadBuffersWithoutDrawing) {
   std::vector<u8> buffer(100, 0);
   const u8 colour[] = {255, 255};

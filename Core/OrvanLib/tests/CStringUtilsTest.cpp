@@ -4,6 +4,7 @@
 #include "CStringUtils.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 #include <climits>
 #include <string>
@@ -87,6 +88,36 @@ TEST_F(StringUtils, DatesAndTimes) {
   EXPECT_EQ(1, CStringUtils::parseTimeOnly(CXString("1:2:3.4"), &value));
   EXPECT_EQ(1, CStringUtils::formatTimeOnly(value, &text));
   EXPECT_EQ("01:02:03.004", utf8Of(text));
+}
+
+// The universal text comes from a format each thread keeps: it must still
+// follow ICU's default time zone and locale when they change between calls.
+TEST_F(StringUtils, UniversalDatesFollowTheDefaultZoneAndLocale) {
+  struct tCase {
+    const char *posixZone, *icuZone, *locale, *text;
+  };
+  const tCase cases[] = {
+      {"UTC", "UTC", "en_US", "1970-01-02 00:00:00"},
+      {"JST-9", "Asia/Tokyo", "en_US", "1970-01-02 09:00:00"},
+      {"EST5EDT", "America/New_York", "en_US", "1970-01-01 19:00:00"},
+      {"UTC", "UTC", "th_TH", "2513-01-02 00:00:00"},
+      {"UTC", "UTC", "en_US", "1970-01-02 00:00:00"},
+  };
+  const icu::Locale previous = icu::Locale::getDefault();
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(std::string(c.icuZone) + " " + c.locale);
+    const TimeZoneScope zone(c.posixZone, c.icuZone);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale(c.locale), status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    for (int call = 0; call < 2; ++call) {
+      CXString text;
+      EXPECT_EQ(1, CStringUtils::formatDateTimeUniversal(86400, &text));
+      EXPECT_EQ(c.text, utf8Of(text));
+    }
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(previous, status);
 }
 
 TEST_F(StringUtils, DataSizeThresholds) {

@@ -87,6 +87,28 @@ TEST(LuminanceStatistics, Cases) {
   }
 }
 
+// Byte-a-pixel maps are measured by a table of their values' luminance:
+// gray and palette maps of every value must measure as their 24-bit
+// expansions do.
+TEST(LuminanceStatistics, ByteMapsMeasureAsTheirExpansions) {
+  for (const int isColor : {0, 1}) {
+    SCOPED_TRACE(isColor ? "palette" : "gray");
+    std::vector<u8> bytes(3 * 256);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = u8((i * 7 + i / 256 * 31) % 256);
+    CPixelMap map;
+    ASSERT_EQ(1, map.newPixelMap(256, 3, 8, upmOrderDefault, upmAlignByte, isColor, 1));
+    fillPixelMap(&map, bytes, 256);
+    int mean = -1, deviation = -1;
+    ASSERT_EQ(1, map.measurePixelMap(&mean, &deviation));
+    ASSERT_EQ(1, map.setPixelType(24, upmOrderRGB, 1, 0));
+    int expandedMean = -2, expandedDeviation = -2;
+    ASSERT_EQ(1, map.measurePixelMap(&expandedMean, &expandedDeviation));
+    EXPECT_EQ(expandedMean, mean);
+    EXPECT_EQ(expandedDeviation, deviation);
+    EXPECT_GT(deviation, 0);
+  }
+}
+
 TEST(LuminanceStatistics, EmptyMapGivesZeros) {
   CPixelMap map;
   int mean = -1, deviation = -1;

@@ -111,10 +111,10 @@ int CRTFParser::getRTFPreview(IAssetAccess* asset, IPixmap** out, u32 width, u32
   if (!document.initialize(asset, 0, 1, kTextUnits)) return 0;
   CRTFProperties properties;
   document.getProperties(&properties);
-  CFreeTypeUtilities face;
-  if (!loadThumbnailFace(&face)) return 0;
+  const CThumbnailFaceLease face;
+  if (!face.face()) return 0;
   const u32 lineHeight = kFontSize * kLineSpacing / 100;
-  const CXString text = wrapped(&face, properties.documentText, width - 2 * kInset, height / lineHeight + 1);
-  return CTextPixmap::createInstance(width, height, 24, &face, text, kFontSize, kLineSpacing, 0, kInset,
+  const CXString text = wrapped(face.face(), properties.documentText, width - 2 * kInset, height / lineHeight + 1);
+  return CTextPixmap::createInstance(width, height, 24, face.face(), text, kFontSize, kLineSpacing, 0, kInset,
                                      kInset + kFontSize, kBlack, out);
 }

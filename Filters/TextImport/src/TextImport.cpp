@@ -3,6 +3,7 @@
 
 #include "TextImport.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "CFreeTypeUtilities.h"
@@ -18,6 +19,7 @@
 #include "ModuleIdentity.h"
 #include "OrvanModule.h"
 #include "TextThumbnailFont.h"
+#include "intf_IOptions.h"
 
 namespace {
 
@@ -49,6 +51,9 @@ constexpr unsigned kThumbnailBaseline = 18;
 constexpr unsigned char kThumbnailColour[] = {16, 255};  // dark gray, opaque
 
 constexpr int kColorModeBitmap = 0;
+
+// The most a thumbnail's drawing is reduced (the renderer's own bound).
+constexpr unsigned kMostReduction = 256;
 
 bool mayBeSet(IAssetInformation* info, const _GUID& field) {
   int accepted = 0;
@@ -94,7 +99,7 @@ tResultCode CTextImport::getPreview(IAssetAccess* asset, unsigned, _GUID type, u
   CPlainTextOptions settings;
   settings.loadOptions(options());
   IPixmap* pixmap = nullptr;
-  if (!getPixmap(asset, settings, &pixmap)) return kcomFailure;
+  if (!getPixmap(asset, settings, unsigned(std::max(settings.renderingSize, 0)), &pixmap)) return kcomFailure;
   *preview = pixmap;
   return kcomSuccess;
 }
@@ -114,22 +119,30 @@ int CTextImport::getDocumentText(IAssetAccess* asset, const CPlainTextOptions& o
   return setFieldString(info, g_fidDocumentText, text) == kcomSuccess;
 }
 
-int CTextImport::getPixmap(IAssetAccess* asset, const CPlainTextOptions& options, IPixmap** out) {
-  if (options.renderingSize <= 0) return 0;
+int CTextImport::getPixmap(IAssetAccess* asset, const CPlainTextOptions& options, unsigned maxSide, IPixmap** out) {
+  if (options.renderingSize <= 0 || maxSide == 0) return 0;
   CTextBuffer buffer;
   if (!buffer.initFromAsset(asset, kThumbnailUnits, false)) return 0;
   CXString text;
   buffer.getCXString(&text);
-  CFreeTypeUtilities face;
-  if (!loadThumbnailFace(&face)) return 0;
-  const unsigned side = unsigned(options.renderingSize);
-  return CTextPixmap::createInstance(side, side, 8, &face, text, kThumbnailFontSize, kThumbnailLineSpacing, 0,
-                                     kThumbnailX, kThumbnailBaseline, kThumbnailColour, out);
+  const CThumbnailFaceLease face;
+  if (!face.face()) return 0;
+  const unsigned drawn = unsigned(options.renderingSize);
+  const unsigned reduction = std::clamp(drawn / maxSide, 1u, kMostReduction);
+  const unsigned side = (drawn + reduction - 1) / reduction;
+  return CTextPixmap::createInstance(side, side, 8, face.face(), text, kThumbnailFontSize, kThumbnailLineSpacing, 0,
+                                     kThumbnailX, kThumbnailBaseline, kThumbnailColour, out, reduction);
 }
 
 void CTextImport::getThumbnail(IAssetAccess* asset, const CPlainTextOptions& options, IAssetInformation* info) {
+  if (!mayBeSet(info, g_fidThumbnail)) return;
+  int thumbnailSize = 0;
+  IOptions* const filterOptions = this->options();
+  if (!filterOptions || filterOptions->getOptionIntegerValue(oidThumbnailSize, &thumbnailSize) != kcomSuccess ||
+      thumbnailSize <= 0)
+    thumbnailSize = options.renderingSize;
   IPixmap* thumbnail = nullptr;
-  if (!mayBeSet(info, g_fidThumbnail) || !getPixmap(asset, options, &thumbnail)) return;
+  if (thumbnailSize <= 0 || !getPixmap(asset, options, unsigned(thumbnailSize), &thumbnail)) return;
   info->setFieldPixmapValue(g_fidThumbnail, thumbnail);
   thumbnail->Release();
 }

@@ -53,10 +53,16 @@ class CTextImport : public CFilterModule {
                       bool* outOfMemory);
   // The first 16000 units drawn in gray 16 on white at 12 pixels into an
   // 8-bit square of the rendering size: 1 with one reference in *out, or 0
-  // (no font, no text, no pixels).
-  static int getPixmap(IAssetAccess* asset, const CPlainTextOptions& options, IPixmap** out);
-  // The thumbnail field, when the information takes it.
-  static void getThumbnail(IAssetAccess* asset, const CPlainTextOptions& options, IAssetInformation* info);
+  // (no font, no text, no pixels). A `maxSide` (1 or more) at most half the
+  // rendering size draws that square reduced by the whole factor that
+  // keeps the side at `maxSide` or more (CTextPixmap.h): the same layout,
+  // each pixel the mean of a block of the large square's, without drawing
+  // the large one.
+  static int getPixmap(IAssetAccess* asset, const CPlainTextOptions& options, unsigned maxSide, IPixmap** out);
+  // The thumbnail field, when the information takes it: the picture at
+  // most as large as the thumbnail size of the filter's options asks
+  // (which the cataloger reduces it to), else at the rendering size.
+  void getThumbnail(IAssetAccess* asset, const CPlainTextOptions& options, IAssetInformation* info);
 
  protected:
   ~CTextImport() override = default;

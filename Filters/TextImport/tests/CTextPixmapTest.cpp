@@ -1,13 +1,14 @@
 // The text preview pixmap (Import/src/documentfilters) drawn with the
 // DejaVu face of fonts-dejavu-core: its pixel formats and white maps, the
-// colour of the text, the rectangles it hands out, its cut at the edges
-// and its one reference.
+// colour of the text, the rectangles it hands out, its cut at the edges,
+// its drawing reduced from a larger layout and its one reference.
 
 #include "CTextPixmap.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,75 @@ TEST_F(TextPixmap, LongTextsShowWhatTheRendererDrawsOfThemWhole) {
                                  whole.data() + size_t(c.y) * 60, 2));
     EXPECT_EQ(whole, allPixels(pixmap));
   }
+}
+
+// A picture drawn reduced matches the large picture reduced by the mean of
+// each block, in layout and in ink: the thumbnail's look without drawing
+// its large square.
+TEST_F(TextPixmap, AReducedDrawingIsTheMeanOfTheLargeOne) {
+  std::string prose;
+  for (int line = 0; line < 120; ++line)
+    prose += "Line " + std::to_string(line) + ":\tWay over the lazy dog, gjpqy {[|]} " + std::string(line % 7, 'W') +
+             (line % 2 ? "\r" : "\n");
+  const unsigned char grey[] = {16, 255}, halfRed[] = {200, 0, 0, 128}, cyan[] = {255, 0, 0, 0, 255};
+  struct tCase {
+    const char* name;
+    unsigned side, reduction;  // the large picture's side
+    int depth;
+    const unsigned char* colour;
+    unsigned x, y;
+    int tolerance;  // the largest difference of a sample
+  };
+  const tCase cases[] = {
+      {"the plain-text thumbnail", 1024, 4, 8, grey, 8, 18, 3},
+      {"colour at half opacity, by three", 600, 3, 24, halfRed, 8, 18, 3},
+      {"CMYK, by two", 400, 2, 32, cyan, 5, 13, 3},
+      {"a pen and baseline off the block grid, by five", 500, 5, 8, grey, 3, 17, 3},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    IPixmap* out = nullptr;
+    ASSERT_EQ(1, CTextPixmap::createInstance(c.side, c.side, c.depth, &face, CXString(prose.c_str()), 12, 110, 0, c.x,
+                                             c.y, c.colour, &out));
+    const CInterfacePtr<IPixmap> large(out);
+    out->Release();
+    const unsigned small = c.side / c.reduction;
+    ASSERT_EQ(1, CTextPixmap::createInstance(small, small, c.depth, &face, CXString(prose.c_str()), 12, 110, 0,
+                                             c.x, c.y, c.colour, &out, c.reduction));
+    const CInterfacePtr<IPixmap> reduced(out);
+    out->Release();
+    unsigned bits = 0, width = 0, height = 0;
+    ASSERT_EQ(kcomSuccess, reduced->getInfo(&bits, &width, &height));
+    ASSERT_EQ(std::vector<unsigned>({unsigned(c.depth), small, small}), std::vector<unsigned>({bits, width, height}));
+
+    const std::vector<u8> big = allPixels(large), got = allPixels(reduced);
+    const size_t samples = size_t(c.depth / 8), bigRow = size_t(c.side) * samples, row = size_t(small) * samples;
+    const u8 white = c.depth == 8 ? 0x00 : 0xFF;
+    int worst = 0;
+    size_t inked = 0;
+    for (unsigned y = 0; y < small; ++y) {
+      for (size_t i = 0; i < row; ++i) {
+        const size_t x = i / samples, sample = i % samples;
+        unsigned sum = 0;
+        for (unsigned dy = 0; dy < c.reduction; ++dy)
+          for (unsigned dx = 0; dx < c.reduction; ++dx)
+            sum += big[(size_t(y) * c.reduction + dy) * bigRow + (x * c.reduction + dx) * samples + sample];
+        const unsigned area = c.reduction * c.reduction;
+        const int mean = int((sum + area / 2) / area), pixel = got[size_t(y) * row + i];
+        worst = std::max(worst, std::abs(pixel - mean));
+        inked += std::abs(mean - int(white)) > 8;
+      }
+    }
+    EXPECT_LE(worst, c.tolerance);
+    // A tenth of the blocks or more hold ink: the comparison saw the text.
+    EXPECT_GT(inked, size_t(small) * small / 10);
+  }
+  // Underlining is refused: its line covers the glyphs it crosses, which
+  // the reduced drawing's sums cannot tell apart.
+  IPixmap* out = nullptr;
+  EXPECT_EQ(0, CTextPixmap::createInstance(64, 64, 8, &face, CXString("Wg"), 12, 110, CFreeTypeUtilities::kUnderline,
+                                           8, 18, grey, &out, 4));
+  EXPECT_EQ(nullptr, out);
 }
 
 TEST_F(TextPixmap, QualityIsKept) {

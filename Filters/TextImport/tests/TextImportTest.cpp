@@ -29,6 +29,7 @@
 #include "TestUnknown.h"
 #include "TextAssets.h"
 #include "comRegistry.h"
+#include "intf_IOptions.h"
 #include "uStringUtils.h"
 
 namespace text_import_test {
@@ -268,6 +269,60 @@ TEST_F(TextImport, TheSettingsDecideTheTextAndThePictureSize) {
     unsigned bits = 0, width = 0, height = 0;
     ASSERT_EQ(kcomSuccess, thumbnail->getInfo(&bits, &width, &height));
     EXPECT_EQ(std::vector<unsigned>({c.side, c.side}), std::vector<unsigned>({width, height}));
+  }
+}
+
+// The cataloger's thumbnail size (the filter options' thumbnail size) is
+// what the thumbnail is drawn at, by the whole reduction of the rendering
+// size that keeps it at least that large; the preview keeps the rendering
+// size.
+TEST_F(TextImport, TheThumbnailIsDrawnNoLargerThanTheThumbnailSizeNeeds) {
+  struct tCase {
+    int thumbnailSize;  // 0: not set
+    int renderingSize;  // 0: the default
+    unsigned side;
+  };
+  const tCase cases[] = {
+      {0, 0, 1024},    {256, 0, 256}, {300, 0, 342}, {512, 0, 512},  {513, 0, 1024}, {2048, 0, 1024},
+      {-5, 0, 1024},   {1, 0, 4},     {256, 256, 256}, {100, 256, 128}, {256, 1000, 334},
+  };
+  CFreeTypeUtilities face;
+  u32 size = 0, ascender = 0;
+  ASSERT_TRUE(face.initialize(CXString(kDejaVu)));
+  ASSERT_TRUE(face.setFontSize(12, &size));
+  ASSERT_TRUE(face.getAscender(&ascender));
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.thumbnailSize) + " of " + std::to_string(c.renderingSize));
+    options.integers.clear();
+    if (c.thumbnailSize) options.setOptionIntegerValue(oidThumbnailSize, c.thumbnailSize);
+    if (c.renderingSize) options.setOptionIntegerValue(OID_PLAINTEXT_RENDERING_SIZE, c.renderingSize);
+    const std::unique_ptr<CRecordingAssetInformation> info = information();
+    ASSERT_EQ(kcomSuccess, read("a first line\nand a second", info.get()));
+    const CInterfacePtr<IPixmap> thumbnail = info->pixmap(g_fidThumbnail);
+    ASSERT_TRUE(thumbnail);
+    unsigned bits = 0, width = 0, height = 0;
+    ASSERT_EQ(kcomSuccess, thumbnail->getInfo(&bits, &width, &height));
+    EXPECT_EQ(std::vector<unsigned>({8, c.side, c.side}), std::vector<unsigned>({bits, width, height}));
+    // The first line keeps its place, scaled: its ink begins between the
+    // ascender and the baseline (row 18) from column 8 of the rendering
+    // size's square.
+    const unsigned drawn = c.renderingSize ? unsigned(c.renderingSize) : 1024;
+    if (c.side * 4 > drawn) {
+      const auto [row, column] = firstInk(thumbnail);
+      const double scale = double(c.side) / drawn;
+      EXPECT_GE(row, int((18 - int(ascender)) * scale) - 1);
+      EXPECT_LE(row, int(18 * scale));
+      EXPECT_GE(column, int(7 * scale) - 1);
+      EXPECT_LE(column, int(10 * scale) + 1);
+    }
+
+    void* preview = nullptr;
+    CTextAsset asset("preview", "txt");
+    ASSERT_EQ(kcomSuccess, filter->getPreview(&asset, 0, IID_IPixmap, c.side, c.side, &preview));
+    const CInterfacePtr<IPixmap> pixmap(static_cast<IPixmap*>(preview));
+    static_cast<IPixmap*>(preview)->Release();
+    ASSERT_EQ(kcomSuccess, pixmap->getInfo(&bits, &width, &height));
+    EXPECT_EQ(std::vector<unsigned>({drawn, drawn}), std::vector<unsigned>({width, height}));
   }
 }
 

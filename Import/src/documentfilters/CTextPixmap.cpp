@@ -3,6 +3,7 @@
 
 #include "CTextPixmap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -80,7 +81,7 @@ CTextPixmap::~CTextPixmap() {
 
 int CTextPixmap::createInstance(unsigned width, unsigned height, int depth, CFreeTypeUtilities* face, CXString text,
                                 unsigned fontSize, unsigned lineSpacing, unsigned flags, unsigned x, unsigned y,
-                                const unsigned char* colour, IPixmap** out) {
+                                const unsigned char* colour, IPixmap** out, unsigned reduction) {
   if (!face || !out) return 0;
   CTextPixmap* const pixmap = new (std::nothrow) CTextPixmap;
   if (!pixmap) {
@@ -88,7 +89,7 @@ int CTextPixmap::createInstance(unsigned width, unsigned height, int depth, CFre
     return 0;
   }
   const int result = pixmap->initialize(width, height, depth) &&
-               pixmap->addText(face, text, fontSize, lineSpacing, flags, x, y, colour) &&
+               pixmap->addText(face, text, fontSize, lineSpacing, flags, x, y, colour, reduction) &&
                pixmap->ExternalQueryInterface(IID_IPixmap, reinterpret_cast<void**>(out)) == kcomSuccess;
   pixmap->ExternalRelease();
   return result;
@@ -108,19 +109,25 @@ int CTextPixmap::initialize(unsigned width, unsigned height, int depth) {
 }
 
 int CTextPixmap::addText(CFreeTypeUtilities* face, const CXString& text, unsigned fontSize, unsigned lineSpacing,
-                         unsigned flags, unsigned x, unsigned y, const unsigned char* colour) {
-  if (!m_pixelsValid || !face || !colour) return 0;
+                         unsigned flags, unsigned x, unsigned y, const unsigned char* colour, unsigned reduction) {
+  if (!m_pixelsValid || !face || !colour || reduction == 0) return 0;
   // A first baseline below the map leaves nothing of the text to see, and
   // the renderer's origin must lie within the pixels.
-  if (y >= m_pixelMap.height) return 1;
+  const u64 drawnHeight = u64(m_pixelMap.height) * reduction;
+  if (y >= drawnHeight) return 1;
   const u32 bytesPerPixel = m_pixelMap.bitsPerPixel / 8;
   u8 rendered[kMaxColourBytes];
   rendererColour(bytesPerPixel, colour, rendered);
   unsigned char* const pixels = m_pixelMap.lockPixels();
   if (!pixels) return 0;
   const u32 rowBytes = m_pixelMap.rowBytes;
-  const int result = face->renderText(linesWithin(text, m_pixelMap.height, fontSize, lineSpacing, y), fontSize, lineSpacing, flags, rendered, bytesPerPixel, pixels,
-                                      m_pixelMap.height * rowBytes, rowBytes, pixels + size_t(y) * rowBytes, x);
+  const CXString lines = linesWithin(text, u32(std::min<u64>(drawnHeight, 0xFFFFFFFFu)), fontSize, lineSpacing, y);
+  const int result =
+      reduction == 1
+          ? face->renderText(lines, fontSize, lineSpacing, flags, rendered, bytesPerPixel, pixels,
+                             m_pixelMap.height * rowBytes, rowBytes, pixels + size_t(y) * rowBytes, x)
+          : face->renderTextReduced(lines, fontSize, lineSpacing, flags, rendered, bytesPerPixel, pixels,
+                                    m_pixelMap.width, m_pixelMap.height, rowBytes, x, y, reduction);
   m_pixelMap.unlockPixels();
   return result;
 }

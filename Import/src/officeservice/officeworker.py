@@ -511,9 +511,12 @@ def render_page(office, path, target):
         raise RequestError("not a text document: " + path)
     # The lightest compression: the caller decodes the picture at once, and
     # the default level took a quarter of the call for a few percent fewer
-    # bytes. The FilterData sequence goes through uno.invoke, which keeps
+    # bytes. Opaque: the page drawn on white gives the same colours as the
+    # translucent picture laid on white, in a sixth less of the suite's
+    # time and three bytes a pixel for the caller to decode instead of
+    # four. The FilterData sequence goes through uno.invoke, which keeps
     # its declared type.
-    options = uno.Any("[]com.sun.star.beans.PropertyValue", props(Compression=1))
+    options = uno.Any("[]com.sun.star.beans.PropertyValue", props(Compression=1, Translucent=False))
     uno.invoke(document, "storeToURL", (url_of(target), props(FilterName="writer_png_Export", Overwrite=True,
                                                               FilterData=options)))
     if not os.path.isfile(target):
