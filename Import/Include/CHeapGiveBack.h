@@ -18,8 +18,8 @@
 
 #include <cstddef>
 
-// What the heaps are asked: the free bytes they hold, and to return their
-// free pages.
+// What the heaps are asked: the free bytes they hold in resident pages, and
+// to return their free pages.
 struct tHeapCalls {
   size_t (*freeBytes)();
   void (*giveBack)();

@@ -15,14 +15,15 @@
 
 // Pictures of fewer bytes are held whole without being counted.
 inline constexpr u64 kupmPictureCountedFrom = u64(4) << 20;
-// The most bytes of counted pictures held whole at once, unless one
-// picture alone takes more.
-inline constexpr u64 kupmPicturesHeldMost = u64(16) << 20;
+// The most bytes of counted pictures held whole at once. A picture of more
+// is never held whole: held alone, one such picture would still decide the
+// process's peak, with the cataloging threads' own memory beside it.
+inline constexpr u64 kupmPicturesHeldMost = u64(8) << 20;
 
 // Whether a picture of `bytes` may be held whole in memory: always below
 // kupmPictureCountedFrom (and nothing is counted); else when the pictures
-// counted so far leave it room, or none is counted, and then its bytes
-// count until upmGiveBackPicture.
+// counted so far leave it room, and then its bytes count until
+// upmGiveBackPicture.
 bool upmMayHoldPicture(u64 bytes);
 // REQUIRES: upmMayHoldPicture(bytes) answered true, bytes is at least
 // kupmPictureCountedFrom, and the picture is no longer held.

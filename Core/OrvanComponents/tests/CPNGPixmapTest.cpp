@@ -230,23 +230,25 @@ TEST_F(PNGPixmap, WithoutMemoryForTheWholeImageBandsPassThroughATemporaryFile) {
   }
 }
 
-// The count of large pictures held whole: small ones are not counted, one
-// alone may take more than the most, and a second only what is left.
-TEST(PictureMemory, CountsLargePicturesUpToTheMostButLetsOneAloneExceedIt) {
+// The count of large pictures held whole: small ones are not counted, a
+// picture above the most is refused even alone, and a second gets only
+// what is left.
+TEST(PictureMemory, CountsLargePicturesUpToTheMostAndNeverBeyondIt) {
   const u64 before = upmPictureBytesHeld();
   ASSERT_EQ(0u, before) << "a picture of another test is still held";
   EXPECT_TRUE(upmMayHoldPicture(kupmPictureCountedFrom - 1));
   EXPECT_EQ(0u, upmPictureBytesHeld());
-  ASSERT_TRUE(upmMayHoldPicture(2 * kupmPicturesHeldMost));
-  EXPECT_FALSE(upmMayHoldPicture(kupmPictureCountedFrom));
-  EXPECT_TRUE(upmMayHoldPicture(kupmPictureCountedFrom - 1));
-  upmGiveBackPicture(2 * kupmPicturesHeldMost);
+  EXPECT_FALSE(upmMayHoldPicture(kupmPicturesHeldMost + 1)) << "one alone above the most";
+  EXPECT_EQ(0u, upmPictureBytesHeld());
   ASSERT_TRUE(upmMayHoldPicture(kupmPicturesHeldMost - kupmPictureCountedFrom));
   EXPECT_TRUE(upmMayHoldPicture(kupmPictureCountedFrom));
   EXPECT_FALSE(upmMayHoldPicture(kupmPictureCountedFrom));
+  EXPECT_TRUE(upmMayHoldPicture(kupmPictureCountedFrom - 1));
   upmGiveBackPicture(kupmPictureCountedFrom);
   upmGiveBackPicture(kupmPicturesHeldMost - kupmPictureCountedFrom);
   EXPECT_EQ(0u, upmPictureBytesHeld());
+  ASSERT_TRUE(upmMayHoldPicture(kupmPicturesHeldMost)) << "exactly the most";
+  upmGiveBackPicture(kupmPicturesHeldMost);
 }
 
 // A large picture is held whole while the count of large pictures held
@@ -263,14 +265,12 @@ TEST_F(PNGPixmap, LargePicturesBeyondTheCountPassThroughATemporaryFile) {
   EXPECT_EQ(before + whole, upmPictureBytesHeld());
   EXPECT_EQ(filesBefore, openTemporaryFiles("PNGPixmap"));
 
-  // The rest of the room taken by others.
-  const u64 others = kupmPicturesHeldMost - upmPictureBytesHeld();
-  ASSERT_TRUE(upmMayHoldPicture(others));
+  // A second one beside it finds no room left.
+  ASSERT_GT(2 * whole, kupmPicturesHeldMost);
   tPixmapRef passed = decode(png);
   EXPECT_EQ(filesBefore.size() + 1, openTemporaryFiles("PNGPixmap").size());
-  EXPECT_EQ(kupmPicturesHeldMost, upmPictureBytesHeld());
+  EXPECT_EQ(before + whole, upmPictureBytesHeld());
   EXPECT_EQ(allPixels(held), allPixels(passed));
-  upmGiveBackPicture(others);
   passed = nullptr;
   held = nullptr;
   EXPECT_EQ(before, upmPictureBytesHeld());

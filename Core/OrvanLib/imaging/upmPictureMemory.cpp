@@ -15,7 +15,7 @@ bool upmMayHoldPicture(u64 bytes) {
   if (bytes < kupmPictureCountedFrom) return true;
   u64 held = g_picturesHeld.load(std::memory_order_relaxed);
   do {
-    if (held != 0 && (bytes > kupmPicturesHeldMost || held > kupmPicturesHeldMost - bytes)) return false;
+    if (bytes > kupmPicturesHeldMost || held > kupmPicturesHeldMost - bytes) return false;
   } while (!g_picturesHeld.compare_exchange_weak(held, held + bytes, std::memory_order_relaxed));
   return true;
 }

@@ -3,11 +3,43 @@
 
 #include "CHeapGiveBack.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
-size_t heapFreeBytes() { return mallinfo2().fordblks; }
+// The process's resident anonymous bytes (resident less shared pages of
+// /proc/self/statm), or 0 when they cannot be read.
+size_t residentAnonymousBytes() {
+  const int file = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (file < 0) return 0;
+  char text[128];
+  const ssize_t got = read(file, text, sizeof text - 1);
+  close(file);
+  if (got <= 0) return 0;
+  text[got] = 0;
+  unsigned long size = 0, resident = 0, shared = 0;
+  if (std::sscanf(text, "%lu %lu %lu", &size, &resident, &shared) != 3 || shared > resident) return 0;
+  return size_t(resident - shared) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// The free memory the heaps hold in resident pages, as far as it can be
+// told: the resident anonymous memory less what the heaps hand out. The
+// heaps' own count of free bytes (fordblks) will not do: it counts pages
+// already given back as well, so memory given back, used again and freed
+// again between two looks leaves it where it was while the pages are
+// resident once more, and with a dozen threads decoding that is most of
+// what the heaps keep. What else is anonymous (stacks, relocated library
+// pages) moves little, and only growth since the last give-back counts.
+size_t heapFreeBytes() {
+  const struct mallinfo2 heaps = mallinfo2();
+  const size_t handedOut = heaps.uordblks + heaps.hblkhd;
+  const size_t resident = residentAnonymousBytes();
+  return resident > handedOut ? resident - handedOut : 0;
+}
 
 void heapGiveBack() { malloc_trim(0); }
 

@@ -1,9 +1,14 @@
 // The give-back of freed heap memory over scripted heaps: it looks once a
 // period, gives back once the free memory has grown by its bound since the
 // last give-back, never twice for the same memory, and anew for memory used
-// again and freed again; each caller's bounds hold.
+// again and freed again; each caller's bounds hold. Over the C library's own
+// heaps, memory given back, used again and freed again counts anew.
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "CHeapGiveBack.h"
 
@@ -69,6 +74,42 @@ TEST(HeapGiveBack, BetweenAssetsLooksAndGivesBackWithinItsOwnBounds) {
       {10.0 + period * 4.5, 11 * worth, true, "grown by the bound since the last give-back"},
   };
   expectLooks(bounds, steps);
+}
+
+// The C library's heaps themselves: blocks freed, given back, then used
+// again and freed again within the heap leave its count of free bytes where
+// it was, yet their pages are resident again, and the look must see that.
+TEST(HeapGiveBack, MemoryUsedAgainAfterAGiveBackAndFreedAgainIsGivenBackAgain) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's heaps";
+#endif
+  constexpr size_t kBlock = 64 << 10;  // below the C library's own mapping bound
+  constexpr size_t kBlocks = 256;      // 16 MB
+  const tHeapGiveBackBounds bounds = {1.0, 8 * kMB};
+  CHeapGiveBack heap(bounds);
+  const auto use = [](std::vector<void*>* blocks) {
+    for (void*& block : *blocks) {
+      block = std::malloc(kBlock);
+      ASSERT_NE(nullptr, block);
+      std::memset(block, 0x5A, kBlock);
+    }
+  };
+  const auto release = [](const std::vector<void*>& blocks) {
+    for (void* block : blocks) std::free(block);
+  };
+  std::vector<void*> blocks(kBlocks + 1);
+  use(&blocks);
+  // The last block, above the others, keeps them from the heap's top, which
+  // the library would trim by itself.
+  void* const above = blocks.back();
+  blocks.pop_back();
+  release(blocks);
+  EXPECT_TRUE(heap.look(100.0)) << "16 MB freed";
+  use(&blocks);
+  release(blocks);
+  EXPECT_TRUE(heap.look(102.0)) << "the same 16 MB used again and freed again";
+  EXPECT_FALSE(heap.look(104.0)) << "nothing freed since";
+  std::free(above);
 }
 
 }  // namespace
