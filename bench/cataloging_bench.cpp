@@ -86,7 +86,7 @@ const tCorpus& pictures() {
   static const tCorpus corpus = [] {
     tCorpus made{catalogBenchFolder() / "cataloging_corpus_2000", {}, 1};
     if (!fs::exists(made.folder / "manifest.tsv")) {
-      const std::string command = std::string(VELMORA_APP_DIR "/bin/VelmoraSampleImages '") + made.folder.string() +
+      const std::string command = std::string(VELMORA_APP_DIR) + "/bin/VelmoraSampleImages '" + made.folder.string() +
                                   "' " + std::to_string(kFiles) + " " + kSize;
       if (std::system(command.c_str()) != 0) std::abort();
     }

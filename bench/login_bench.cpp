@@ -54,7 +54,7 @@ extern char** environ;
 
 namespace {
 
-constexpr char kPamFolder[] = VELMORA_SOURCE_DIR "/Core/OrvanLib/tests/pam.d";
+const std::string kPamFolder = std::string(VELMORA_SOURCE_DIR) + "/Core/OrvanLib/tests/pam.d";
 constexpr char kPermittingPam[] = "velmora-test-permit";
 constexpr char kBuiltInUser[] = "ann";
 constexpr char kSystemUser[] = "sysuser";
@@ -83,7 +83,7 @@ void endUsersCatalog() {
 // programs it starts only.
 bool testServicesInEtc() {
   return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-         mount(kPamFolder, "/etc/pam.d", nullptr, MS_BIND, nullptr) == 0;
+         mount(kPamFolder.c_str(), "/etc/pam.d", nullptr, MS_BIND, nullptr) == 0;
 }
 
 // A server process whose preferences are its own: the administrator and
@@ -97,7 +97,7 @@ bool setPreferences(const std::filesystem::path& folder) {
   regUsePath((folder / "registry").c_str());
   CPrefs prefs;
   return prefs.setPrefString(kprefAdministratorKey, "Admin") == 1 &&
-         prefs.setPrefString(kprefPamConfigFolderKey, kPamFolder) == 1 &&
+         prefs.setPrefString(kprefPamConfigFolderKey, kPamFolder.c_str()) == 1 &&
          prefs.setPrefString(kprefPamServiceKey, kPermittingPam) == 1;
 }
 

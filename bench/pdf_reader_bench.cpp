@@ -261,8 +261,8 @@ void BM_ReaderInfoWithImagesAndFonts(benchmark::State& state) {
 // process after the other, each from its start to its exit.
 void BM_PdfimagesListAndPdffonts(benchmark::State& state) {
   const std::string file = "'" + resourcesDocumentPath() + "'";
-  const std::string commands[] = {"'" PDFIMAGES_PROGRAM "' -list " + file + " > /dev/null 2>&1",
-                                  "'" PDFFONTS_PROGRAM "' " + file + " > /dev/null 2>&1"};
+  const std::string commands[] = {std::string("'") + PDFIMAGES_PROGRAM + "' -list " + file + " > /dev/null 2>&1",
+                                  std::string("'") + PDFFONTS_PROGRAM + "' " + file + " > /dev/null 2>&1"};
   for (auto _ : state) {
     for (const std::string& command : commands) {
       if (std::system(command.c_str()) != 0) {

@@ -42,7 +42,7 @@ double timedRun(const char* program, const char* argument) {
 }
 
 void BM_LibraryStartAndStopBesideICU(benchmark::State& state) {
-  const std::string appPath = STARTUP_BENCH_APP_DIR "/bin/startup_bench_tool";
+  const std::string appPath = std::string(STARTUP_BENCH_APP_DIR) + "/bin/startup_bench_tool";
   std::vector<double> library, anchor;
   for (auto _ : state) {
     const bool anchorFirst = anchor.size() % 2 == 1;

@@ -31,7 +31,7 @@ constexpr unsigned kTimeoutMs = 20000;
 
 // The IPC layer places its sockets by the application folder's paths.
 void useBenchApplicationFolder() {
-  static const int done = ofiInit(VELMORA_APP_DIR "/bin/worker_road_bench");
+  static const int done = ofiInit((std::string(VELMORA_APP_DIR) + "/bin/worker_road_bench").c_str());
   (void)done;
 }
 
@@ -56,7 +56,7 @@ struct tStartedWorker {
     own.initialize();
     channel.initialize(&own);
     const std::string key = std::to_string(channel.getKey());
-    pid = spawn({VELMORA_APP_DIR "/bin/VelmoraClassesWorkerClient", "-x", key, "-m", key});
+    pid = spawn({std::string(VELMORA_APP_DIR) + "/bin/VelmoraClassesWorkerClient", "-x", key, "-m", key});
     connected = pid > 0 && channel.listen(kTimeoutMs);
   }
   ~tStartedWorker() {

@@ -9,9 +9,13 @@
 # The inode cache keeps the hash of each file the cache reads, so that the
 # precompiled headers (some 60 MB each) are hashed once rather than for each
 # source that uses them: a cache hit of such a source takes 10 ms, not 60.
+# The settings reach ccache through env(1) rather than `cmake -E env`, which
+# takes some 13 ms more to start: in a warm build nearly every compile is a
+# cache hit, and a hit took twice as long through cmake (57 ms, against 28).
 find_program(VELMORA_CCACHE ccache)
-if(VELMORA_CCACHE)
-  set(_velmora_launcher ${CMAKE_COMMAND} -E env
+find_program(VELMORA_ENV env)
+if(VELMORA_CCACHE AND VELMORA_ENV)
+  set(_velmora_launcher ${VELMORA_ENV}
       CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
       CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_INODECACHE=1
       ${VELMORA_CCACHE})

@@ -173,7 +173,7 @@ class PptFilesTest : public InstalledLocales {
     // The module's strings are the plug-in's own resources.
     m_savedSpec = gModuleSpec;
     std::strcpy(gModuleSpec.name, "Strings");
-    gModuleSpec.path = CXString(VELMORA_SOURCE_DIR "/AssetStores/PptStore/resources/PptStore.so");
+    gModuleSpec.path = CXString((std::string(VELMORA_SOURCE_DIR) + "/AssetStores/PptStore/resources/PptStore.so").c_str());
   }
   void TearDown() override {
     gModuleSpec = m_savedSpec;

@@ -20,7 +20,7 @@ class ModuleResources : public ::testing::Environment {
     char self[PATH_MAX] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     ASSERT_EQ(1, DllInitModule(self));
-    locUseFolder(VELMORA_SOURCE_DIR "/conf/locales");
+    locUseFolder((std::string(VELMORA_SOURCE_DIR) + "/conf/locales").c_str());
     ASSERT_EQ(1, CLocaleDescriptor::initializeFromDisk());
     ASSERT_EQ(1, xStringInit());
   }

@@ -119,7 +119,7 @@ class CWorkingFolder {
 };
 
 osFileSpec probePath(const char* name) {
-  return osFileSpec(std::string(ORVANCOMPONENTS_PROBE_DIR "/").append(name).append(".so").c_str());
+  return osFileSpec(std::string(ORVANCOMPONENTS_PROBE_DIR).append("/").append(name).append(".so").c_str());
 }
 
 class ModuleGlue : public OrvanComponentsTest {};

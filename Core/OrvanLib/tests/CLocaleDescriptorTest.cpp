@@ -205,7 +205,7 @@ TEST_F(InstalledLocales, TheFilesAreWhatThePackWriterWrites) {
   SKIP_WITHOUT_PACK_XML_READER();
   if (!packXMLWriterWorks()) GTEST_SKIP() << "the pack XML writer (xmlPackToXMLDataStream) is missing in this build";
   int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(VELMORA_SOURCE_DIR "/conf/locales")) {
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(VELMORA_SOURCE_DIR) + "/conf/locales")) {
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     CPackOwner pack;

@@ -54,7 +54,7 @@ void registerClass(const char* module, const _GUID& clsid) {
 }  // namespace
 
 osFileSpec fixturePath(const char* name) {
-  return osFileSpec(std::string(ORVANLIB_FIXTURE_DIR "/").append(name).append(".so").c_str());
+  return osFileSpec(std::string(ORVANLIB_FIXTURE_DIR).append("/").append(name).append(".so").c_str());
 }
 
 void registerTestErrorClasses() {

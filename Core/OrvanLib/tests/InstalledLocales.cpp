@@ -5,7 +5,7 @@
 #include "runtime/locLocaleFiles.h"
 
 void InstalledLocales::SetUp() {
-  locUseFolder(VELMORA_SOURCE_DIR "/conf/locales");
+  locUseFolder((std::string(VELMORA_SOURCE_DIR) + "/conf/locales").c_str());
   ASSERT_EQ(1, CLocaleDescriptor::initializeFromDisk());
 }
 

@@ -159,7 +159,7 @@ TEST(LibraryStart, AnApplicationPathTooLongForTheLibraryPathFailsBeforeAnyServic
 // `root`; the path of a program in its bin folder.
 std::string makeApplicationFolder(TestFolder& root) {
   root.makeFolder("bin");
-  std::filesystem::copy(VELMORA_SOURCE_DIR "/conf", root.path("conf"), std::filesystem::copy_options::recursive);
+  std::filesystem::copy(std::string(VELMORA_SOURCE_DIR) + "/conf", root.path("conf"), std::filesystem::copy_options::recursive);
   return root.path("bin/tool");
 }
 

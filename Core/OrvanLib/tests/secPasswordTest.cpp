@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr char kTestPamFolder[] = VELMORA_SOURCE_DIR "/Core/OrvanLib/tests/pam.d";
+const std::string kTestPamFolder = std::string(VELMORA_SOURCE_DIR) + "/Core/OrvanLib/tests/pam.d";
 constexpr char kUnknownUser[] = "velmora-no-such-user-4711";
 
 std::string md5Of(const char* text) {
@@ -44,7 +44,7 @@ class PasswordCheck : public ::testing::Test {
  protected:
   PasswordCheck() {
     setProduct("Velmora Test", true);
-    prefs.setPrefString(kprefPamConfigFolderKey, kTestPamFolder);
+    prefs.setPrefString(kprefPamConfigFolderKey, kTestPamFolder.c_str());
   }
 
   void usePamService(const char* service) { ASSERT_EQ(1, prefs.setPrefString(kprefPamServiceKey, service)); }

@@ -48,7 +48,7 @@ void writeCorpus(const std::string& folder) {
   for (int i = 0; i < 4 * 3 * 3; ++i) pixels += char(i * 7);
   write(folder + "/photo.eps", eps(4, 3, "%%Creator: Photoshop Test\n%ImageData: 4 3 8 3 0 1 1 \"beginimage\"\n",
                                    "gsave\n40 dict begin\nbeginimage\n" + pixels));
-  const std::string preview = fileBytes(VELMORA_SOURCE_DIR "/fuzz/eps_preview_fuzzer/dos-eps-tiff");
+  const std::string preview = fileBytes(std::string(VELMORA_SOURCE_DIR) + "/fuzz/eps_preview_fuzzer/dos-eps-tiff");
   ASSERT_FALSE(preview.empty());
   write(folder + "/preview.eps", preview);
   write(folder + "/set.eps", eps(72, 72,

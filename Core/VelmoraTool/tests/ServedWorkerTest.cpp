@@ -154,7 +154,7 @@ TEST(ServedWorker, AClientsRunAndUpdateGoThroughThePoolToTheTool) {
   // The pool's tool starts from the client's folder, the instance's copy,
   // which is given back the configurable filter that the copy leaves out.
   std::error_code copied;
-  std::filesystem::copy_file(VELMORA_TOOL_APP_DIR "/lib/Filters/ConfigurableImport.so",
+  std::filesystem::copy_file(std::string(VELMORA_TOOL_APP_DIR) + "/lib/Filters/ConfigurableImport.so",
                              instance.root() + "/lib/Filters/ConfigurableImport.so", copied);
   ASSERT_FALSE(copied) << copied.message();
   asClient(

@@ -59,7 +59,7 @@ std::string searchPathAroundOwnProcess(const std::string& request) {
   // The library folder of the tests' application folder: the test
   // process's own, or the build's for a worker started by hand.
   const char* const testProgram = getenv(kTestProgramVariable);
-  ofiInit(testProgram ? testProgram : VELMORA_APP_DIR "/bin/VelmoraClassesTests");
+  ofiInit(testProgram ? testProgram : (std::string(VELMORA_APP_DIR) + "/bin/VelmoraClassesTests").c_str());
   const CIPCProcess own;
   const CIPCProcess second;
   return before + "\n" + searchPath();

@@ -106,7 +106,7 @@ class LibraryProcess {
     // parent left behind.
     CVelmora::g_moduleSpec = osFileSpec();
     if (!module) return;
-    const osFileSpec path((std::string(VELMORA_CLASSES_FIXTURE_DIR "/") + module + ".so").c_str());
+    const osFileSpec path((std::string(VELMORA_CLASSES_FIXTURE_DIR) + "/" + module + ".so").c_str());
     EXPECT_EQ(1, comregRegister(&path, &CLSID_CConnectionManager, nullptr, nullptr, 0, nullptr));
     EXPECT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_CConnectionManager, IID_IConnectionManagerRecord,
                                                                reinterpret_cast<void**>(&probe)));

@@ -22,7 +22,7 @@
 #include "TestErrors.h"
 
 void registerDouble(const char* module, const _GUID& clsid) {
-  const osFileSpec path((std::string(VELMORA_CLASSES_FIXTURE_DIR "/") + module + ".so").c_str());
+  const osFileSpec path((std::string(VELMORA_CLASSES_FIXTURE_DIR) + "/" + module + ".so").c_str());
   EXPECT_EQ(1, comregRegister(&path, &clsid, nullptr, nullptr, 0, nullptr)) << module;
 }
 

@@ -180,7 +180,7 @@ bool AssetStoreMgrTest::libraryHasLiveObjects(const std::string& path) {
 
 void AssetStoreMgrLocalesTest::SetUp() {
   AssetStoreMgrTest::SetUp();
-  locUseFolder(VELMORA_SOURCE_DIR "/conf/locales");
+  locUseFolder((std::string(VELMORA_SOURCE_DIR) + "/conf/locales").c_str());
   ASSERT_EQ(1, CLocaleDescriptor::initializeFromDisk());
 }
 

@@ -50,7 +50,7 @@
 #include "serverroot/MigrationTestSupport.h"
 #include "uscTextProtection.h"
 
-inline constexpr char kPamFolder[] = VELMORA_SOURCE_DIR "/Core/OrvanLib/tests/pam.d";
+inline const std::string kPamFolder = std::string(VELMORA_SOURCE_DIR) + "/Core/OrvanLib/tests/pam.d";
 inline constexpr char kPermittingPam[] = "velmora-test-permit";
 inline constexpr char kDenyingPam[] = "velmora-test-deny";
 inline constexpr char kPasswordLifetimeKey[] = "{9F4A52A5-D959-4de9-9939-FDCAA1C4EF2B}";
@@ -99,7 +99,7 @@ class AuthenticatorTest : public RoleCatalogTest {
     CPrefs prefs;
     for (const auto& [key, value] :
          {std::pair{kprefAdministratorKey, std::string("Admin")}, std::pair{kprefGuestKey, std::string("Guest")},
-          std::pair{kprefPamConfigFolderKey, std::string(kPamFolder)},
+          std::pair{kprefPamConfigFolderKey, kPamFolder},
           std::pair{kprefPamServiceKey, std::string(kPermittingPam)},
           std::pair{kprefAdministratorPasswordKey, hashOf("s3cret")}}) {
       ASSERT_EQ(1, prefs.setPrefString(key, value.c_str())) << key;

@@ -226,7 +226,7 @@ TEST_F(StringIndexSortMaps, MapIsLoadedOnceAndMovesUnitsByTheirRange) {
 }
 
 TEST(StringIndexInstalledSortMaps, CapitalsAndSmallLettersGiveTheSameKey) {
-  locUseFolder(VELMORA_SOURCE_DIR "/conf/locales");
+  locUseFolder((std::string(VELMORA_SOURCE_DIR) + "/conf/locales").c_str());
   ASSERT_EQ(1, CLocaleDescriptor::initializeFromDisk());
   const tStringIndexSortMap* map = nullptr;
   const int loaded = initSortMap(1, &map);

@@ -81,7 +81,7 @@ tIndex newIndex(ILogicalFileMgr* manager, u32 language, int definedValuesFile = 
 class StringIndexTest : public IDListFileTest {
  protected:
   void SetUp() override {
-    locUseFolder(VELMORA_SOURCE_DIR "/conf/locales");
+    locUseFolder((std::string(VELMORA_SOURCE_DIR) + "/conf/locales").c_str());
     ASSERT_EQ(1, CLocaleDescriptor::initializeFromDisk());
     IDListFileTest::SetUp();
   }

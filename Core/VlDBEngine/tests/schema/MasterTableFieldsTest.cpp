@@ -61,7 +61,7 @@ int getLong(IPack* pack, u32 key) {
 class MasterTableFieldsTest : public MasterTableTest {
  protected:
   void SetUp() override {
-    locUseFolder(VELMORA_SOURCE_DIR "/conf/locales");
+    locUseFolder((std::string(VELMORA_SOURCE_DIR) + "/conf/locales").c_str());
     ASSERT_EQ(1, CLocaleDescriptor::initializeFromDisk());
     uiuSetModuleDefaultLanguage(int(kEnglish));
     MasterTableTest::SetUp();

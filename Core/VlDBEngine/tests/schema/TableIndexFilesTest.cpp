@@ -51,7 +51,7 @@ class TableIndexFilesTest : public MasterTableTest {
  protected:
   // The sort indexes of a language need its locale file.
   void SetUp() override {
-    locUseFolder(VELMORA_SOURCE_DIR "/conf/locales");
+    locUseFolder((std::string(VELMORA_SOURCE_DIR) + "/conf/locales").c_str());
     ASSERT_EQ(1, CLocaleDescriptor::initializeFromDisk());
     MasterTableTest::SetUp();
     useVersion(16);

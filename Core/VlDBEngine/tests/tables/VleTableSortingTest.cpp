@@ -406,7 +406,7 @@ TEST_F(VleTableSortingTest, TheSortInformationGivesTypesAndLeavesTheEnumerationO
 class VleTableSortLanguageTest : public VleTableSortingTest {
  protected:
   void SetUp() override {
-    locUseFolder(VELMORA_SOURCE_DIR "/conf/locales");
+    locUseFolder((std::string(VELMORA_SOURCE_DIR) + "/conf/locales").c_str());
     ASSERT_EQ(1, CLocaleDescriptor::initializeFromDisk());
     VleTableSortingTest::SetUp();
     ASSERT_EQ(1, table->close());
