@@ -35,6 +35,12 @@ constexpr char kLauncherClass[] = "org/junit/platform/console/ConsoleLauncher";
 // cores: the same comparisons, fewer rounds).
 constexpr unsigned kSamples = 40;
 constexpr int kThreadSeconds = 10;
+// The bounds of a login's collections and of its server-side files in the
+// installation of the forgotten collections' case, lowered from the
+// defaults (1,024 and 4,000) through the server's configuration, so that
+// its searches pass them several times over in a fifth of the searches
+// that passed the defaults once.
+constexpr int kLoginBound = 256;
 
 // The installation of the running case, for the natives of its tests.
 CServedInstallation* g_served = nullptr;
@@ -103,6 +109,17 @@ class JavaAPI : public ServedBridgeTest {
     unsetenv("VELMORA_PASSWORD");
     ServedBridgeTest::TearDown();
   }
+  // Lowers both bounds of a login to `loginBound` when a fixture sets it.
+  void beforeStart() override {
+    if (loginBound == 0) return;
+    const std::string bound = std::to_string(loginBound);
+    ASSERT_EQ("", addServerSettings(served.root(),
+                                    {{"MaxCollectionsPerLogin", bound}, {"MaxTemporaryFilesPerLogin", bound}}));
+  }
+
+  // The bound of a login's collections and of its server-side files; 0:
+  // the defaults.
+  int loginBound = 0;
 
   // Runs the JUnit class `className` of the API's tests; every test of it
   // must pass.
@@ -116,6 +133,7 @@ class JavaAPI : public ServedBridgeTest {
                    "-Dvelmora.test.samples=" + std::to_string(kSamples),
                    "-Dvelmora.test.serverLog=" + served.root() + "/var/logs/VelmoraServer.log",
                    "-Dvelmora.test.threadSeconds=" + std::to_string(kThreadSeconds),
+                   "-Dvelmora.test.loginBound=" + std::to_string(loginBound),
                    std::string("-Dvelmora.test.readme=") + VELMORA_README,
                    std::string("-Dvelmora.test.example=") + VELMORA_JAVA_EXAMPLE};
     // What the tests write goes into the case's folder.
@@ -171,7 +189,12 @@ TEST_F(JavaAPI, TheReadmesExampleRunsAsPrinted) { runTests("com.orvan.velmora.ap
 
 TEST_F(JavaAPI, EightThreadsOfOneLoginGetWhatOneThreadGot) { runTests("com.orvan.velmora.apitests.ThreadsTest"); }
 
-TEST_F(JavaAPI, ForgottenCollectionsAreReleasedInTime) {
+class JavaAPIOfLowBounds : public JavaAPI {
+ protected:
+  JavaAPIOfLowBounds() { loginBound = kLoginBound; }
+};
+
+TEST_F(JavaAPIOfLowBounds, ForgottenCollectionsAreReleasedInTime) {
   runTests("com.orvan.velmora.apitests.ForgottenCollectionsTest");
 }
 
