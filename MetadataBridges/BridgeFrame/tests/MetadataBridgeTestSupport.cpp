@@ -339,10 +339,10 @@ void MetadataBridgeTest::expectAKilledWriteLeavesTheOldOrTheNewPack(
   // The side-car contents read back so far. A read through a second bridge
   // depends on the side-car's bytes alone (a killed writer's temporary
   // file is a hidden name beside it, which no read opens), so a content
-  // seen before gives what it gave then: each kill leaves the old or the
-  // new file almost every time, and only a content not seen yet is read
-  // back, which kept a read of the long caption from taking most of the
-  // case's time.
+  // seen before reads as it did then: only a content not seen yet is read
+  // back. A sound write leaves two contents in all, the old and the new,
+  // and the reads of the long caption no longer take most of the case's
+  // time.
   std::set<std::string> readBefore;
   for (int round = 0; round < kRounds; ++round) {
     child = startWriter(writeNew, &started);
