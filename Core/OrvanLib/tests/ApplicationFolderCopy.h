@@ -61,6 +61,14 @@ inline std::error_code copyEntry(const fs::path& from, const fs::path& to, fs::c
 
 }  // namespace application_copy_detail
 
+// The file `from` at `to` as a hard link where the file system allows, a
+// copy where not; the error of the copy.
+// REQUIRES: as copyApplicationFolder's, the test never writes into `to`
+// in place.
+inline std::error_code linkOrCopyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return application_copy_detail::copyFile(from, to, std::filesystem::copy_options::create_hard_links);
+}
+
 // Lays `appFolder` out under `root` (made if missing): bin and lib as hard
 // links where the file system allows, copies where not; everything else
 // copied; symbolic links as links; var empty; no Cache. The first error

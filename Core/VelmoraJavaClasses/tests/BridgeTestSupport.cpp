@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationFolderCopy.h"
 #include "COrvanCOM.h"
 #include "TestPaths.h"
 #include "updProductInfo.h"
@@ -69,7 +70,9 @@ void JavaBridgeTest::SetUp() {
     const std::string name = entry.path().filename().string();
     if (name.rfind("libVelmoraJC", 0) != 0) std::filesystem::create_symlink(entry.path(), root.path("lib/" + name));
   }
-  std::filesystem::copy_file(VELMORAJC_LIBRARY, root.path("lib/libVelmoraJC.so"));
+  // The bridge's own file (a link to the build's where the file system
+  // allows), not a symbolic link: its path resolves into this folder.
+  ASSERT_FALSE(linkOrCopyFile(VELMORAJC_LIBRARY, root.path("lib/libVelmoraJC.so")));
   std::filesystem::copy(std::filesystem::path(VELMORA_APP_DIR) / "conf", root.path("conf"),
                         std::filesystem::copy_options::recursive);
 }

@@ -7,8 +7,9 @@
 // case.
 //
 // The bridge's home is an application folder of the case's own: lib holds
-// a copy of the built bridge (so that its path resolves into this folder)
-// beside links to the build's libraries, resources and module folders;
+// the built bridge as a file of the folder (a hard link where the file
+// system allows, so that its path resolves into this folder) beside
+// symbolic links to the build's libraries, resources and module folders;
 // conf is a copy of the build's configuration and var starts empty, so
 // that the options and the registry file the case changes are its own,
 // and the build's folder, which other test programs copy, stays as built.

@@ -1,7 +1,8 @@
 // The Java API as a plain Java program uses it: the registration of every
 // class of the shipped velmora.jar alone, and the API's Java tests
-// (tests/java/com/orvan/velmora/apitests, JUnit 5) against the project's
-// server program serving a catalog of sample photos. Each JUnit class runs
+// (tests/java/com/orvan/velmora/apitests, JUnit 5), those that reach a
+// server against the project's server program serving a catalog of
+// sample photos. Each JUnit class runs
 // in a virtual machine of its own, in a child process (BridgeTestSupport.h),
 // through the JUnit platform's console launcher; the runner gives the tests
 // the installation as system properties and natives that kill and start
@@ -35,6 +36,12 @@ constexpr char kLauncherClass[] = "org/junit/platform/console/ConsoleLauncher";
 // cores: the same comparisons, fewer rounds).
 constexpr unsigned kSamples = 40;
 constexpr int kThreadSeconds = 10;
+// The bounds of a login's collections and of its server-side files in the
+// installation of the forgotten collections' case, lowered from the
+// defaults (1,024 and 4,000) through the server's configuration, so that
+// its searches pass them several times over in a fifth of the searches
+// that passed the defaults once.
+constexpr int kLoginBound = 256;
 
 // The installation of the running case, for the natives of its tests.
 CServedInstallation* g_served = nullptr;
@@ -70,6 +77,30 @@ JNINativeMethod g_installationNatives[] = {
     {const_cast<char*>("liveNativeObjects"), const_cast<char*>("()I"), reinterpret_cast<void*>(liveNativeObjects)},
 };
 
+// Runs the JUnit class `className` through the JUnit platform's console
+// launcher: its exit code, -1 when it cannot run.
+int launchJUnit(JNIEnv* env, const std::string& className) {
+  const std::vector<std::string> texts = {"--disable-banner", "--disable-ansi-colors", "--details=tree",
+                                          "--fail-if-no-tests", "--select-class=" + className};
+  const jobjectArray arguments = env->NewObjectArray(jsize(texts.size()), env->FindClass("java/lang/String"), nullptr);
+  for (size_t i = 0; i < texts.size(); ++i) env->SetObjectArrayElement(arguments, jsize(i), javaText(env, texts[i]));
+  const jclass system = env->FindClass("java/lang/System");
+  const jobject out = env->GetStaticObjectField(system, env->GetStaticFieldID(system, "out", "Ljava/io/PrintStream;"));
+  const jobject err = env->GetStaticObjectField(system, env->GetStaticFieldID(system, "err", "Ljava/io/PrintStream;"));
+  jmethodID execute = nullptr;
+  const jclass launcher = findStaticMethod(env, kLauncherClass, "execute",
+                                           "(Ljava/io/PrintStream;Ljava/io/PrintStream;[Ljava/lang/String;)"
+                                           "Lorg/junit/platform/console/ConsoleLauncherExecutionResult;",
+                                           &execute);
+  if (!execute) return -1;
+  const jobject result = env->CallStaticObjectMethod(launcher, execute, out, err, arguments);
+  if (!result || env->ExceptionCheck()) {
+    env->ExceptionDescribe();
+    return -1;
+  }
+  return callMethod<jint>(env, result, "getExitCode", "()I");
+}
+
 // The classes of the shipped jar, registered as the bridge's start
 // registers them: every class the bridge serves must be there, with each
 // native, constructor and Java method the bridge names, of its signature.
@@ -84,6 +115,14 @@ TEST_F(JavaAPIRegistration, EveryClassOfTheShippedJarRegistersWithTheBridge) {
     EXPECT_EQ(1, registerNativeMethods(env));
     EXPECT_FALSE(env->ExceptionCheck());
   });
+}
+
+// The JUnit class of what the bridge requires of the jar's classes, which
+// reaches no server: run without the served installation.
+TEST_F(JavaAPIRegistration, TheClassesAreThoseTheBridgeRequires) {
+  javaFolder = root.path();
+  inJavaProcess([](JNIEnv* env) { EXPECT_EQ(0, launchJUnit(env, "com.orvan.velmora.apitests.RegistrationTest")); },
+                kAPITests);
 }
 
 class JavaAPI : public ServedBridgeTest {
@@ -103,6 +142,17 @@ class JavaAPI : public ServedBridgeTest {
     unsetenv("VELMORA_PASSWORD");
     ServedBridgeTest::TearDown();
   }
+  // Lowers both bounds of a login to `loginBound` when a fixture sets it.
+  void beforeStart() override {
+    if (loginBound == 0) return;
+    const std::string bound = std::to_string(loginBound);
+    ASSERT_EQ("", addServerSettings(served.root(),
+                                    {{"MaxCollectionsPerLogin", bound}, {"MaxTemporaryFilesPerLogin", bound}}));
+  }
+
+  // The bound of a login's collections and of its server-side files; 0:
+  // the defaults.
+  int loginBound = 0;
 
   // Runs the JUnit class `className` of the API's tests; every test of it
   // must pass.
@@ -116,6 +166,7 @@ class JavaAPI : public ServedBridgeTest {
                    "-Dvelmora.test.samples=" + std::to_string(kSamples),
                    "-Dvelmora.test.serverLog=" + served.root() + "/var/logs/VelmoraServer.log",
                    "-Dvelmora.test.threadSeconds=" + std::to_string(kThreadSeconds),
+                   "-Dvelmora.test.loginBound=" + std::to_string(loginBound),
                    std::string("-Dvelmora.test.readme=") + VELMORA_README,
                    std::string("-Dvelmora.test.example=") + VELMORA_JAVA_EXAMPLE};
     // What the tests write goes into the case's folder.
@@ -128,42 +179,13 @@ class JavaAPI : public ServedBridgeTest {
           ASSERT_NE(nullptr, installation);
           ASSERT_EQ(0,
                     env->RegisterNatives(installation, g_installationNatives, jint(std::size(g_installationNatives))));
-          EXPECT_EQ(0, launch(env, className));
+          EXPECT_EQ(0, launchJUnit(env, className));
           // A server this process started goes with it.
           if (served.serverProcess() != original) served.endServer(SIGTERM);
         },
         kAPITests);
   }
-
- private:
-  // The console launcher's exit code for the class; -1 when it cannot run.
-  static int launch(JNIEnv* env, const std::string& className) {
-    const std::vector<std::string> texts = {"--disable-banner", "--disable-ansi-colors", "--details=tree",
-                                            "--fail-if-no-tests", "--select-class=" + className};
-    const jobjectArray arguments =
-        env->NewObjectArray(jsize(texts.size()), env->FindClass("java/lang/String"), nullptr);
-    for (size_t i = 0; i < texts.size(); ++i) env->SetObjectArrayElement(arguments, jsize(i), javaText(env, texts[i]));
-    const jclass system = env->FindClass("java/lang/System");
-    const jobject out =
-        env->GetStaticObjectField(system, env->GetStaticFieldID(system, "out", "Ljava/io/PrintStream;"));
-    const jobject err =
-        env->GetStaticObjectField(system, env->GetStaticFieldID(system, "err", "Ljava/io/PrintStream;"));
-    jmethodID execute = nullptr;
-    const jclass launcher = findStaticMethod(env, kLauncherClass, "execute",
-                                             "(Ljava/io/PrintStream;Ljava/io/PrintStream;[Ljava/lang/String;)"
-                                             "Lorg/junit/platform/console/ConsoleLauncherExecutionResult;",
-                                             &execute);
-    if (!execute) return -1;
-    const jobject result = env->CallStaticObjectMethod(launcher, execute, out, err, arguments);
-    if (!result || env->ExceptionCheck()) {
-      env->ExceptionDescribe();
-      return -1;
-    }
-    return callMethod<jint>(env, result, "getExitCode", "()I");
-  }
 };
-
-TEST_F(JavaAPI, TheClassesAreThoseTheBridgeRequires) { runTests("com.orvan.velmora.apitests.RegistrationTest"); }
 
 TEST_F(JavaAPI, IdiomsAndFailureTexts) { runTests("com.orvan.velmora.apitests.ApiTest"); }
 
@@ -171,7 +193,12 @@ TEST_F(JavaAPI, TheReadmesExampleRunsAsPrinted) { runTests("com.orvan.velmora.ap
 
 TEST_F(JavaAPI, EightThreadsOfOneLoginGetWhatOneThreadGot) { runTests("com.orvan.velmora.apitests.ThreadsTest"); }
 
-TEST_F(JavaAPI, ForgottenCollectionsAreReleasedInTime) {
+class JavaAPIOfLowBounds : public JavaAPI {
+ protected:
+  JavaAPIOfLowBounds() { loginBound = kLoginBound; }
+};
+
+TEST_F(JavaAPIOfLowBounds, ForgottenCollectionsAreReleasedInTime) {
   runTests("com.orvan.velmora.apitests.ForgottenCollectionsTest");
 }
 

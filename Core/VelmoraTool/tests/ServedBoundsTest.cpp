@@ -20,8 +20,6 @@
 
 #include <chrono>
 #include <set>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -39,29 +37,10 @@
 
 namespace {
 
-typedef std::vector<std::pair<std::string, std::string>> tSettings;
 typedef std::vector<CInterfacePtr<CItemCollection>> tCollections;
 
 constexpr unsigned kSampleRecords = 2;
 constexpr char kTempFilePrefix[] = "VelmoraServer";
-
-// Adds `settings` to the Config element of the installation's server.xml,
-// in the root element's namespace prefix.
-void configure(const std::string& root, const tSettings& settings) {
-  const std::string path = root + "/conf/server.xml";
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string xml = text.str();
-  const std::string::size_type end = xml.rfind("</");
-  const std::string::size_type colon = xml.find(':', end);
-  ASSERT_TRUE(end != std::string::npos && xml.find("Config>", end) != std::string::npos) << xml;
-  const std::string prefix = colon < xml.find('>', end) ? xml.substr(end + 2, colon - end - 1) : std::string();
-  std::string added;
-  for (const auto& [name, value] : settings) added += "<" + prefix + name + ">" + value + "</" + prefix + name + ">";
-  xml.insert(end, added);
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << xml;
-}
 
 // The thread's pending error as the client shows it, which is then taken.
 std::string takeErrorMessage() {
@@ -152,8 +131,9 @@ void closeAll(tCollections* held) {
 // A served instance with its bound lowered and records to search.
 class ServedBounds : public testing::Test {
  protected:
-  void serve(const tSettings& settings) {
-    instance = std::make_unique<ServedInstance>([&](const std::string& root) { configure(root, settings); });
+  void serve(const tServerSettings& settings) {
+    instance = std::make_unique<ServedInstance>(
+        [&](const std::string& root) { ASSERT_EQ("", addServerSettings(root, settings)); });
     ASSERT_TRUE(instance->serving());
     const std::string samples = instance->writeSamples("samples", kSampleRecords);
     ASSERT_FALSE(samples.empty());
@@ -168,7 +148,7 @@ class ServedBounds : public testing::Test {
 TEST_F(ServedBounds, ALoginPastItsBoundIsRefusedNamingItWhileItAndOtherLoginsGoOn) {
   const struct {
     const char* name;
-    tSettings settings;
+    tServerSettings settings;
     std::string refusal;
   } cases[] = {
       {"collections", {{"MaxCollectionsPerLogin", "64"}}, "This login holds 64 collections: close some before making more."},

@@ -111,6 +111,23 @@ std::string movePort(const std::string& root, unsigned from, unsigned to) {
 
 }  // namespace
 
+std::string addServerSettings(const std::string& root, const tServerSettings& settings) {
+  const std::string path = root + "/conf/server.xml";
+  std::string xml = fileText(path);
+  const std::string::size_type end = xml.rfind("</");
+  if (end == std::string::npos || xml.find("Config>", end) == std::string::npos)
+    return "the server's configuration ends in no Config element: " + xml;
+  const std::string::size_type colon = xml.find(':', end);
+  const std::string prefix = colon < xml.find('>', end) ? xml.substr(end + 2, colon - end - 1) : std::string();
+  std::string added;
+  for (const auto& [name, value] : settings) added += "<" + prefix + name + ">" + value + "</" + prefix + name + ">";
+  xml.insert(end, added);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << xml;
+  out.close();
+  return out ? std::string() : "the server's configuration was not written";
+}
+
 std::string servedPasswordVariable() { return std::string("VELMORA_PASSWORD=") + CServedInstallation::kPassword; }
 
 std::vector<std::string> searchedNames(const tToolRun& search) {

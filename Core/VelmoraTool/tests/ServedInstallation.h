@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProgramRuns.h"
@@ -74,6 +75,15 @@ class CServedInstallation {
   unsigned m_port = 0;
   pid_t m_server = -1;
 };
+
+// Settings of the server's configuration, by name.
+typedef std::vector<std::pair<std::string, std::string>> tServerSettings;
+
+// Adds `settings` to the Config element of the server's configuration
+// (conf/server.xml) of the installation at `root`, in the root element's
+// namespace prefix, before the server reads it; what went wrong, empty
+// when nothing did.
+std::string addServerSettings(const std::string& root, const tServerSettings& settings);
 
 // "VELMORA_PASSWORD=<the administrator's password>".
 std::string servedPasswordVariable();

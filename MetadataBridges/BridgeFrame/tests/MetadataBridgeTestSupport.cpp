@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -335,6 +336,14 @@ void MetadataBridgeTest::expectAKilledWriteLeavesTheOldOrTheNewPack(
 
   constexpr int kRounds = 200;
   int killed = 0;
+  // The side-car contents read back so far. A read through a second bridge
+  // depends on the side-car's bytes alone (a killed writer's temporary
+  // file is a hidden name beside it, which no read opens), so a content
+  // seen before reads as it did then: only a content not seen yet is read
+  // back. A sound write leaves two contents in all, the old and the new,
+  // and the reads of the long caption no longer take most of the case's
+  // time.
+  std::set<std::string> readBefore;
   for (int round = 0; round < kRounds; ++round) {
     child = startWriter(writeNew, &started);
     ASSERT_TRUE(started);
@@ -342,9 +351,12 @@ void MetadataBridgeTest::expectAKilledWriteLeavesTheOldOrTheNewPack(
     kill(child, SIGKILL);
     ASSERT_EQ(child, waitpid(child, &status, 0));
     if (WIFSIGNALED(status)) ++killed;
+    if (!readBefore.insert(contentOf(m_folder.path(sideCarName))).second) continue;
     const std::string caption = readBack(photo);
     ASSERT_TRUE(caption == oldCaption || caption == newCaption) << "round " << round;
     ASSERT_TRUE(isWhole(m_folder.path(sideCarName))) << "round " << round;
   }
   EXPECT_GT(killed, 0);
+  // The old and the new file, each read back once.
+  EXPECT_LE(readBefore.size(), 2u) << readBefore.size();
 }

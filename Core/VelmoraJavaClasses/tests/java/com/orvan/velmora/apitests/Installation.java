@@ -40,6 +40,11 @@ final class Installation {
     return Integer.parseInt(property("samples"));
   }
 
+  /** The bound of a login's collections and of its server-side files that the runner gave the server. */
+  static int loginBound() {
+    return Integer.parseInt(property("loginBound"));
+  }
+
   static File serverLog() {
     return new File(property("serverLog"));
   }
