@@ -228,8 +228,19 @@ TEST(MountTable, TheProcessTableKeptIsTheTable) {
   EXPECT_EQ(table, mountPointsOf(second));
 }
 
+// The mount points of `entries` inside the folder `root`.
+std::vector<std::string> mountPointsIn(const std::vector<tMountEntry>& entries, const std::string& root) {
+  std::vector<std::string> points;
+  for (const std::string& point : mountPointsOf(entries)) {
+    if (point.rfind(root + "/", 0) == 0) points.push_back(point);
+  }
+  return points;
+}
+
 // A mount and an unmount made after a read are in the next read. Mounting
-// needs the privilege to: without it the test is skipped.
+// needs the privilege to: without it the test is skipped. Other processes
+// may mount and unmount meanwhile (another run of this test among them),
+// so only the test's own folder is compared.
 TEST(MountTable, TheProcessTableFollowsAMountAndItsUnmount) {
   TestFolder folder;
   ASSERT_TRUE(folder.ok());
@@ -248,7 +259,7 @@ TEST(MountTable, TheProcessTableFollowsAMountAndItsUnmount) {
   EXPECT_EQ(point, osMountPointIn(mounted, point + "/a.jpg"));
   ASSERT_TRUE(osReadMountTable(&after));
   EXPECT_NE(point, osMountPointIn(after, point + "/a.jpg"));
-  EXPECT_EQ(mountPointsOf(before), mountPointsOf(after));
+  EXPECT_EQ(mountPointsIn(before, folder.resolvedRoot()), mountPointsIn(after, folder.resolvedRoot()));
 }
 
 // The process that opened the kept table, as its descriptor's link names
