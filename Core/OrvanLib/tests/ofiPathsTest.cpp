@@ -214,15 +214,27 @@ std::vector<std::string> mountPointsOf(const std::vector<tMountEntry>& entries) 
   return points;
 }
 
-// The process's table is kept between reads: a read without a change in
-// between gives what the table itself holds.
-TEST(MountTable, TheProcessTableKeptIsTheTable) {
-  std::vector<tMountEntry> first, second;
-  ASSERT_TRUE(osReadMountTable(&first));
-  ASSERT_TRUE(osReadMountTableFile("/proc/self/mountinfo", &second));
+std::vector<std::string> mountPointsNow() {
   std::ostringstream text;
   text << std::ifstream("/proc/self/mountinfo").rdbuf();
-  const std::vector<std::string> table = mountPointsOf(osParseMountInfo(text.str()));
+  return mountPointsOf(osParseMountInfo(text.str()));
+}
+
+// The process's table is kept between reads: a read without a change in
+// between gives what the table itself holds. Other processes may mount and
+// unmount meanwhile (another run of these tests among them), so the reads
+// are compared from a moment the table stood still around them.
+TEST(MountTable, TheProcessTableKeptIsTheTable) {
+  std::vector<tMountEntry> first, second;
+  std::vector<std::string> table;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    table = mountPointsNow();
+    first.clear();
+    second.clear();
+    ASSERT_TRUE(osReadMountTable(&first));
+    ASSERT_TRUE(osReadMountTableFile("/proc/self/mountinfo", &second));
+    if (mountPointsNow() == table) break;
+  }
   ASSERT_FALSE(table.empty());
   EXPECT_EQ(table, mountPointsOf(first));
   EXPECT_EQ(table, mountPointsOf(second));
