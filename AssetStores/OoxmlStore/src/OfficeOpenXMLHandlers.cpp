@@ -257,6 +257,10 @@ void XMLCALL ParseContentTypesHandlerStart(void* user, const XML_Char* name, con
 
 void XMLCALL ParsePropertiesHandlerStart(void* user, const XML_Char* name, const XML_Char**) {
   COXMLInfo* const info = infoOf(user);
+  // A property's value is the text inside its own element: the layout's
+  // white space before it (a part written with indented lines) is not.
+  info->flushText();
+  info->accumulator() = CXString();
   info->pushNode(propertiesNodeOf(info->topNode(), name));
 }
 

@@ -183,6 +183,22 @@ TEST_F(OfficeOpenXMLDeepParts, MoreThan65535NestedUnknownElementsEndThePartAsMal
   }
 }
 
+// Parts written with indented lines: the white space between elements
+// belongs to no property.
+TEST_F(OfficeOpenXMLDeepParts, TheLayoutsWhiteSpaceIsInNoProperty) {
+  folder.writeFile("indented.xml", coreProperties("\n  <dc:title/>\n  <dc:subject/>\n  <dc:creator>python-docx</dc:creator>"
+                                                  "\n  <cp:revision>1</cp:revision>\n  <dc:description> two  words "
+                                                  "</dc:description>\n"));
+  COpenXMLProperties properties;
+  COXMLInfo info(&properties, -1);
+  ASSERT_EQ(1, ParseOXMLPart(host("indented.xml"), kOXMLPartProperties, &info));
+  EXPECT_EQ("", utf8(properties.title));
+  EXPECT_EQ("", utf8(properties.subject));
+  EXPECT_EQ("python-docx", utf8(properties.author));
+  EXPECT_EQ(1u, properties.revision);
+  EXPECT_EQ(" two  words ", utf8(properties.description)) << "the element's own text as it stands";
+}
+
 TEST_F(OfficeOpenXMLDeepParts, EveryKnownPartKindParsesAndUnknownOnesFail) {
   folder.writeFile("part.xml", "<r/>");
   COXMLInfo info(nullptr, -1);
