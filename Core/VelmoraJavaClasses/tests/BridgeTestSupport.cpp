@@ -93,7 +93,13 @@ JNIEnv* JavaBridgeTest::startJavaProcess(tClassPath classPath) const {
                                     "-Xcheck:jni",
                                     "-XX:-UsePerfData",
                                     "-XX:+UseSerialGC",
-                                    "-Xmx64m"};
+                                    "-Xmx64m",
+                                    // A case's machine lives for a second or so: the
+                                    // quick compiler alone, on one thread, starts
+                                    // sooner and costs less than the optimising one,
+                                    // whose code would come too late to pay.
+                                    "-XX:TieredStopAtLevel=1",
+                                    "-XX:CICompilerCount=1"};
   // A case that releases the native objects through the natives itself
   // must not have the API release collected ones a second time.
   if (releasesByHand(classPath)) texts.push_back("-Dvelmora.releaseOnCollect=false");
