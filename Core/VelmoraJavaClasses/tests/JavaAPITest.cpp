@@ -31,11 +31,11 @@ namespace {
 
 constexpr char kInstallationClass[] = "com/orvan/velmora/apitests/Installation";
 constexpr char kLauncherClass[] = "org/junit/platform/console/ConsoleLauncher";
-// The sample photos cataloged into the served catalog, and the seconds of
-// the threads' run (the run of 60 s, shortened for the CI's two
-// cores: the same comparisons, fewer rounds).
+// The sample photos cataloged into the served catalog, and the searches
+// of each of the eight threads (a count, not a time: the same comparisons
+// on a loaded machine as on an idle one).
 constexpr unsigned kSamples = 40;
-constexpr int kThreadSeconds = 10;
+constexpr int kThreadRounds = 25;
 // The bounds of a login's collections and of its server-side files in the
 // installation of the forgotten collections' case, lowered from the
 // defaults (1,024 and 4,000) through the server's configuration, so that
@@ -165,7 +165,7 @@ class JavaAPI : public ServedBridgeTest {
                    std::string("-Dvelmora.test.catalog=") + CServedInstallation::kCatalog,
                    "-Dvelmora.test.samples=" + std::to_string(kSamples),
                    "-Dvelmora.test.serverLog=" + served.root() + "/var/logs/VelmoraServer.log",
-                   "-Dvelmora.test.threadSeconds=" + std::to_string(kThreadSeconds),
+                   "-Dvelmora.test.threadRounds=" + std::to_string(kThreadRounds),
                    "-Dvelmora.test.loginBound=" + std::to_string(loginBound),
                    std::string("-Dvelmora.test.readme=") + VELMORA_README,
                    std::string("-Dvelmora.test.example=") + VELMORA_JAVA_EXAMPLE};

@@ -19,9 +19,10 @@ import java.util.concurrent.atomic.AtomicInteger;
 import org.junit.jupiter.api.Test;
 
 /**
- * Eight threads sharing one login search the served catalog over and over for a while (velmora.test.threadSeconds,
- * 10 s unless the runner says otherwise) and read each found record's name and size: every answer must be the one
- * a single thread got for the same query before.
+ * Eight threads sharing one login search the served catalog over and over (velmora.test.threadRounds searches each,
+ * 200 unless the runner says otherwise, every query in turn) and read each found record's name and size: every
+ * answer must be the one a single thread got for the same query before. A count of searches rather than a time, so
+ * that the threads meet as often on a loaded machine as on an idle one.
  */
 class ThreadsTest {
   private static final String[] QUERIES = {"\"Asset name\" ? lantern", "\"Asset name\" ? harbour",
@@ -43,7 +44,7 @@ class ThreadsTest {
 
   @Test
   void eightThreadsOfOneLoginGetWhatOneThreadGot() throws Exception {
-    long seconds = Long.getLong("velmora.test.threadSeconds", 10);
+    int rounds = Integer.getInteger("velmora.test.threadRounds", 200);
     try (Server server = Installation.connect(); Catalog catalog = server.openCatalog(Installation.catalog())) {
       List<Map<Integer, String>> expected = new ArrayList<>();
       for (String query : QUERIES) expected.add(answer(catalog, query));
@@ -52,7 +53,6 @@ class ThreadsTest {
       ConcurrentLinkedQueue<String> faults = new ConcurrentLinkedQueue<>();
       AtomicInteger searches = new AtomicInteger();
       CountDownLatch together = new CountDownLatch(THREADS);
-      long end = System.nanoTime() + seconds * 1_000_000_000L;
       List<Thread> threads = new ArrayList<>();
       for (int t = 0; t < THREADS; t++) {
         final int first = t;
@@ -60,7 +60,7 @@ class ThreadsTest {
           together.countDown();
           try {
             together.await();
-            for (int round = first; System.nanoTime() < end && faults.isEmpty(); round++) {
+            for (int round = first; round < first + rounds && faults.isEmpty(); round++) {
               int query = round % QUERIES.length;
               Map<Integer, String> got = answer(catalog, QUERIES[query]);
               if (!got.equals(expected.get(query))) faults.add(QUERIES[query] + " gave " + got);
@@ -75,8 +75,7 @@ class ThreadsTest {
       }
       for (Thread thread : threads) thread.join();
       assertTrue(faults.isEmpty(), String.join("\n", faults));
-      assertTrue(searches.get() >= THREADS, searches.get() + " searches");
-      System.out.println(searches.get() + " searches by " + THREADS + " threads in " + seconds + " s");
+      assertEquals(THREADS * rounds, searches.get(), "searches");
     }
   }
 }
