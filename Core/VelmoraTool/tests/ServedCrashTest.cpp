@@ -25,22 +25,19 @@
 #include "TestPaths.h"
 #include "comsComponentsFactory.h"
 
-// A few trials, each at a moment of its own (the seed is printed); the
-// program bench/served_crash_trials runs any number of them.
 TEST(ServedCrash, AServerKilledWhileTheToolCatalogsServesEveryRecordItReportedAddedAfterARestart) {
-  constexpr unsigned kTrials = 5;
   tServedCrashSetup setup;
   setup.appFolder = VELMORA_TOOL_APP_DIR;
   setup.files = 10;
   const unsigned seed = std::random_device()();
-  const tServedCrashCounts counts = runServedCrashTrials(setup, kTrials, seed);
+  const tServedCrashCounts counts = runServedCrashTrials(setup, 10, seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
-  EXPECT_EQ(kTrials, counts.trials);
+  EXPECT_EQ(10u, counts.trials);
   EXPECT_EQ(0u, counts.lost);
   EXPECT_EQ(0u, counts.torn);
   EXPECT_EQ(0u, counts.refusedOpens);
   EXPECT_EQ(0u, counts.repaired) << "the journal alone brings a served catalog back";
-  EXPECT_LE(kTrials, counts.acknowledged) << "each trial stored at least the record the kill waited for";
+  EXPECT_LE(10u, counts.acknowledged) << "each trial stored at least the record the kill waited for";
   EXPECT_LE(counts.acknowledged, counts.found);
   EXPECT_EQ("", counts.firstFailure);
 }
