@@ -311,10 +311,9 @@ class tSaveBarrier {
 // any tool stores it: one record, one tool reports it added, the others a
 // duplicate. The folder holds one file, so that no tool's look-up before
 // reading comes after another tool's record: every round is a race of all
-// four. The barrier holds all four at the same point in every round, so a
-// few rounds serve (each starts four tools, which load every plug-in).
+// four.
 TEST(ServedRuns, FourToolsCatalogingOneFolderAtOnceMakeOneRecordPerFile) {
-  constexpr int kTools = 4, kRounds = 5, kFiles = 1;
+  constexpr int kTools = 4, kRounds = 20, kFiles = 1;
   ServedInstance instance;
   ASSERT_TRUE(instance.serving());
   int expected = 0;
