@@ -10,6 +10,7 @@
 #include <poppler/XRef.h>
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "PopplerMessages.h"
@@ -18,11 +19,27 @@ namespace {
 
 // Forms within forms whose fonts are decoded ahead.
 constexpr int kFormDepth = 2;
-// The entries of a font descriptor and a font that name streams poppler
-// reads whenever it makes the font.
+// The entries of a font descriptor that name its embedded font file.
 constexpr const char* kFontFiles[] = {"FontFile", "FontFile2", "FontFile3"};
 
+// The decoded bytes all objects hold.
+std::atomic<u64> g_heldBytes{0};
+
 }  // namespace
+
+CPdfDecodedFonts::~CPdfDecodedFonts() { g_heldBytes -= m_bytes; }
+
+u64 CPdfDecodedFonts::heldBytes() { return g_heldBytes; }
+
+bool CPdfDecodedFonts::reserve(u64 size) {
+  if (m_bytes + size > kPdfMostDecodedFontBytes) return false;
+  u64 held = g_heldBytes.load();
+  do {
+    if (held + size > kPdfMostHeldDecodedFontBytes) return false;
+  } while (!g_heldBytes.compare_exchange_weak(held, held + size));
+  m_bytes += size;
+  return true;
+}
 
 bool CPdfDecodedFonts::firstSight(const Object& ref) {
   return !ref.isRef() || m_seen.insert(ref.getRef()).second;
@@ -90,9 +107,9 @@ void CPdfDecodedFonts::decodeStream(const Object& ref) {
     return;
   }
   stream.streamClose();
-  if (messages.count() != 0 || m_bytes + bytes.size() > kPdfMostDecodedFontBytes) return;
+  if (messages.count() != 0) return;
   std::unique_ptr<char[]> decoded(new (std::nothrow) char[std::max<size_t>(bytes.size(), 1)]);
-  if (!decoded) return;
+  if (!decoded || !reserve(bytes.size())) return;
   std::copy(bytes.begin(), bytes.end(), decoded.get());
   Dict* const plain = stream.streamGetDict()->copy(xref);
   plain->remove("Filter");
@@ -101,6 +118,5 @@ void CPdfDecodedFonts::decodeStream(const Object& ref) {
   Stream* const plainStream = new MemStream(decoded.get(), 0, Goffset(bytes.size()), Object(plain));
   const Object replaced(plainStream);
   xref->setModifiedObject(&replaced, ref.getRef());
-  m_bytes += bytes.size();
   m_decoded.push_back(std::move(decoded));
 }

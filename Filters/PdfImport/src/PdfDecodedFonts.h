@@ -14,10 +14,11 @@
 //
 // A stream that poppler reports on while it is decoded (a damaged one) is
 // left as it is, so that each reading reports it as before; so is
-// everything of an encrypted document. The decoded bytes of one document
-// are bounded by kPdfMostDecodedFontBytes; streams beyond that are read
-// as before. One thread uses an object at a time, as it does the
-// document.
+// everything of an encrypted document. The decoded bytes are bounded, by
+// kPdfMostDecodedFontBytes for one document and by
+// kPdfMostHeldDecodedFontBytes for all the documents open at once across
+// the cataloging threads; streams beyond that are read as before. One
+// thread uses an object at a time, as it does the document.
 
 #ifndef PDF_IMPORT_PDF_DECODED_FONTS_H
 #define PDF_IMPORT_PDF_DECODED_FONTS_H
@@ -33,12 +34,14 @@
 class Dict;
 class PDFDoc;
 
-// The most decoded bytes held for one document.
-inline constexpr u64 kPdfMostDecodedFontBytes = u64(4) << 20;
+// The most decoded bytes held for one document, and for all at once.
+inline constexpr u64 kPdfMostDecodedFontBytes = u64(2) << 20;
+inline constexpr u64 kPdfMostHeldDecodedFontBytes = u64(8) << 20;
 
 class CPdfDecodedFonts {
  public:
   CPdfDecodedFonts() = default;
+  ~CPdfDecodedFonts();
   CPdfDecodedFonts(const CPdfDecodedFonts&) = delete;
   CPdfDecodedFonts& operator=(const CPdfDecodedFonts&) = delete;
 
@@ -48,8 +51,9 @@ class CPdfDecodedFonts {
   // streams read its bytes.
   void decodePage(PDFDoc& document, int number);
 
-  // The decoded bytes held.
+  // The decoded bytes held by this object, and by all of them.
   u64 bytes() const { return m_bytes; }
+  static u64 heldBytes();
 
  private:
   // The fonts of a resource dictionary, and those of its forms down to
@@ -60,6 +64,9 @@ class CPdfDecodedFonts {
   // Stream `ref`, decoded in place unless it is done, damaged, or over
   // the budget.
   void decodeStream(const Object& ref);
+  // Takes `size` more bytes from the budgets: false, taking none, when
+  // they would go past either.
+  bool reserve(u64 size);
   // Whether the object `ref` is seen for the first time (direct objects
   // always are).
   bool firstSight(const Object& ref);

@@ -80,13 +80,15 @@ bool decoded(PDFDoc& document, Ref stream) {
 TEST_F(PdfDecodedFonts, PagesReadOverDecodedFontsAreThePagesAsTheyAre) {
   ASSERT_EQ(0, access(kGnuplotManual, R_OK)) << "gnuplot-doc";
   CPopplerMessages messages;
-  CPdfDecodedFonts fonts;
-  const std::unique_ptr<PDFDoc> document = opened(kGnuplotManual), plain = opened(kGnuplotManual);
+  const u64 heldBefore = CPdfDecodedFonts::heldBytes();
+  auto fonts = std::make_unique<CPdfDecodedFonts>();
+  std::unique_ptr<PDFDoc> document = opened(kGnuplotManual);
+  const std::unique_ptr<PDFDoc> plain = opened(kGnuplotManual);
   ASSERT_TRUE(document->isOk());
   // The title page, the contents, body text with its several faces.
   for (int page : {1, 2, 7, 8}) {
     SCOPED_TRACE(page);
-    fonts.decodePage(*document, page);
+    fonts->decodePage(*document, page);
     const Ref file = firstFontFile(*document, page);
     ASSERT_NE(Ref::INVALID(), file);
     EXPECT_TRUE(decoded(*document, file));
@@ -96,8 +98,12 @@ TEST_F(PdfDecodedFonts, PagesReadOverDecodedFontsAreThePagesAsTheyAre) {
       EXPECT_EQ(pictureOf(*plain, page), pictureOf(*document, page));
     }
   }
-  EXPECT_GT(fonts.bytes(), 0u);
-  EXPECT_LE(fonts.bytes(), kPdfMostDecodedFontBytes);
+  EXPECT_GT(fonts->bytes(), 0u);
+  EXPECT_LE(fonts->bytes(), kPdfMostDecodedFontBytes);
+  EXPECT_EQ(heldBefore + fonts->bytes(), CPdfDecodedFonts::heldBytes());
+  document.reset();
+  fonts.reset();
+  EXPECT_EQ(heldBefore, CPdfDecodedFonts::heldBytes()) << "the bytes go back with the document";
 }
 
 TEST_F(PdfDecodedFonts, ADamagedFontStreamIsLeftForEachReadingToReport) {
