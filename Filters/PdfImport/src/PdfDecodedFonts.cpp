@@ -19,6 +19,10 @@ namespace {
 
 // Forms within forms whose fonts are decoded ahead.
 constexpr int kFormDepth = 2;
+// The entries of a font that may name streams poppler reads whenever it
+// makes the font: its map to Unicode, an embedded CMap as its encoding, a
+// composite font's map of glyphs (an entry that names no stream is left).
+constexpr const char* kFontStreams[] = {"ToUnicode", "Encoding", "CIDToGIDMap"};
 // The entries of a font descriptor that name its embedded font file.
 constexpr const char* kFontFiles[] = {"FontFile", "FontFile2", "FontFile3"};
 
@@ -78,7 +82,7 @@ void CPdfDecodedFonts::decodeResources(Dict* resources, int depth) {
 
 void CPdfDecodedFonts::decodeFont(const Object& font, int depth) {
   if (!font.isDict()) return;
-  decodeStream(font.dictLookupNF("ToUnicode"));
+  for (const char* key : kFontStreams) decodeStream(font.dictLookupNF(key));
   const Object descriptor = font.dictLookup("FontDescriptor");
   if (descriptor.isDict()) {
     for (const char* key : kFontFiles) decodeStream(descriptor.dictLookupNF(key));

@@ -3,9 +3,10 @@
 //
 // Poppler makes a page's fonts anew each time it interprets the page: for
 // every page's text and again for its picture it reads each font's
-// embedded file (to identify it, then whole for its encoding) and its
-// ToUnicode map, and so inflates the same streams twice a page, a third
-// of the work of cataloging a document's pages. Each stream a page's fonts
+// embedded file (to identify it, then whole for its encoding), its
+// ToUnicode map and a composite font's embedded CMap and glyph map, and so
+// inflates the same streams twice a page, a third of the work of
+// cataloging a document's pages. Each stream a page's fonts
 // name is decoded here once for the document instead, on the first page
 // that uses it, and put in the document's cross-references as a plain
 // stream of the same dictionary without its filters, so that every later
