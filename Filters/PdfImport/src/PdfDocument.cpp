@@ -73,15 +73,19 @@ bool rgbOf(SplashBitmap& bitmap, std::vector<u8>* rgb) {
   const size_t width = size_t(bitmap.getWidth()), height = size_t(bitmap.getHeight());
   const size_t rowBytes = width * 3;
   if (bitmap.getRowSize() < 0 || size_t(bitmap.getRowSize()) < rowBytes) return false;
+  // Appended row by row rather than sized first, which would clear every
+  // byte before it is written.
+  const u8* const data = bitmap.getDataPtr();
   try {
-    rgb->resize(rowBytes * height);
+    rgb->clear();
+    rgb->reserve(rowBytes * height);
+    for (size_t y = 0; y < height; ++y) {
+      const u8* const row = data + y * size_t(bitmap.getRowSize());
+      rgb->insert(rgb->end(), row, row + rowBytes);
+    }
   } catch (const std::bad_alloc&) {
     uerNoError(kErrNoMemory);
     return false;
-  }
-  const u8* const data = bitmap.getDataPtr();
-  for (size_t y = 0; y < height; ++y) {
-    std::copy_n(data + y * size_t(bitmap.getRowSize()), rowBytes, rgb->data() + y * rowBytes);
   }
   return true;
 }
