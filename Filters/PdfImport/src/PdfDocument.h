@@ -17,8 +17,8 @@
 // page.
 //
 // Pages are drawn by poppler's Splash output device over poppler's own
-// document of the same file or data, both made on the first drawing and
-// kept with the document: the fonts and glyphs of one page serve the next,
+// document of the same file or data, both made on the first drawing (or
+// text read) and kept with the document: the fonts and glyphs of one page serve the next,
 // where the C++ interface's page renderer makes a new device, and so loads
 // every font again, for every picture. The pictures are the renderer's,
 // pixel for pixel (the same device, colour mode, hints and page slice).
