@@ -18,9 +18,9 @@
 //
 // Pages are drawn by poppler's Splash output device over poppler's own
 // document of the same file or data, both made on the first drawing (or
-// text read) and kept with the document: the fonts and glyphs of one page serve the next,
-// where the C++ interface's page renderer makes a new device, and so loads
-// every font again, for every picture. The pictures are the renderer's,
+// text read) and kept with the document: the fonts and glyphs of one page
+// serve the next, where the C++ interface's page renderer makes a new
+// device, and so loads every font again, for every picture. The pictures are the renderer's,
 // pixel for pixel (the same device, colour mode, hints and page slice).
 // The device hands each picture over, so a document kept between records
 // holds its fonts and glyphs but no picture.
