@@ -204,7 +204,9 @@ void CWorkManager::restUntilWork(std::atomic<int>* working, unsigned ms) {
 void CWorkManager::giveBackFreedMemory() {
   if (!m_heapLook.tryLock()) return;
   const auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
-  m_heapGiveBack.look(std::chrono::duration<double>(sinceEpoch).count());
+  const double now = std::chrono::duration<double>(sinceEpoch).count();
+  m_heapGiveBack.look(now);
+  m_libraryPageGiveBack.look(now);
   m_heapLook.unlock();
 }
 
