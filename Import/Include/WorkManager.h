@@ -22,7 +22,6 @@
 #include "CHeapGiveBack.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
-#include "CLibraryPageGiveBack.h"
 #include "CItemCollection.h"
 #include "CStdPtrMap.h"
 #include "CStdSet.h"
@@ -144,9 +143,7 @@ class CWorkManager {
   void restUntilWork(std::atomic<int>* working, unsigned ms);
   // Called by a run thread after each step: gives what the heaps hold free
   // back to the system when it has grown enough (CHeapGiveBack's
-  // kBetweenAssets), and the libraries' read-only pages once a period
-  // (CLibraryPageGiveBack). One thread looks at a time; the others return
-  // at once.
+  // kBetweenAssets). One thread looks at a time; the others return at once.
   void giveBackFreedMemory();
   // Discards the queue, marks the manager stopped and asks every thread to
   // stop. Called from outside the run it waits until each thread has
@@ -175,9 +172,6 @@ class CWorkManager {
   // Every thread's decoders free what they held for a file into that
   // thread's heap, where it stays for the run unless given back.
   CHeapGiveBack m_heapGiveBack{CHeapGiveBack::kBetweenAssets};
-  // Every plug-in is loaded at the start and each kind's decoders run for
-  // its files only: their pages would stay resident for the run.
-  CLibraryPageGiveBack m_libraryPageGiveBack;
   CCthSimpleLock m_heapLook;
 };
 

@@ -204,9 +204,7 @@ void CWorkManager::restUntilWork(std::atomic<int>* working, unsigned ms) {
 void CWorkManager::giveBackFreedMemory() {
   if (!m_heapLook.tryLock()) return;
   const auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
-  const double now = std::chrono::duration<double>(sinceEpoch).count();
-  m_heapGiveBack.look(now);
-  m_libraryPageGiveBack.look(now);
+  m_heapGiveBack.look(std::chrono::duration<double>(sinceEpoch).count());
   m_heapLook.unlock();
 }
 
