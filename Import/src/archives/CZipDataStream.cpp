@@ -57,8 +57,8 @@ tResultCode CZipDataStream::initialize(int mode, u16 method, IDataStream* stored
   try {
     m_input.assign(std::min<u64>(m_storedSize, kBlockSize), 0);
     // No block decodes to more than the entry holds: a member of a few
-    // hundred bytes, of which a folder's archives have thousands open at
-    // once, takes no more room than its own size.
+    // hundred bytes (a cataloging run holds a dozen or more members open at
+    // once) takes no more room than its own size.
     if (method != kzipStored) m_output.assign(std::clamp<u64>(uncompressedSize, 1, kDecodedBlockSize), 0);
   } catch (const std::bad_alloc&) {
     finishDecoding();
