@@ -15,11 +15,10 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
 
 #include "CCthRecursiveLock.h"
-#include "CCthSimpleLock.h"
 #include "CCthThread.h"
-#include "CHeapGiveBack.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
 #include "CItemCollection.h"
@@ -30,6 +29,7 @@
 #include "IAssetAccess.h"
 
 class CCatalogingThread;
+class CHeapGiveBackThread;
 class CWorkManager;
 
 // What a cataloging thread asks of the cataloger that runs it.
@@ -106,7 +106,7 @@ class CCatalogingThread : public CCthThread {
 
 class CWorkManager {
  public:
-  CWorkManager() = default;
+  CWorkManager();
   // Calls stopWorking. REQUIRES: not called on one of the run's threads,
   // which it joins.
   ~CWorkManager();
@@ -117,7 +117,9 @@ class CWorkManager {
   // when it is 0, one per processor. Error 1000 when a thread object cannot
   // be made: no further thread is made, those started go on. From then on
   // the process gives large blocks back to the system as they are freed
-  // (CHeapGiveBack::giveBackLargeBlocksWhenFreed).
+  // (CHeapGiveBack::giveBackLargeBlocksWhenFreed), and one more thread
+  // gives the heaps' free memory back while the run lasts
+  // (CHeapGiveBack::kCatalogingRun).
   int startWorking(CCatalogingSteps* cataloger);
   // Appends an entry; 0, queuing nothing, once the manager is stopped.
   int addAsset(IAssetAccess* access, IAssetAccess* second, CItem* item, int parentVirtualItemID,
@@ -141,10 +143,6 @@ class CWorkManager {
   // `*working`, rests until an entry is added or the manager stops, at most
   // `ms`, and sets it again.
   void restUntilWork(std::atomic<int>* working, unsigned ms);
-  // Called by a run thread after each step: gives what the heaps hold free
-  // back to the system when it has grown enough (CHeapGiveBack's
-  // kBetweenAssets). One thread looks at a time; the others return at once.
-  void giveBackFreedMemory();
   // Discards the queue, marks the manager stopped and asks every thread to
   // stop. Called from outside the run it waits until each thread has
   // finished its current asset and deletes it. Called from one of the run's
@@ -170,9 +168,10 @@ class CWorkManager {
   CWakeUpCount m_workAdded;
   CWakeUpCount* m_idleNotice = nullptr;
   // Every thread's decoders free what they held for a file into that
-  // thread's heap, where it stays for the run unless given back.
-  CHeapGiveBack m_heapGiveBack{CHeapGiveBack::kBetweenAssets};
-  CCthSimpleLock m_heapLook;
+  // thread's heap, where it stays for the run unless given back. Looked at
+  // from a thread of its own: a look after each asset came too late for
+  // what a dozen threads free in the middle of their files.
+  std::unique_ptr<CHeapGiveBackThread> m_heapGiveBack;
 };
 
 #endif  // WORK_MANAGER_H

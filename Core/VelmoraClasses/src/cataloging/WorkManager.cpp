@@ -10,6 +10,7 @@
 #include <new>
 
 #include "CCthLockGuard.h"
+#include "CHeapGiveBack.h"
 #include "CPrefs.h"
 #include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
@@ -73,9 +74,7 @@ void CCatalogingThread::run() {
     return;
   }
   while (!shouldStop()) {
-    const int read = m_cataloger->processNextAsset(this);
-    m_manager->giveBackFreedMemory();
-    if (read) continue;
+    if (m_cataloger->processNextAsset(this)) continue;
     m_manager->restUntilWork(&m_working, kIdleRestMs);
   }
   // The run's errors were handed to its error list asset by asset; what is
@@ -104,6 +103,30 @@ int CCatalogingThread::getWorkItemCollection(int catalogID, CItemCollection** co
   return 1;
 }
 
+// Looks at the heaps once a period of kCatalogingRun until it is stopped.
+class CHeapGiveBackThread final : public CCthThread {
+ public:
+  CHeapGiveBackThread() : CCthThread("HeapGiveBack") {}
+  ~CHeapGiveBackThread() override {
+    stop();
+    join(kcthWaitForever);
+  }
+
+  void run() override {
+    constexpr unsigned kPeriodMs = unsigned(CHeapGiveBack::kCatalogingRun.periodSeconds * 1000);
+    while (!shouldStop()) {
+      const auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
+      m_heaps.look(std::chrono::duration<double>(sinceEpoch).count());
+      sleepMilliSecs(kPeriodMs);
+    }
+  }
+
+ private:
+  CHeapGiveBack m_heaps{CHeapGiveBack::kCatalogingRun};
+};
+
+CWorkManager::CWorkManager() = default;
+
 CWorkManager::~CWorkManager() { stopWorking(); }
 
 unsigned CWorkManager::threadCount() {
@@ -119,6 +142,11 @@ int CWorkManager::startWorking(CCatalogingSteps* cataloger) {
   CCthLockGuard<CCthRecursiveLock> guard(m_lock);
   if (!guard.locked()) return 0;
   CHeapGiveBack::giveBackLargeBlocksWhenFreed();
+  // A run without it keeps more memory, nothing else.
+  if (!m_heapGiveBack) {
+    m_heapGiveBack.reset(new (std::nothrow) CHeapGiveBackThread);
+    if (m_heapGiveBack && !m_heapGiveBack->start()) m_heapGiveBack.reset();
+  }
   int done = 1;
   for (unsigned i = threadCount(); i > 0; --i) {
     CCatalogingThread* const thread = new (std::nothrow) CCatalogingThread(cataloger, this);
@@ -201,13 +229,6 @@ void CWorkManager::restUntilWork(std::atomic<int>* working, unsigned ms) {
   *working = 1;
 }
 
-void CWorkManager::giveBackFreedMemory() {
-  if (!m_heapLook.tryLock()) return;
-  const auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
-  m_heapGiveBack.look(std::chrono::duration<double>(sinceEpoch).count());
-  m_heapLook.unlock();
-}
-
 bool CWorkManager::isRunThread_locked(CCthThread* thread) const {
   CCatalogingThread* const own = dynamic_cast<CCatalogingThread*>(thread);
   return own && m_threads.contains(own);
@@ -215,6 +236,7 @@ bool CWorkManager::isRunThread_locked(CCthThread* thread) const {
 
 int CWorkManager::stopWorking() {
   CStdSet<CCatalogingThread*> ending;
+  std::unique_ptr<CHeapGiveBackThread> giveBack;
   {
     CCthLockGuard<CCthRecursiveLock> guard(m_lock);
     if (!guard.locked()) return 0;
@@ -224,13 +246,17 @@ int CWorkManager::stopWorking() {
     CCatalogingThread* thread = nullptr;
     if (m_threads.iterator(&it))
       while (it.next(&thread)) thread->stop();
+    if (m_heapGiveBack) m_heapGiveBack->stop();
     m_workAdded.signal();
     // A run thread that joined the others could meet one of them joining
     // it; they all end after their step and wait for a caller outside.
     if (isRunThread_locked(cthGetCurrentThread())) return 1;
     ending = m_threads;
     m_threads.clear();
+    giveBack = std::move(m_heapGiveBack);
   }
+  // Joined outside the lock, as the run's threads are.
+  giveBack.reset();
   CStdSet<CCatalogingThread*>::CIterator it;
   CCatalogingThread* thread = nullptr;
   if (!ending.iterator(&it)) return 0;
