@@ -4,6 +4,17 @@
 // reads the asset into an item and hands it to the run's item queue
 // (ItemQueue.h); only the run's owning thread writes to the catalog.
 //
+// A run reads as many assets at once as it has turns (WorkTurns.h), and
+// starts a third as many spare threads beyond them when it has more than
+// one: a thread whose reading waits for another process (a web page's
+// picture drawn by the headless browser, CCthOutsideWait.h) lends its turn
+// to a thread that reads the next asset meanwhile. The manager learns the
+// kinds (name extensions) of the assets whose reading waited so; while as
+// many threads wait as there are spare ones, the next thread is handed the
+// first entry of another kind among the next 256, so that files of other
+// kinds are not kept behind a run of pages that all wait for the same
+// browser, and the threads that read hold the turns.
+//
 // The threads reach the cataloger through CCatalogingSteps, the little of it
 // they need. A work manager serves one run: idle, working from
 // startWorking, stopped from stopWorking on, when it refuses new assets.
@@ -15,7 +26,11 @@
 
 #include <atomic>
 #include <deque>
+#include <optional>
+#include <set>
+#include <string>
 
+#include "CCthOutsideWait.h"
 #include "CCthRecursiveLock.h"
 #include "CCthSimpleLock.h"
 #include "CCthThread.h"
@@ -28,6 +43,7 @@
 #include "CStdVector.h"
 #include "CWakeUpCount.h"
 #include "IAssetAccess.h"
+#include "WorkTurns.h"
 
 class CCatalogingThread;
 class CWorkManager;
@@ -62,8 +78,13 @@ class CAssetQueueEntry {
   // reference each (null where the entry has none).
   int getData(IAssetAccess** access, IAssetAccess** second, CItem** item, int* parentVirtualItemID,
               _GUID* relation, int* containerCopied, int* catalogID) const;
+  // The asset, without a reference of its own: valid while the entry is.
+  IAssetAccess* access() const { return m_access; }
+  // The asset's name extension in lower case ("" for none), asked once.
+  const std::string& kind();
 
  private:
+  std::optional<std::string> m_kind;
   CInterfacePtr<IAssetAccess> m_access;
   CInterfacePtr<IAssetAccess> m_second;
   CInterfacePtr<CItem> m_item;
@@ -76,10 +97,12 @@ class CAssetQueueEntry {
 };
 
 // A thread of the run: until asked to stop it lets the cataloger read the
-// next asset. A step that did nothing (no entry, or the asset failed) goes
-// straight on to the next entry while entries wait; with the queue empty
-// the thread rests until an entry arrives or the run stops, at most 250 ms.
-class CCatalogingThread : public CCthThread {
+// next asset whenever it holds one of the run's turns. A step that did
+// nothing (no entry, or the asset failed) goes straight on to the next
+// entry while entries wait; with the queue empty the thread rests until an
+// entry arrives or the run stops, at most 250 ms. It hears its own waits
+// for other processes, for which it lends its turn.
+class CCatalogingThread : public CCthThread, public ICthOutsideWaitListener {
  public:
   // Holds a reference on `cataloger` for the thread object's life.
   // `manager` is the work manager that runs the thread, whose entries it
@@ -97,6 +120,9 @@ class CCatalogingThread : public CCthThread {
   // share collection objects.
   int getWorkItemCollection(int catalogID, CItemCollection** collection);
 
+  void outsideWaitBegins() override;
+  void outsideWaitEnds() override;
+
  private:
   CCatalogingSteps* const m_cataloger;
   CWorkManager* const m_manager;
@@ -113,8 +139,9 @@ class CWorkManager {
   CWorkManager(const CWorkManager&) = delete;
   CWorkManager& operator=(const CWorkManager&) = delete;
 
-  // Starts the preference "CatalogerThreads" threads for `cataloger`, or,
-  // when it is 0, one per processor. Error 1000 when a thread object cannot
+  // Gives the run the preference "CatalogerThreads" turns for `cataloger`,
+  // or, when it is 0, one per processor, and starts as many threads and,
+  // for more than one turn, a third as many more (rounded up). Error 1000 when a thread object cannot
   // be made: no further thread is made, those started go on. From then on
   // the process gives large blocks back to the system as they are freed
   // (CHeapGiveBack::giveBackLargeBlocksWhenFreed).
@@ -126,8 +153,10 @@ class CWorkManager {
                int catalogID);
   // Parent -1, the Contains relation, not copied.
   int addAsset(IAssetAccess* access, int catalogID);
-  // Takes the first entry; 0 when the queue is empty or the manager is
-  // stopped.
+  // Takes the first entry (or, while as many threads wait for other
+  // processes as the run has spare threads, the first of a kind whose
+  // reading never waited so, within the next 256); 0 when the queue is
+  // empty or the manager is stopped.
   int getNextAsset(CAssetQueueEntry* entry);
   int getQueueSize(unsigned* size);
   // 1 while entries wait or a thread is not idle.
@@ -141,6 +170,17 @@ class CWorkManager {
   // `*working`, rests until an entry is added or the manager stops, at most
   // `ms`, and sets it again.
   void restUntilWork(std::atomic<int>* working, unsigned ms);
+  // Called by a run thread around each step: takes a turn, false when
+  // none came free within `ms` (or the manager is stopped: every waiting
+  // thread is then let through); gives it back.
+  bool takeTurn(unsigned ms);
+  void giveTurn();
+  // Called by a run thread whose step waits for another process: lends
+  // its turn for the wait (the kind of the entry the thread took last is
+  // learnt as one that waits), and takes one back after it (CWorkTurns::
+  // takeBack, at most a second's wait).
+  void lendTurn();
+  void takeTurnBack();
   // Called by a run thread after each step: gives what the heaps hold free
   // back to the system when it has grown enough (CHeapGiveBack's
   // kBetweenAssets). One thread looks at a time; the others return at once.
@@ -154,8 +194,10 @@ class CWorkManager {
   int stopWorking();
 
  private:
-  // The number of threads a run starts.
-  static unsigned threadCount();
+  // The number of turns a run has, and of the threads it starts beyond
+  // them for the turns lent by waits.
+  static unsigned turnCount();
+  static unsigned spareThreadCount(unsigned turns);
   // REQUIRES: m_lock is held.
   bool isRunThread_locked(CCthThread* thread) const;
 
@@ -169,6 +211,12 @@ class CWorkManager {
   // Moves with each added entry and at the stop, waking resting threads.
   CWakeUpCount m_workAdded;
   CWakeUpCount* m_idleNotice = nullptr;
+  CWorkTurns m_turns;
+  unsigned m_spareThreads = 0;
+  // The run's threads in a wait for another process, and the kinds of the
+  // entries they waited in (under m_lock).
+  std::atomic<unsigned> m_waitingOutside{0};
+  std::set<std::string> m_waitingKinds;
   // Every thread's decoders free what they held for a file into that
   // thread's heap, where it stays for the run unless given back.
   CHeapGiveBack m_heapGiveBack{CHeapGiveBack::kBetweenAssets};
