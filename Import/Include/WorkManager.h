@@ -78,8 +78,6 @@ class CAssetQueueEntry {
   // reference each (null where the entry has none).
   int getData(IAssetAccess** access, IAssetAccess** second, CItem** item, int* parentVirtualItemID,
               _GUID* relation, int* containerCopied, int* catalogID) const;
-  // The asset, without a reference of its own: valid while the entry is.
-  IAssetAccess* access() const { return m_access; }
   // The asset's name extension in lower case ("" for none), asked once.
   const std::string& kind();
 

@@ -273,8 +273,7 @@ int ofiPathIsOpen(const char* path, char* isOpen) {
   openFilesLock().lock();
   for (auto file = g_OpenFiles.begin(); file != g_OpenFiles.end() && !open; ++file) {
     struct stat listed;
-    open = stat(file->second.c_str(), &listed) == 0 && listed.st_dev == target.st_dev &&
-           listed.st_ino == target.st_ino;
+    open = stat(file->second.c_str(), &listed) == 0 && listed.st_dev == target.st_dev && listed.st_ino == target.st_ino;
   }
   int result = 1;
   if (!open) {

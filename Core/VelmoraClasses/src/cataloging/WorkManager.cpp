@@ -204,8 +204,8 @@ int CWorkManager::getNextAsset(CAssetQueueEntry* entry) {
   auto taken = m_queue.begin();
   if (!m_waitingKinds.empty() && m_waitingOutside.load() >= m_spareThreads) {
     const auto end = m_queue.begin() + std::ptrdiff_t(std::min(m_queue.size(), kPassOverWindow));
-    const auto other =
-        std::find_if(m_queue.begin(), end, [this](CAssetQueueEntry& queued) { return !m_waitingKinds.count(queued.kind()); });
+    const auto other = std::find_if(m_queue.begin(), end,
+                                    [this](CAssetQueueEntry& queued) { return !m_waitingKinds.count(queued.kind()); });
     if (other != end) taken = other;
   }
   *entry = std::move(*taken);
