@@ -202,7 +202,8 @@ int CWorkManager::getNextAsset(CAssetQueueEntry* entry) {
   CCthLockGuard<CCthRecursiveLock> guard(m_lock);
   if (!guard.locked() || m_stopped || m_queue.empty()) return 0;
   auto taken = m_queue.begin();
-  if (!m_waitingKinds.empty() && m_waitingOutside.load() >= m_spareThreads) {
+  // A run without spare threads reads in the queue's order.
+  if (m_spareThreads > 0 && !m_waitingKinds.empty() && m_waitingOutside.load() >= m_spareThreads) {
     const auto end = m_queue.begin() + std::ptrdiff_t(std::min(m_queue.size(), kPassOverWindow));
     const auto other = std::find_if(m_queue.begin(), end,
                                     [this](CAssetQueueEntry& queued) { return !m_waitingKinds.count(queued.kind()); });

@@ -312,6 +312,28 @@ TEST(WorkManager, EntriesOfAKindThatWaitsArePassedOverWhileTheSparesWait) {
   EXPECT_LT(std::find(order.begin(), order.end(), 5), std::find(order.begin(), order.end(), 4));
 }
 
+// One turn has no spare thread to lend it to: the run reads in the queue's
+// order, waits or not.
+TEST(WorkManager, OneTurnReadsInTheQueuesOrderThroughWaits) {
+  ThreadsSetting threads(1);
+  ExtensionAccess page("html"), text("txt");
+  CountingStep step;
+  CWorkManager& manager = step.manager;
+  // The pages wait for no time at all: the kind is learnt all the same.
+  step.action = [](CCatalogingThread*, int id) {
+    if (id != 3) {
+      const CCthOutsideWait mark;
+    }
+  };
+  for (int id : {1, 2}) ASSERT_EQ(1, manager.addAsset(&page, id));
+  ASSERT_EQ(1, manager.addAsset(&text, 3));
+  ASSERT_EQ(1, manager.addAsset(&page, 4));
+  ASSERT_EQ(1, manager.startWorking(&step));
+  ASSERT_TRUE(step.waitFor([&] { return step.finished == 4; }));
+  ASSERT_EQ(1, manager.stopWorking());
+  EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), step.takenIDs());
+}
+
 // A failing step costs its thread a pause, not its life.
 TEST(WorkManager, AFailingStepDoesNotStopItsThread) {
   ThreadsSetting threads(1);
