@@ -11,7 +11,8 @@
 // only after real growth.
 //
 // Not locked: one thread looks at a time (the server's transport runs its
-// idle handlers one round at a time; the cataloging threads take turns).
+// idle handlers one round at a time; a cataloging run looks from a thread
+// of its own).
 
 #ifndef CHEAP_GIVE_BACK_H
 #define CHEAP_GIVE_BACK_H
@@ -36,9 +37,11 @@ class CHeapGiveBack {
  public:
   // A server at its idle pass: the memory departed clients freed.
   static constexpr tHeapGiveBackBounds kServerIdle = {2.0, size_t(32) << 20};
-  // A cataloging run between assets: what the decoders of one file freed
-  // matters beside the few hundred megabytes a run may hold.
-  static constexpr tHeapGiveBackBounds kBetweenAssets = {0.1, size_t(2) << 20};
+  // A cataloging run, looked at on a clock of its own: a dozen threads
+  // decoding at once free megabytes within a few hundredths of a second,
+  // which matter beside the couple of hundred megabytes a run holds; a
+  // give-back costs about 3 ms.
+  static constexpr tHeapGiveBackBounds kCatalogingRun = {0.02, size_t(1) << 20};
 
   // Over the C library's heaps, or over `calls` (tests).
   explicit CHeapGiveBack(const tHeapGiveBackBounds& bounds = kServerIdle, const tHeapCalls* calls = nullptr);

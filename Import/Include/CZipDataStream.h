@@ -67,9 +67,10 @@ class CZipDataStream : public COrvanTarget {
 
   // The largest block of stored bytes decoded at once.
   static constexpr u32 kBlockSize = 32768;
-  // Room for what one block decodes to: deflated text runs about 4:1, and
-  // a decoder that fills its output early leaves the rest of its input to
-  // be moved up and handed in again.
+  // Room for what one block decodes to (or the entry's whole size, when
+  // smaller): deflated text runs about 4:1, and a decoder that fills its
+  // output early leaves the rest of its input to be moved up and handed in
+  // again.
   static constexpr u32 kDecodedBlockSize = 8 * kBlockSize;
 
  private:

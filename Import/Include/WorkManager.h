@@ -26,15 +26,14 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "CCthOutsideWait.h"
 #include "CCthRecursiveLock.h"
-#include "CCthSimpleLock.h"
 #include "CCthThread.h"
-#include "CHeapGiveBack.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
 #include "CItemCollection.h"
@@ -46,6 +45,7 @@
 #include "WorkTurns.h"
 
 class CCatalogingThread;
+class CHeapGiveBackThread;
 class CWorkManager;
 
 // What a cataloging thread asks of the cataloger that runs it.
@@ -130,7 +130,7 @@ class CCatalogingThread : public CCthThread, public ICthOutsideWaitListener {
 
 class CWorkManager {
  public:
-  CWorkManager() = default;
+  CWorkManager();
   // Calls stopWorking. REQUIRES: not called on one of the run's threads,
   // which it joins.
   ~CWorkManager();
@@ -139,10 +139,13 @@ class CWorkManager {
 
   // Gives the run the preference "CatalogerThreads" turns for `cataloger`,
   // or, when it is 0, one per processor, and starts as many threads and,
-  // for more than one turn, a third as many more (rounded up). Error 1000 when a thread object cannot
-  // be made: no further thread is made, those started go on. From then on
+  // for more than one turn, a third as many more (rounded up). Error 1000
+  // when a thread object cannot be made: no further thread is made, those
+  // started go on. From then on
   // the process gives large blocks back to the system as they are freed
-  // (CHeapGiveBack::giveBackLargeBlocksWhenFreed).
+  // (CHeapGiveBack::giveBackLargeBlocksWhenFreed), and one more thread
+  // gives the heaps' free memory back while the run lasts
+  // (CHeapGiveBack::kCatalogingRun).
   int startWorking(CCatalogingSteps* cataloger);
   // Appends an entry; 0, queuing nothing, once the manager is stopped.
   int addAsset(IAssetAccess* access, IAssetAccess* second, CItem* item, int parentVirtualItemID,
@@ -179,10 +182,6 @@ class CWorkManager {
   // takeBack, at most a second's wait).
   void lendTurn();
   void takeTurnBack();
-  // Called by a run thread after each step: gives what the heaps hold free
-  // back to the system when it has grown enough (CHeapGiveBack's
-  // kBetweenAssets). One thread looks at a time; the others return at once.
-  void giveBackFreedMemory();
   // Discards the queue, marks the manager stopped and asks every thread to
   // stop. Called from outside the run it waits until each thread has
   // finished its current asset and deletes it. Called from one of the run's
@@ -216,9 +215,10 @@ class CWorkManager {
   std::atomic<unsigned> m_waitingOutside{0};
   std::set<std::string> m_waitingKinds;
   // Every thread's decoders free what they held for a file into that
-  // thread's heap, where it stays for the run unless given back.
-  CHeapGiveBack m_heapGiveBack{CHeapGiveBack::kBetweenAssets};
-  CCthSimpleLock m_heapLook;
+  // thread's heap, where it stays for the run unless given back. Looked at
+  // from a thread of its own: a look after each asset came too late for
+  // what a dozen threads free in the middle of their files.
+  std::unique_ptr<CHeapGiveBackThread> m_heapGiveBack;
 };
 
 #endif  // WORK_MANAGER_H

@@ -115,6 +115,27 @@ TEST_F(CZipDataStreamTest, ReadsWhatUnzipGives) {
   }
 }
 
+// An entry smaller than a decoded block decodes into room of its own size,
+// a few bytes at a time when the decoder fills it; one that decodes to more
+// than it says it holds fails.
+TEST_F(CZipDataStreamTest, EntriesSmallerThanABlockAndEntriesThatHoldMoreThanTheySay) {
+  folder.writeFile("short.txt", "three short words, and again: three short words\n");
+  const char* const cases[] = {"-6", "-Z bzip2", "-6 -P secret"};
+  for (const char* const& options : cases) {
+    const std::string archive = "short" + std::to_string(&options - cases) + ".zip";
+    ASSERT_TRUE(runIn(folder, std::string("zip -q ") + options + " " + archive + " short.txt text.txt"));
+    CInterfacePtr<IDataStream> data;
+    ASSERT_EQ(kcomSuccess, openEntry(entryOf(archive, "short.txt"), data)) << options;
+    EXPECT_EQ(fileBytes(folder.path("short.txt")), readAll(data)) << options;
+
+    tZipEntry understated = entryOf(archive, "text.txt");
+    understated.uncompressedSize = 100;
+    ASSERT_EQ(kcomSuccess, openEntry(understated, data)) << options;
+    std::string text(100, '\0');
+    EXPECT_EQ(kcomFailure, data->read(text.data(), text.size())) << options;
+  }
+}
+
 TEST_F(CZipDataStreamTest, EmptyStoredEntry) {
   ASSERT_TRUE(runIn(folder, "zip -q -0 out.zip empty.txt"));
   CInterfacePtr<IDataStream> data;

@@ -60,8 +60,8 @@ TEST(HeapGiveBack, GivesBackWhatWasFreedSinceTheLastGiveBackOnceItIsWorthIt) {
 
 // The same rules over the bounds of a cataloging run, which looks far more
 // often and gives back far smaller growth than a server.
-TEST(HeapGiveBack, BetweenAssetsLooksAndGivesBackWithinItsOwnBounds) {
-  const tHeapGiveBackBounds bounds = CHeapGiveBack::kBetweenAssets;
+TEST(HeapGiveBack, ACatalogingRunLooksAndGivesBackWithinItsOwnBounds) {
+  const tHeapGiveBackBounds bounds = CHeapGiveBack::kCatalogingRun;
   ASSERT_LT(bounds.periodSeconds, CHeapGiveBack::kServerIdle.periodSeconds);
   ASSERT_LT(bounds.worthGivingBack, CHeapGiveBack::kServerIdle.worthGivingBack);
   const double period = bounds.periodSeconds;

@@ -10,6 +10,7 @@
 #include <poppler/PDFDoc.h>
 #include <poppler/SplashOutputDev.h>
 #include <poppler/Stream.h>
+#include <poppler/TextOutputDev.h>
 #include <poppler/goo/GooString.h>
 #include <poppler/splash/SplashBitmap.h>
 
@@ -22,6 +23,8 @@
 #include "IDataStream.h"
 #include "IPixmap.h"
 #include "MemoryPixmaps.h"
+#include "PdfDecodedFonts.h"
+#include "PopplerMessages.h"
 #include "osFileSpec.h"
 #include "uerErrors.h"
 
@@ -61,30 +64,38 @@ bool turnedSideways(const poppler::page& page) {
 // one pixel.
 unsigned fitted(double side) { return unsigned(std::clamp(std::lround(side), 1L, long(kPdfMaxPictureSide))); }
 
+// Collects the text device's output, as the C++ interface's page text does.
+void appendText(void* text, const char* bytes, int length) { static_cast<GooString*>(text)->append(bytes, length); }
+
 // The Splash bitmap's RGB rows (three bytes a pixel, each row padded to
 // four-byte words) as packed rows.
 bool rgbOf(SplashBitmap& bitmap, std::vector<u8>* rgb) {
   const size_t width = size_t(bitmap.getWidth()), height = size_t(bitmap.getHeight());
   const size_t rowBytes = width * 3;
   if (bitmap.getRowSize() < 0 || size_t(bitmap.getRowSize()) < rowBytes) return false;
+  // Appended row by row rather than sized first, which would clear every
+  // byte before it is written.
+  const u8* const data = bitmap.getDataPtr();
   try {
-    rgb->resize(rowBytes * height);
+    rgb->clear();
+    rgb->reserve(rowBytes * height);
+    for (size_t y = 0; y < height; ++y) {
+      const u8* const row = data + y * size_t(bitmap.getRowSize());
+      rgb->insert(rgb->end(), row, row + rowBytes);
+    }
   } catch (const std::bad_alloc&) {
     uerNoError(kErrNoMemory);
     return false;
-  }
-  const u8* const data = bitmap.getDataPtr();
-  for (size_t y = 0; y < height; ++y) {
-    std::copy_n(data + y * size_t(bitmap.getRowSize()), rowBytes, rgb->data() + y * rowBytes);
   }
   return true;
 }
 
 }  // namespace
 
-// Poppler's document and the device that draws its pages, set up as the
-// C++ interface's page renderer sets up its own for 24-bit RGB on white
-// with antialiased shapes and text and no hinting.
+// Poppler's document that reads the pages' text and draws them, the
+// device that draws them, set up as the C++ interface's page renderer sets
+// up its own for 24-bit RGB on white with antialiased shapes and text and
+// no hinting, and the document's font streams decoded once for both.
 struct CPdfDocument::tRenderer {
   explicit tRenderer(std::unique_ptr<PDFDoc> drawn) : document(std::move(drawn)) {
     device->setFontAntialias(true);
@@ -96,6 +107,8 @@ struct CPdfDocument::tRenderer {
     static SplashColor white = {0xFF, 0xFF, 0xFF};
     return white;
   }
+  // Declared first: the document's decoded streams read its bytes.
+  CPdfDecodedFonts fonts;
   std::unique_ptr<PDFDoc> document;
   std::unique_ptr<SplashOutputDev> device =
       std::make_unique<SplashOutputDev>(splashModeRGB8, 4, false, paper(), true, splashThinLineDefault);
@@ -154,6 +167,9 @@ CPdfDocument::~CPdfDocument() {
 
 CPdfDocument::tRenderer* CPdfDocument::renderer() const {
   if (m_renderer) return m_renderer.get();
+  // What poppler says opening the same data again repeats what it said
+  // opening the C++ interface's document, which the caller has told.
+  CPopplerMessages repeated;
   try {
     std::unique_ptr<PDFDoc> drawn;
     if (m_path.empty()) {
@@ -211,11 +227,23 @@ bool CPdfDocument::pageSize(unsigned index, double* width, double* height) const
   return std::isfinite(*width) && std::isfinite(*height);
 }
 
+CPdfDocument::tRenderer* CPdfDocument::readyToRead(unsigned index) const {
+  if (index >= pageCount()) return nullptr;
+  tRenderer* const poppler = renderer();
+  if (!poppler || int(index) >= poppler->document->getNumPages()) return nullptr;
+  poppler->fonts.decodePage(*poppler->document, int(index) + 1);
+  return poppler;
+}
+
 CXString CPdfDocument::pageText(unsigned index) const {
-  if (index >= pageCount()) return CXString();
-  const std::unique_ptr<poppler::page> page(m_document->create_page(int(index)));
-  if (!page) return CXString();
-  return textOf(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout), 1);
+  tRenderer* const poppler = readyToRead(index);
+  if (!poppler) return CXString();
+  // The text device and call of the C++ interface's page text in reading
+  // order, over the document that also draws the page.
+  GooString text;
+  TextOutputDev device(&appendText, &text, false, 0, false, false);
+  poppler->document->displayPage(&device, int(index) + 1, kPointsPerInch, kPointsPerInch, 0, false, true, false);
+  return textOf(poppler::ustring::from_utf8(text.c_str()), 1);
 }
 
 tResultCode CPdfDocument::drawPage(unsigned index, unsigned width, unsigned height, IPixmap** out) const {
@@ -226,8 +254,8 @@ tResultCode CPdfDocument::drawPage(unsigned index, unsigned width, unsigned heig
   const double boxHeight = std::clamp(height, 1u, kPdfMaxPictureSide);
   const double scale = std::min(boxWidth / pageWidth, boxHeight / pageHeight);
   const unsigned pixelsWide = fitted(pageWidth * scale), pixelsHigh = fitted(pageHeight * scale);
-  tRenderer* const drawing = renderer();
-  if (!drawing || int(index) >= drawing->document->getNumPages()) return kcomFailure;
+  tRenderer* const drawing = readyToRead(index);
+  if (!drawing) return kcomFailure;
   // The page drawn at the resolution of the fit, cut to the fitted size
   // (poppler rounds the sides up), so that nothing beyond it is drawn.
   // The page renderer copies the cross-references for every drawing, for

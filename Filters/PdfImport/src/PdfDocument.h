@@ -17,13 +17,19 @@
 // page.
 //
 // Pages are drawn by poppler's Splash output device over poppler's own
-// document of the same file or data, both made on the first drawing and
-// kept with the document: the fonts and glyphs of one page serve the next,
-// where the C++ interface's page renderer makes a new device, and so loads
-// every font again, for every picture. The pictures are the renderer's,
+// document of the same file or data, both made on the first drawing (or
+// text read) and kept with the document: the fonts and glyphs of one page
+// serve the next, where the C++ interface's page renderer makes a new
+// device, and so loads every font again, for every picture. The pictures are the renderer's,
 // pixel for pixel (the same device, colour mode, hints and page slice).
 // The device hands each picture over, so a document kept between records
 // holds its fonts and glyphs but no picture.
+//
+// The pages' text is read from that same document of poppler, by the text
+// device and call of the C++ interface's page text, so that the embedded
+// font streams both read are decoded once for the document
+// (PdfDecodedFonts.h) rather than for every page's text and again for its
+// picture.
 
 #ifndef PDF_IMPORT_PDF_DOCUMENT_H
 #define PDF_IMPORT_PDF_DOCUMENT_H
@@ -105,6 +111,9 @@ class CPdfDocument {
   // The drawing device over poppler's own document, made on first use;
   // null when it cannot be made.
   tRenderer* renderer() const;
+  // The renderer with the fonts of page `index` decoded; null for a page
+  // the document does not have.
+  tRenderer* readyToRead(unsigned index) const;
 
   // The data poppler reads, when they are held in memory; declared first,
   // so that they outlive the documents.

@@ -56,7 +56,10 @@ tResultCode CZipDataStream::initialize(int mode, u16 method, IDataStream* stored
   if (comFailed(m_cache->setPos(0)) || comFailed(m_stored->getSize(&m_storedSize))) return kcomFailure;
   try {
     m_input.assign(std::min<u64>(m_storedSize, kBlockSize), 0);
-    if (method != kzipStored) m_output.assign(kDecodedBlockSize, 0);
+    // No block decodes to more than the entry holds: a member of a few
+    // hundred bytes (a cataloging run holds a dozen or more members open at
+    // once) takes no more room than its own size.
+    if (method != kzipStored) m_output.assign(std::clamp<u64>(uncompressedSize, 1, kDecodedBlockSize), 0);
   } catch (const std::bad_alloc&) {
     finishDecoding();
     return kcomFailure;

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "CCthLockGuard.h"
+#include "CHeapGiveBack.h"
 #include "CPrefs.h"
 #include "assetrefs/AssetAccessSupport.h"
 #include "session/ClassLibraryErrors.h"
@@ -101,7 +102,6 @@ void CCatalogingThread::run() {
     if (!m_manager->takeTurn(kIdleRestMs)) continue;
     const int read = m_cataloger->processNextAsset(this);
     m_manager->giveTurn();
-    m_manager->giveBackFreedMemory();
     if (read) continue;
     m_manager->restUntilWork(&m_working, kIdleRestMs);
   }
@@ -136,6 +136,30 @@ int CCatalogingThread::getWorkItemCollection(int catalogID, CItemCollection** co
   return 1;
 }
 
+// Looks at the heaps once a period of kCatalogingRun until it is stopped.
+class CHeapGiveBackThread final : public CCthThread {
+ public:
+  CHeapGiveBackThread() : CCthThread("HeapGiveBack") {}
+  ~CHeapGiveBackThread() override {
+    stop();
+    join(kcthWaitForever);
+  }
+
+  void run() override {
+    constexpr unsigned kPeriodMs = unsigned(CHeapGiveBack::kCatalogingRun.periodSeconds * 1000);
+    while (!shouldStop()) {
+      const auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
+      m_heaps.look(std::chrono::duration<double>(sinceEpoch).count());
+      sleepMilliSecs(kPeriodMs);
+    }
+  }
+
+ private:
+  CHeapGiveBack m_heaps{CHeapGiveBack::kCatalogingRun};
+};
+
+CWorkManager::CWorkManager() = default;
+
 CWorkManager::~CWorkManager() { stopWorking(); }
 
 unsigned CWorkManager::spareThreadCount(unsigned turns) {
@@ -157,6 +181,11 @@ int CWorkManager::startWorking(CCatalogingSteps* cataloger) {
   CCthLockGuard<CCthRecursiveLock> guard(m_lock);
   if (!guard.locked()) return 0;
   CHeapGiveBack::giveBackLargeBlocksWhenFreed();
+  // A run without it keeps more memory, nothing else.
+  if (!m_heapGiveBack) {
+    m_heapGiveBack.reset(new (std::nothrow) CHeapGiveBackThread);
+    if (m_heapGiveBack && !m_heapGiveBack->start()) m_heapGiveBack.reset();
+  }
   const unsigned turns = turnCount();
   m_spareThreads = spareThreadCount(turns);
   m_turns.add(turns);
@@ -278,13 +307,6 @@ void CWorkManager::takeTurnBack() {
   --m_waitingOutside;
 }
 
-void CWorkManager::giveBackFreedMemory() {
-  if (!m_heapLook.tryLock()) return;
-  const auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
-  m_heapGiveBack.look(std::chrono::duration<double>(sinceEpoch).count());
-  m_heapLook.unlock();
-}
-
 bool CWorkManager::isRunThread_locked(CCthThread* thread) const {
   CCatalogingThread* const own = dynamic_cast<CCatalogingThread*>(thread);
   return own && m_threads.contains(own);
@@ -292,6 +314,7 @@ bool CWorkManager::isRunThread_locked(CCthThread* thread) const {
 
 int CWorkManager::stopWorking() {
   CStdSet<CCatalogingThread*> ending;
+  std::unique_ptr<CHeapGiveBackThread> giveBack;
   {
     CCthLockGuard<CCthRecursiveLock> guard(m_lock);
     if (!guard.locked()) return 0;
@@ -301,6 +324,7 @@ int CWorkManager::stopWorking() {
     CCatalogingThread* thread = nullptr;
     if (m_threads.iterator(&it))
       while (it.next(&thread)) thread->stop();
+    if (m_heapGiveBack) m_heapGiveBack->stop();
     m_workAdded.signal();
     // Threads waiting for a turn see the stop at once.
     m_turns.add(unsigned(m_threads.size()));
@@ -309,7 +333,10 @@ int CWorkManager::stopWorking() {
     if (isRunThread_locked(cthGetCurrentThread())) return 1;
     ending = m_threads;
     m_threads.clear();
+    giveBack = std::move(m_heapGiveBack);
   }
+  // Joined outside the lock, as the run's threads are.
+  giveBack.reset();
   CStdSet<CCatalogingThread*>::CIterator it;
   CCatalogingThread* thread = nullptr;
   if (!ending.iterator(&it)) return 0;
