@@ -64,10 +64,15 @@ void COPISetupValues::loadSettings(IOptions* options, const std::string& default
   if (!options) return;
   optionIO(options, ID_SilentAccess, &silentAccess);
   optionIO(options, ID_HiResDefault, &hiResDefault);
-  optionIO(options, ID_HeliosAware, &heliosAware);
-  optionIO(options, ID_LayoutExtension, &layoutExtension);
+  loadFileTestSettings(options);
   optionIO(options, ID_LayoutsOnly, &layoutsOnly);
   optionIO(options, ID_CCAware, &ccAware);
   optionIO(options, ID_CCAddCategory, &ccAddCategory);
   optionIO(options, ID_CCCategory, &ccCategory);
+}
+
+void COPISetupValues::loadFileTestSettings(IOptions* options) {
+  if (!options) return;
+  optionIO(options, ID_HeliosAware, &heliosAware);
+  optionIO(options, ID_LayoutExtension, &layoutExtension);
 }

@@ -36,6 +36,9 @@ struct COPISetupValues {
   // written into the options; one they hold but cannot give takes the
   // default and is left as it is. Null options give the defaults.
   void loadSettings(IOptions* options, const std::string& defaultCategory);
+  // Reads, as loadSettings does, only the two settings that tell whether
+  // a file is an OPI file (HELIOS awareness, the layout extension).
+  void loadFileTestSettings(IOptions* options);
 };
 
 #endif  // OPI_SETUP_VALUES_H

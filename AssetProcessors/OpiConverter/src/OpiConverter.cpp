@@ -115,6 +115,13 @@ COPISetupValues COpiConverter::loadSettings() const {
   return settings;
 }
 
+COPISetupValues COpiConverter::loadFileTestSettings() {
+  if (!m_defaultsWritten.exchange(true)) return loadSettings();
+  COPISetupValues settings;
+  settings.loadFileTestSettings(m_options);
+  return settings;
+}
+
 tResultCode COpiConverter::convert(IAssetAccess* asset, const std::string& command, IAssetAccess** out) {
   *out = nullptr;
   const COPISetupValues settings = loadSettings();
@@ -169,9 +176,10 @@ tResultCode COpiConverter::process(IAssetAccess* asset, IPackSDK* options, int q
 }
 
 tResultCode COpiConverter::readAssetInformation(IAssetAccess* asset, IAssetInformation* info) {
-  const COPISetupValues settings = loadSettings();
+  COPISetupValues settings = loadFileTestSettings();
   COPIAsset opi(m_storeMgr);
   if (!info || !opi.setAsset(asset, settings.heliosAware, settings.layoutExtension)) return kcomSuccess;
+  settings = loadSettings();
   tOPISystem system = kopiUndetermined;
   tFileTypeOPI type = kopiUnknownFile;
   opi.getOPISystem(&system);
@@ -271,6 +279,7 @@ ORVAN_IMPLEMENT_IUNKNOWN(COpiConverter, IAssetProcessor)
 tResultCode COpiConverter::XIPlugInModule::initialize(IUnknown* host, IOptions* options) {
   ORVAN_METHOD_PROLOGUE(COpiConverter, IPlugInModule);
   pThis->m_options = options;
+  pThis->m_defaultsWritten = false;
   pThis->m_storeMgr = nullptr;
   pThis->m_filterMgr = nullptr;
   if (!host) return kcomFailure;

@@ -14,6 +14,7 @@
 #ifndef OPI_CONVERTER_H
 #define OPI_CONVERTER_H
 
+#include <atomic>
 #include <string>
 
 #include "CFieldSupport.h"
@@ -131,6 +132,12 @@ class COpiConverter : public COrvanTarget {
 
  private:
   COPISetupValues loadSettings() const;
+  // The settings a record's read needs before it knows the file is an OPI
+  // file: every setting at the first read after the options were set,
+  // which writes the defaults they lack, then only the file test's two.
+  // Both walks of the stores ask for every file cataloged, and few are
+  // OPI files.
+  COPISetupValues loadFileTestSettings();
   // The high-resolution EPS file's IPTC record, read into `info` by the
   // filter manager; 0 when the file does not parse as EPS.
   int readHiRes(IAssetAccess* hiRes, IAssetInformation* info);
@@ -138,6 +145,7 @@ class COpiConverter : public COrvanTarget {
   int setCategory(IAssetInformation* info, const std::string& name);
 
   CInterfacePtr<IOptions> m_options;
+  std::atomic<bool> m_defaultsWritten{false};
   CInterfacePtr<IAssetStoreMgr> m_storeMgr;
   CInterfacePtr<IFilterMgr> m_filterMgr;
   CFieldSupport* m_fields = nullptr;

@@ -537,4 +537,22 @@ TEST_F(OpiConverter, SettingsTakeTheirDefaultsOnce) {
   EXPECT_EQ("OPI High Resolution", options.texts[COpiTestOptions::key(COpiTestOptions::setting(kCCCategory))]);
 }
 
+// Later reads of files that are no OPI files read only the file test's
+// settings: options set anew get every default again at their first read.
+TEST_F(OpiConverter, OptionsSetAnewTakeTheirDefaultsAtTheirFirstRead) {
+  write("alone.eps", eps("%%Title: nothing\n"));
+  CRecordingAssetInformation first(recordFields());
+  ASSERT_EQ(kcomSuccess, catalog("alone.eps", &first));
+  COpiTestOptions other;
+  ASSERT_EQ(kcomSuccess, module->initialize(static_cast<IAssetStoreMgr*>(&host), &other));
+  for (int read = 0; read < 2; ++read) {
+    CRecordingAssetInformation info(recordFields());
+    ASSERT_EQ(kcomSuccess, catalog("alone.eps", &info));
+  }
+  EXPECT_EQ(1, other.integers[COpiTestOptions::key(COpiTestOptions::setting(kCCAware))]);
+  EXPECT_EQ(0, other.integers[COpiTestOptions::key(COpiTestOptions::setting(kLayoutsOnly))]);
+  EXPECT_EQ("OPI High Resolution", other.texts[COpiTestOptions::key(COpiTestOptions::setting(kCCCategory))]);
+  ASSERT_EQ(kcomSuccess, module->initialize(static_cast<IAssetStoreMgr*>(&host), &options));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "OfficeOpenXMLFilter.h"
 
 #include <cmath>
+#include <optional>
 
 #include "AssetInformationText.h"
 #include "CReferencedAssets.h"
@@ -128,7 +129,8 @@ tResultCode COfficeOpenXML_Filter::getArchiveAssetStore(IArchiveAssetStore** sto
   return *store ? kcomSuccess : kcomFailure;
 }
 
-int COfficeOpenXML_Filter::readProperties(IAssetAccess* access, unsigned format, int32 budget, tRead* read) {
+int COfficeOpenXML_Filter::readProperties(IAssetAccess* access, unsigned format, const tBudget& budget,
+                                          tRead* read) {
   if (!access || format >= kOOXMLFormatCount) return 0;
   // Most assets offered are no packages, and damaged members are the
   // reader's to answer: nothing of either belongs in the thread's errors.
@@ -136,18 +138,17 @@ int COfficeOpenXML_Filter::readProperties(IAssetAccess* access, unsigned format,
   return format < kOOXMLFirstPageFormat ? readDocument(access, format, budget, read) : readPage(access, format, read);
 }
 
-int COfficeOpenXML_Filter::readDocument(IAssetAccess* access, unsigned format, int32 budget, tRead* read) {
+int COfficeOpenXML_Filter::readDocument(IAssetAccess* access, unsigned format, const tBudget& budget,
+                                        tRead* read) {
   if (partOf<IOfficeOpenXMLPageAssetAccess>(access, IID_IOfficeOpenXMLPageAssetAccess)) return 0;
+  CInterfacePtr<IArchiveAssetStore> zip;
+  if (getArchiveAssetStore(&zip) != kcomSuccess || !openOfficeOpenXMLPackage(zip, access, &read->package)) return 0;
   // The reader takes slide notes out of the same budget as the text, so a
   // budget of 0 would lose the notes, which are set whatever the settings
   // say: a presentation is then read whole and its text left unset.
-  const int32 readBudget = budget == 0 && isPresentationFormat(format) ? kWholeText : budget;
-  CInterfacePtr<IArchiveAssetStore> zip;
-  if (getArchiveAssetStore(&zip) != kcomSuccess ||
-      !openOfficeOpenXMLPackage(zip, access, &read->package) ||
-      !getOfficeOpenXMLProperties(read->package, int(format), readBudget, &read->properties, nullptr)) {
-    return 0;
-  }
+  const int32 asked = budget();
+  const int32 readBudget = asked == 0 && isPresentationFormat(format) ? kWholeText : asked;
+  if (!getOfficeOpenXMLProperties(read->package, int(format), readBudget, &read->properties, nullptr)) return 0;
   read->pageNumber = 0;
   return 1;
 }
@@ -169,12 +170,20 @@ int COfficeOpenXML_Filter::readPage(IAssetAccess* access, unsigned format, tRead
 
 tResultCode COfficeOpenXML_Filter::readAssetInformation(IAssetAccess* access, unsigned format,
                                                         IAssetInformation* info) {
-  tsOfficeOpenXMLOptions settings;
-  loadSettings(options(), &settings);
-  const int32 budget = maxCharsFromOptions(settings, format);
+  // Every file of a folder is offered, and few are packages: the settings
+  // are read for one whose package opened, or for a page.
+  std::optional<int32> budget;
+  const auto settingsBudget = [&] {
+    if (!budget) {
+      tsOfficeOpenXMLOptions settings;
+      loadSettings(options(), &settings);
+      budget = maxCharsFromOptions(settings, format);
+    }
+    return *budget;
+  };
   tRead read;
-  if (!readProperties(access, format, budget, &read)) return damagedPackage(access, format, info);
-  if (info) setValues(access, format, read, budget, info);
+  if (!readProperties(access, format, settingsBudget, &read)) return damagedPackage(access, format, info);
+  if (info) setValues(access, format, read, settingsBudget(), info);
   return kcomSuccess;
 }
 
@@ -281,7 +290,7 @@ tResultCode COfficeOpenXML_Filter::getPreview(IAssetAccess* access, unsigned for
   *preview = nullptr;
   tRead read;
   IPixmap* pixmap = nullptr;
-  if (!readProperties(access, format, 0, &read) || !getPixmap(format, read, false, &pixmap)) return kcomFailure;
+  if (!readProperties(access, format, [] { return int32(0); }, &read) || !getPixmap(format, read, false, &pixmap)) return kcomFailure;
   *preview = pixmap;
   return kcomSuccess;
 }

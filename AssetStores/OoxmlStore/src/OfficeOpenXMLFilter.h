@@ -15,6 +15,7 @@
 #ifndef OFFICE_OPEN_XML_FILTER_H
 #define OFFICE_OPEN_XML_FILTER_H
 
+#include <functional>
 #include <mutex>
 
 #include "CInterfacePtr.h"
@@ -76,10 +77,12 @@ class COfficeOpenXML_Filter : public CFilterModule {
     CInterfacePtr<IAssetAccess> package;
     CInterfacePtr<IAssetAccess> page;
   };
-  // The properties of `access` in `format` with `budget` characters of
-  // text: 1, or 0 when the access does not hold the format.
-  int readProperties(IAssetAccess* access, unsigned format, int32 budget, tRead* read);
-  int readDocument(IAssetAccess* access, unsigned format, int32 budget, tRead* read);
+  // The properties of `access` in `format` with `budget()` characters of
+  // text, asked only of a document whose package opened: 1, or 0 when the
+  // access does not hold the format.
+  using tBudget = std::function<int32()>;
+  int readProperties(IAssetAccess* access, unsigned format, const tBudget& budget, tRead* read);
+  int readDocument(IAssetAccess* access, unsigned format, const tBudget& budget, tRead* read);
   int readPage(IAssetAccess* access, unsigned format, tRead* read);
   // A document that names itself a package of the format and begins as a
   // ZIP archive, but cannot be read: its format and what went wrong, 0.

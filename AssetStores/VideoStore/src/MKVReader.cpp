@@ -120,8 +120,15 @@ bool readElementData(IDataStream* stream, u64 fileSize, u64 dataStart, u64 size,
 }  // namespace
 
 int CMKVReader::isMKV(IAssetAccess* access) {
+  CInterfacePtr<IDataStream> stream;
+  return access && access->getDataStream(0, &stream) == kcomSuccess && isMKVStream(stream);
+}
+
+int CMKVReader::isMKVStream(IDataStream* stream) {
+  u64 size = 0;
   u32 first = 0;
-  return access && CDataReading::getHeader32(access, &first) && first == kMagic;
+  return stream && stream->getSize(&size) == kcomSuccess && size > 4 && stream->setPos(0) == kcomSuccess &&
+         CDataReading::moveReadAndSwap32(stream, 0, &first, 1) && first == kMagic;
 }
 
 int CMKVReader::getEBML(IDataStream* stream, u64 size, CMetadataStrings* strings) {

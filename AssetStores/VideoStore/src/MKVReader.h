@@ -40,8 +40,10 @@ class CMKVReader {
   };
   enum : u32 { kValueWidth = 1, kValueHeight = 2, kValueSampleRate = 4, kValueChannels = 5, kValues = 6 };
 
-  // 1 when the asset's first four bytes are 1A 45 DF A3.
+  // 1 when the asset's first four bytes are 1A 45 DF A3 (of a stream
+  // already open, its first four of more than four).
   static int isMKV(IAssetAccess* access);
+  static int isMKVStream(IDataStream* stream);
   // The whole walk over `stream`, or the asset's data stream when `stream`
   // is null: `size` the file size, `values` (kValues doubles) and `strings`
   // (8-bit rows; a table with fewer rows keeps the texts of the rows it

@@ -72,16 +72,16 @@ u32 mpegFormat(IDataStream* stream, u32 first, u64 size) {
 // The code of the formats of the other readers and the movie layer. FLV,
 // Matroska and Vivo files have readers of their own and are described as
 // the containers the movie layer opens are.
-u32 otherFormat(IAssetAccess* access, IDataStream* stream, const CXString& extension) {
+u32 otherFormat(IDataStream* stream, const CXString& extension) {
   if (CSMVReader::isSMV(stream)) return kVideoSMV;
   if (CMTVReader::isMTV(stream)) return kVideoMTV;
   if (CMTVReader::isNXV(stream)) return kVideoNXV;
-  if (CVideoReader::isWMV(access)) return kVideoWindowsMedia;
+  if (CVideoReader::isWMVStream(stream)) return kVideoWindowsMedia;
   if (extensionIs(extension, "yuv")) return kVideoRawYUV;
   if (CVideoReader::isMOV(stream) || CVideoReader::isQT(stream) || CVideoReader::isMPEGQT(stream) ||
       extensionIs(extension, "mp4") || CVideoReader::isDV(stream) || CVideoReader::isSWF(stream) ||
       CFlicReader::isFlic(stream) || CVideoReader::is3GP(stream, 0) || CAVIReader::isAVI(stream, 0) ||
-      CFLVReader::isFLV(stream) || CMKVReader::isMKV(access) || CVIVOReader::isVivo(stream)) {
+      CFLVReader::isFLV(stream) || CMKVReader::isMKVStream(stream) || CVIVOReader::isVivo(stream)) {
     return kVideoMovie;
   }
   if (CMXFReader::isMXF(stream)) return kVideoMXF;
@@ -124,7 +124,8 @@ bool videoFormatOf(IAssetAccess* access, u32* format) {
     return false;
   }
   u32 code = mpegFormat(stream, first, size);
-  if (code == kVideoNone) code = otherFormat(access, stream, extension);
+  // The tests share the one stream opened here.
+  if (code == kVideoNone) code = otherFormat(stream, extension);
   if (code == kVideoNone && isRIFFAVI(stream, first)) code = kVideoMovie;
   *format = code;
   return code != kVideoNone;

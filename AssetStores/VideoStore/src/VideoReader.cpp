@@ -232,11 +232,12 @@ int CVideoReader::isSWF(IDataStream* stream) {
 
 int CVideoReader::isWMV(IAssetAccess* access) {
   CInterfacePtr<IDataStream> stream;
+  return access && access->getDataStream(0, &stream) == kcomSuccess && isWMVStream(stream);
+}
+
+int CVideoReader::isWMVStream(IDataStream* stream) {
   u8 guid[16];
-  if (!access || access->getDataStream(0, &stream) != kcomSuccess || sizeOf(stream) < 17 ||
-      !readAt(stream, 0, guid, sizeof guid)) {
-    return 0;
-  }
+  if (!stream || sizeOf(stream) < 17 || !readAt(stream, 0, guid, sizeof guid)) return 0;
   return std::memcmp(guid, g_ASF_Header_Object_GUID, sizeof guid) == 0;
 }
 

@@ -67,8 +67,9 @@ class CVideoReader {
   // More than 3 bytes beginning FWS or CWS.
   static int isSWF(IDataStream* stream);
   // The asset's data is at least 17 bytes and begins with the ASF header
-  // object GUID.
+  // object GUID; of a stream already open, the same of its bytes.
   static int isWMV(IAssetAccess* access);
+  static int isWMVStream(IDataStream* stream);
 
   // ---- Movies through the platform movie layer
   // Opens the asset's movie into the reader, in place of any earlier one.

@@ -130,6 +130,10 @@ class CParser {
   tFieldDesc* findInSegment(const CXString& table, const CXString& segment, tFieldList& fields);
   tFieldDesc* findByGUID(const CXString& table, const _GUID& uid, tFieldList& fields);
   tFieldDesc* findByName(const CXString& table, const CXString& name, tFieldList& fields);
+  // The descriptor of a field of the queried table that `text` names by its
+  // GUID alone, read from the layout without the whole list; null when the
+  // list must answer (a table, picture or unindexed field, a name, a path).
+  tFieldDesc* directField(const CXString& table, const CXString& text);
   // Whether the field's name in `language` is `name`, ignoring case; each
   // name is read from the definition once.
   bool hasName(tFieldDesc* field, unsigned language, const CXString& name);
@@ -164,6 +168,11 @@ class CParser {
   int m_tabForm;
   u32 m_thumbnailMeanShortID = 0;
   u32 m_thumbnailDeviationShortID = 0;
+  // The list of queryFromString, built by the first lookup that needs it:
+  // the queries the cataloger writes name their fields by GUID, and
+  // reading every definition of the layout was most of their parse.
+  tFieldList* m_pendingFields = nullptr;
+  tFieldList m_directFields;
   int m_findNothing = 0;
   int m_allOperations = 0;
   // Conditions read so far; a text without any finds nothing.

@@ -131,6 +131,11 @@ int CParser::addFieldDesc(const CXString& table, const _GUID& field, u32 shortID
 }
 
 int CParser::fieldFromString(const CXString& table, const CXString& text, tFieldList& fields, tFieldDesc** out) {
+  if (&fields == m_pendingFields) {
+    if ((*out = directField(table, text))) return 1;
+    m_pendingFields = nullptr;
+    if (!buildFieldList(m_table, &fields)) return 0;
+  }
   int number = 0;
   if (convertToInt32(text, &number) && number == int(kTokenCategories)) {
     if ((*out = findByGUID(table, g_fidCategories, fields))) return 1;
@@ -167,6 +172,28 @@ tFieldDesc* CParser::findByGUID(const CXString& table, const _GUID& uid, tFieldL
     if (field->fieldID == uid && field->tableName == table) return field.get();
   }
   return nullptr;
+}
+
+tFieldDesc* CParser::directField(const CXString& table, const CXString& text) {
+  _GUID uid = {};
+  if (!(table == m_table) || text.length() != kGUIDTextLength || !beginsWithGUIDText(text) ||
+      !CGUIDUtils::convertStringToGUID(text, &uid) || uid == g_fidThumbnail || uid == g_fidThumbnailMeanValue ||
+      uid == g_fidThumbnailStdDevValue) {
+    return nullptr;
+  }
+  // Whatever cannot be read here is left to the list, which reports it.
+  CuerSilentScope silent;
+  CInterfacePtr<CLayout> layout;
+  CInterfacePtr<CFieldDefinition> definition;
+  int has = 0;
+  u32 type = 0;
+  if (!m_catalog->getLayout(table, &layout) || !layout->hasFieldDefinition(uid, &has) || !has ||
+      !layout->getFieldDefinition(uid, &definition) || !definition->getFieldType(&type) || type == kTableType) {
+    return nullptr;
+  }
+  const size_t before = m_directFields.size();
+  if (!addField(table, definition, &m_directFields) || m_directFields.size() == before) return nullptr;
+  return m_directFields.back().get();
 }
 
 tFieldDesc* CParser::findByName(const CXString& table, const CXString& name, tFieldList& fields) {

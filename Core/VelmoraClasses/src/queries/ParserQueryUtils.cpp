@@ -2,6 +2,7 @@
 // its groups, the tab form, and the conditions of both.
 
 #include "CCatalog.h"
+#include "CLayout.h"
 #include "queries/CParseInput.h"
 #include "queries/CParser.h"
 #include "queries/CParserLanguages.h"
@@ -60,8 +61,13 @@ CParser::~CParser() = default;
 int CParser::queryFromString(IQuery** out) {
   tFieldList fields;
   CInterfacePtr<IQuery> query;
-  const int parsed = buildFieldList(m_table, &fields) && parseQueryString(m_table, fields, kQueryOr, 0, &query);
+  CInterfacePtr<CLayout> layout;
+  // A table without a layout fails before any condition is read.
+  m_pendingFields = &fields;
+  const int parsed = m_catalog->getLayout(m_table, &layout) && parseQueryString(m_table, fields, kQueryOr, 0, &query);
+  m_pendingFields = nullptr;
   disposeFieldList(&fields);
+  disposeFieldList(&m_directFields);
   if (!parsed) return 0;
   if (m_findNothing || !m_conditions) return quCreateFindNothingQuery(m_table, out);
   *out = query.detach();

@@ -133,6 +133,9 @@ TEST(QueryText, FieldsAreFoundByNameGUIDOrPath) {
                      {"Titel == x", 0, "or Title == UChr:x"},
                      {"AssetRecords/Title == x", 0, "or Title == UChr:x"},
                      {recordName + " == n", 0, "or Record name == UChr:n"},
+                     // A field named by GUID first, then one by name.
+                     {recordName + " == n && Title == x", 0, "or Record name == UChr:n; and Title == UChr:x"},
+                     {"Title == x || " + recordName + " == n", 0, "or Title == UChr:x; or Record name == UChr:n"},
                      {"{00000000-0000-0000-0000-000000000000}:Title == x", 0, "or Title == UChr:x"},
                      {"Unknown == 1", kqoUnknownFieldFindsNothing, "nothing"},
                      {"Count == 1 || Unknown == 1", kqoUnknownFieldFindsNothing, "nothing"},
@@ -267,10 +270,22 @@ TEST(QueryText, CategoriesAndThumbnailConditions) {
                      {"Categories *", 0, "or categories * {} '*' flags 0"},
                      {"Categories ? (" + categoryName + " == x)", 1, "or categories ? (or Category name == UChr:x) flags 1"},
                      {"Thumbnail ~ :120:45", 0, "or thumbnail ~ 120:45 ranges 10:30"},
+                     {utf8Of(CXString(g_fidThumbnail)) + " ~ :120:45", 0, "or thumbnail ~ 120:45 ranges 10:30"},
                      {"Thumbnail !~ :-1:2 || Count == 1", 0, "or thumbnail !~ -1:2 ranges 10:30; or Count == Long:1"},
                  });
     EXPECT_EQ("error 45215 x", parseQuery(scope.catalog, "Categories == :x"));
     EXPECT_EQ("error 45215 ", parseQuery(scope.catalog, ("Categories ? (" + categoryName + " == x").c_str()));
+  });
+}
+
+TEST(QueryText, AFieldNamedByGUIDIsFoundOnlyWhileIndexed) {
+  inChildProcess([] {
+    QueryCatalog scope;
+    ASSERT_TRUE(scope.catalog);
+    const std::string recordName = utf8Of(CXString(g_fidRecordName));
+    EXPECT_EQ(kcomSuccess, scope.records->setIndexing(scope.shortIDOf(g_fidRecordName), 0)) << takeError();
+    EXPECT_EQ("error 45217 " + recordName, parseQuery(scope.catalog, (recordName + " == n").c_str()));
+    EXPECT_EQ("nothing", parseQuery(scope.catalog, (recordName + " == n").c_str(), kqoUnknownFieldFindsNothing));
   });
 }
 
