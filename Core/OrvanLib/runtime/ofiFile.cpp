@@ -13,10 +13,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <new>
 #include <string>
+#include <unordered_map>
 
 #include "CCthSimpleLock.h"
-#include "CListOf.h"
 #include "CXString.h"
 #include "ofiFiles.h"
 #include "ofiInternal.h"
@@ -28,12 +29,10 @@ namespace {
 // The system log's event that carries a text of its own ("%s").
 constexpr int kLogRefusedEvent = 284;
 
-struct t_OpenFile {
-  std::string path;  // the name the file was opened by
-  int fd = -1;
-};
-
-CListOf<t_OpenFile> g_OpenFiles;
+// The files opened here, by descriptor, to the name each was opened by.
+// Every open and close of every thread passes here: the lock is held for
+// one insertion or removal only.
+std::unordered_map<int, std::string> g_OpenFiles;
 
 CCthSimpleLock& openFilesLock() {
   static CCthSimpleLock lock;
@@ -200,11 +199,13 @@ int ofiOpenFile(const CXString& path, int mode, int* fd) {
   opened = moveAboveLowDescriptors(opened);
   lockWholeFile(opened);
 
-  t_OpenFile entry;
-  entry.path = openedName;
-  entry.fd = opened;
+  bool listed = false;
   openFilesLock().lock();
-  const int listed = g_OpenFiles.append(entry);
+  try {
+    g_OpenFiles.insert_or_assign(opened, std::move(openedName));
+    listed = true;
+  } catch (const std::bad_alloc&) {
+  }
   openFilesLock().unlock();
   if (!listed) {
     close(opened);
@@ -257,12 +258,7 @@ FILE* ofiOpenLogFile(const char* path, int truncate) {
 int ofiClose(int fd) {
   if (close(fd) != 0) return noFileErr(0, kofiErrIO, nullptr);
   openFilesLock().lock();
-  for (u32 i = 0; i < g_OpenFiles.count; ++i) {
-    if (g_OpenFiles.elements[i].fd == fd) {
-      g_OpenFiles.remove(i);
-      break;
-    }
-  }
+  g_OpenFiles.erase(fd);
   openFilesLock().unlock();
   return 1;
 }
@@ -275,10 +271,9 @@ int ofiPathIsOpen(const char* path, char* isOpen) {
 
   bool open = false;
   openFilesLock().lock();
-  for (u32 i = 0; i < g_OpenFiles.count && !open; ++i) {
+  for (auto file = g_OpenFiles.begin(); file != g_OpenFiles.end() && !open; ++file) {
     struct stat listed;
-    open = stat(g_OpenFiles.elements[i].path.c_str(), &listed) == 0 && listed.st_dev == target.st_dev &&
-           listed.st_ino == target.st_ino;
+    open = stat(file->second.c_str(), &listed) == 0 && listed.st_dev == target.st_dev && listed.st_ino == target.st_ino;
   }
   int result = 1;
   if (!open) {

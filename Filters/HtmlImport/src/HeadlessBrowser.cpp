@@ -21,6 +21,8 @@
 #include <new>
 #include <optional>
 
+#include "CCthOutsideWait.h"
+
 extern char** environ;
 
 using nlohmann::json;
@@ -680,6 +682,9 @@ bool CHeadlessBrowser::pageFor(bool local, tClock::time_point deadline, tOpenPag
 }
 
 bool CHeadlessBrowser::capture(const std::string& url, std::string* jpeg) {
+  // The browser draws while the caller waits for a tab and for the page:
+  // a pool's thread lends the processor to another file meanwhile.
+  const CCthOutsideWait waiting;
   jpeg->clear();
   takeTab();
   const tClock::time_point deadline = tClock::now() + std::chrono::seconds(m_pageSeconds.load());

@@ -12,6 +12,7 @@
 #include "CCthLockGuard.h"
 #include "CHeapGiveBack.h"
 #include "CPrefs.h"
+#include "assetrefs/AssetAccessSupport.h"
 #include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
 
@@ -22,6 +23,16 @@ namespace {
 constexpr unsigned kIdleRestMs = 250;
 // The upper bound of the preference "CatalogerThreads".
 constexpr unsigned kMaximumThreads = 32;
+// How far into the queue a thread looks for an entry of a kind that does
+// not wait for another process.
+constexpr size_t kPassOverWindow = 256;
+
+// The longest a thread back from a wait for another process waits for a
+// turn before it reads beyond the turns.
+constexpr unsigned kTakeBackMs = 1000;
+
+// The entry the calling run thread took last, for the kind of its wait.
+thread_local CAssetQueueEntry* t_taken = nullptr;
 
 template <class T>
 void handOut(T* value, T** out) {
@@ -41,6 +52,19 @@ CAssetQueueEntry::CAssetQueueEntry(IAssetAccess* access, IAssetAccess* second, C
       m_relation(relation),
       m_containerCopied(containerCopied),
       m_catalogID(catalogID) {}
+
+const std::string& CAssetQueueEntry::kind() {
+  if (m_kind) return *m_kind;
+  CXString extension;
+  unsigned short* units = nullptr;
+  if (m_access) takeStoreText(m_access->getFileNameExtension(&units), &units, &extension);
+  std::string text = extension.getUTF8String();
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  m_kind = std::move(text);
+  return *m_kind;
+}
 
 int CAssetQueueEntry::getData(IAssetAccess** access, IAssetAccess** second, CItem** item, int* parentVirtualItemID,
                               _GUID* relation, int* containerCopied, int* catalogID) const {
@@ -73,10 +97,15 @@ void CCatalogingThread::run() {
     m_working = 0;
     return;
   }
+  CCthOutsideWait::listenOnThisThread(this);
   while (!shouldStop()) {
-    if (m_cataloger->processNextAsset(this)) continue;
+    if (!m_manager->takeTurn(kIdleRestMs)) continue;
+    const int read = m_cataloger->processNextAsset(this);
+    m_manager->giveTurn();
+    if (read) continue;
     m_manager->restUntilWork(&m_working, kIdleRestMs);
   }
+  CCthOutsideWait::listenOnThisThread(nullptr);
   // The run's errors were handed to its error list asset by asset; what is
   // left here is not shown.
   const int show = uerSetShow(kuerShowNever);
@@ -89,6 +118,10 @@ int CCatalogingThread::isWorking(int* working) {
   *working = m_working;
   return 1;
 }
+
+void CCatalogingThread::outsideWaitBegins() { m_manager->lendTurn(); }
+
+void CCatalogingThread::outsideWaitEnds() { m_manager->takeTurnBack(); }
 
 int CCatalogingThread::getWorkItemCollection(int catalogID, CItemCollection** collection) {
   *collection = nullptr;
@@ -129,7 +162,13 @@ CWorkManager::CWorkManager() = default;
 
 CWorkManager::~CWorkManager() { stopWorking(); }
 
-unsigned CWorkManager::threadCount() {
+unsigned CWorkManager::spareThreadCount(unsigned turns) {
+  // A third of the turns keeps a browser's few tabs fed; each thread more
+  // would hold a page waiting for a tab, and its own heap.
+  return turns > 1 ? (turns + 2) / 3 : 0;
+}
+
+unsigned CWorkManager::turnCount() {
   const char* key = nullptr;
   const unsigned configured =
       CPrefs::getConfigInfo("CatalogerThreads", &key, nullptr, nullptr) ? CPrefs().getPrefInteger(key, 0) : 0;
@@ -147,8 +186,11 @@ int CWorkManager::startWorking(CCatalogingSteps* cataloger) {
     m_heapGiveBack.reset(new (std::nothrow) CHeapGiveBackThread);
     if (m_heapGiveBack && !m_heapGiveBack->start()) m_heapGiveBack.reset();
   }
+  const unsigned turns = turnCount();
+  m_spareThreads = spareThreadCount(turns);
+  m_turns.add(turns);
   int done = 1;
-  for (unsigned i = threadCount(); i > 0; --i) {
+  for (unsigned i = turns + m_spareThreads; i > 0; --i) {
     CCatalogingThread* const thread = new (std::nothrow) CCatalogingThread(cataloger, this);
     if (!thread) return uerNoError(kOutOfMemory);
     // A thread that never runs would count as busy for ever.
@@ -188,8 +230,17 @@ int CWorkManager::addAsset(IAssetAccess* access, int catalogID) {
 int CWorkManager::getNextAsset(CAssetQueueEntry* entry) {
   CCthLockGuard<CCthRecursiveLock> guard(m_lock);
   if (!guard.locked() || m_stopped || m_queue.empty()) return 0;
-  *entry = std::move(m_queue.front());
-  m_queue.pop_front();
+  auto taken = m_queue.begin();
+  // A run without spare threads reads in the queue's order.
+  if (m_spareThreads > 0 && !m_waitingKinds.empty() && m_waitingOutside.load() >= m_spareThreads) {
+    const auto end = m_queue.begin() + std::ptrdiff_t(std::min(m_queue.size(), kPassOverWindow));
+    const auto other = std::find_if(m_queue.begin(), end,
+                                    [this](CAssetQueueEntry& queued) { return !m_waitingKinds.count(queued.kind()); });
+    if (other != end) taken = other;
+  }
+  *entry = std::move(*taken);
+  m_queue.erase(taken);
+  t_taken = entry;
   return 1;
 }
 
@@ -229,6 +280,33 @@ void CWorkManager::restUntilWork(std::atomic<int>* working, unsigned ms) {
   *working = 1;
 }
 
+bool CWorkManager::takeTurn(unsigned ms) { return m_turns.take(ms); }
+
+void CWorkManager::giveTurn() {
+  t_taken = nullptr;
+  m_turns.give();
+}
+
+void CWorkManager::lendTurn() {
+  if (t_taken) {
+    CCthLockGuard<CCthRecursiveLock> guard(m_lock);
+    // Unlearnt, the kind only costs the run the reordering.
+    if (guard.locked()) {
+      try {
+        m_waitingKinds.insert(t_taken->kind());
+      } catch (const std::bad_alloc&) {
+      }
+    }
+  }
+  ++m_waitingOutside;
+  m_turns.give();
+}
+
+void CWorkManager::takeTurnBack() {
+  m_turns.takeBack(kTakeBackMs);
+  --m_waitingOutside;
+}
+
 bool CWorkManager::isRunThread_locked(CCthThread* thread) const {
   CCatalogingThread* const own = dynamic_cast<CCatalogingThread*>(thread);
   return own && m_threads.contains(own);
@@ -248,6 +326,8 @@ int CWorkManager::stopWorking() {
       while (it.next(&thread)) thread->stop();
     if (m_heapGiveBack) m_heapGiveBack->stop();
     m_workAdded.signal();
+    // Threads waiting for a turn see the stop at once.
+    m_turns.add(unsigned(m_threads.size()));
     // A run thread that joined the others could meet one of them joining
     // it; they all end after their step and wait for a caller outside.
     if (isRunThread_locked(cthGetCurrentThread())) return 1;

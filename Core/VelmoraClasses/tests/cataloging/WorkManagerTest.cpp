@@ -1,7 +1,8 @@
 // The work manager of a cataloging run with a counting step standing in for
-// the cataloger: how many threads a run starts, the order entries come
-// out in, when the run counts as working, failing steps, and stopping from
-// outside the run and from one of its own threads, also under load.
+// the cataloger: how many threads a run starts and how many read at once,
+// the order entries come out in (also while threads wait for other
+// processes), when the run counts as working, failing steps, and stopping
+// from outside the run and from one of its own threads, also under load.
 
 #include "WorkManager.h"
 
@@ -9,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,8 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include "AssetAccessStub.h"
+#include "CCthOutsideWait.h"
 #include "CPrefs.h"
+#include "CXString.h"
 #include "ChildProcess.h"
+#include "TestUnknown.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "PrefsTestSupport.h"
 
@@ -117,13 +123,29 @@ bool becomes(CWorkManager& manager, int expected) {
   return false;
 }
 
+// An asset known by its name extension alone, as the manager's kinds are.
+class ExtensionAccess : public CTestCounted<CAssetAccessStub> {
+ public:
+  explicit ExtensionAccess(const char* extension) : CTestCounted(IID_IAssetAccess), m_extension(extension) {}
+  tResultCode getFileNameExtension(unsigned short** extension) override {
+    return CXString(m_extension).getNewUString(extension) ? kcomSuccess : kcomFailure;
+  }
+  int hasDataStream() override { return 1; }
+
+ private:
+  void released(u32) override {}
+  const char* const m_extension;
+};
+
 }  // namespace
 
-// Unset, one thread per processor (one below two); set, that many.
+// Unset, one turn per processor (one below two); set, that many; a thread
+// per turn and, beyond one turn, a third as many spare ones.
 TEST(WorkManager, StartsTheConfiguredNumberOfThreads) {
-  const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-  for (auto [setting, expected] : {std::pair<unsigned, size_t>{0, processors < 2 ? 1 : size_t(processors)},
-                                  std::pair<unsigned, size_t>{3, 3}}) {
+  const size_t processors = size_t(sysconf(_SC_NPROCESSORS_ONLN));
+  for (auto [setting, expected] :
+       {std::pair<unsigned, size_t>{0, processors < 2 ? 1 : processors + (processors + 2) / 3},
+        std::pair<unsigned, size_t>{3, 4}, std::pair<unsigned, size_t>{7, 10}, std::pair<unsigned, size_t>{1, 1}}) {
     SCOPED_TRACE(setting);
     ThreadsSetting threads(setting);
     CountingStep step;
@@ -204,6 +226,112 @@ TEST(WorkManager, IsWorkingUntilEveryThreadFoundTheQueueEmpty) {
   EXPECT_EQ(1, workingOf(manager));
   gate.unlock();
   EXPECT_TRUE(becomes(manager, 0));
+}
+
+// However many threads a run has, no more steps read at once than it has
+// turns, except those waiting for another process: each such wait lets one
+// more step begin.
+TEST(WorkManager, StepsReadOnlyWhileTheyHoldATurn) {
+  // Two turns and a spare thread: while both turns' steps wait, the spare
+  // reads the rest on the turns they lent.
+  ThreadsSetting threads(2);
+  CountingStep step;
+  CWorkManager& manager = step.manager;
+  std::mutex lock;
+  int reading = 0, most = 0;
+  std::condition_variable waitsChanged;
+  int waiting = 0;
+  bool released = false;
+  step.action = [&](CCatalogingThread*, int id) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      most = std::max(most, ++reading);
+    }
+    if (id <= 2) {
+      // Two steps wait outside until the test lets them go: two more begin.
+      std::unique_lock<std::mutex> guard(lock);
+      --reading;
+      ++waiting;
+      waitsChanged.notify_all();
+      const CCthOutsideWait mark;
+      guard.unlock();
+      std::unique_lock<std::mutex> again(lock);
+      waitsChanged.wait(again, [&] { return released; });
+      --waiting;
+      ++reading;
+    } else {
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    --reading;
+  };
+  for (int id = 1; id <= 12; ++id) ASSERT_EQ(1, manager.addAsset(nullptr, id));
+  ASSERT_EQ(1, manager.startWorking(&step));
+  // Entries 3 to 12 are read by the turns the two waits lent.
+  ASSERT_TRUE(step.waitFor([&] { return step.finished == 10; }));
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(2, waiting);
+    EXPECT_LE(most, 2);
+    released = true;
+  }
+  waitsChanged.notify_all();
+  ASSERT_TRUE(step.waitFor([&] { return step.finished == 12; }));
+  EXPECT_TRUE(becomes(manager, 0));
+}
+
+// While as many threads wait for another process as the run has spare
+// threads, a thread passes over entries of the kind they waited in for one
+// of another kind: the text file is read while the web pages wait, not
+// after the last of them.
+TEST(WorkManager, EntriesOfAKindThatWaitsArePassedOverWhileTheSparesWait) {
+  // Two turns and a spare thread.
+  ThreadsSetting threads(2);
+  // The accesses outlive the run's threads, which end with the step.
+  ExtensionAccess page("HTML"), text("txt");
+  CountingStep step;
+  CWorkManager& manager = step.manager;
+  std::mutex gate;
+  gate.lock();
+  step.action = [&](CCatalogingThread*, int id) {
+    if (id > 4) return;
+    const CCthOutsideWait mark;
+    std::lock_guard<std::mutex> wait(gate);
+  };
+  for (int id = 1; id <= 4; ++id) ASSERT_EQ(1, manager.addAsset(&page, id));
+  ASSERT_EQ(1, manager.addAsset(&text, 5));
+  ASSERT_EQ(1, manager.startWorking(&step));
+  // Only the text file can finish while the gate is shut.
+  const bool textRead = step.waitFor([&] { return step.finished == 1; });
+  gate.unlock();
+  ASSERT_TRUE(textRead);
+  ASSERT_TRUE(step.waitFor([&] { return step.finished == 5; }));
+  ASSERT_EQ(1, manager.stopWorking());
+  // The last page, behind the three that waited, came after the text.
+  const std::vector<int> order = step.takenIDs();
+  EXPECT_LT(std::find(order.begin(), order.end(), 5), std::find(order.begin(), order.end(), 4));
+}
+
+// One turn has no spare thread to lend it to: the run reads in the queue's
+// order, waits or not.
+TEST(WorkManager, OneTurnReadsInTheQueuesOrderThroughWaits) {
+  ThreadsSetting threads(1);
+  ExtensionAccess page("html"), text("txt");
+  CountingStep step;
+  CWorkManager& manager = step.manager;
+  // The pages wait for no time at all: the kind is learnt all the same.
+  step.action = [](CCatalogingThread*, int id) {
+    if (id != 3) {
+      const CCthOutsideWait mark;
+    }
+  };
+  for (int id : {1, 2}) ASSERT_EQ(1, manager.addAsset(&page, id));
+  ASSERT_EQ(1, manager.addAsset(&text, 3));
+  ASSERT_EQ(1, manager.addAsset(&page, 4));
+  ASSERT_EQ(1, manager.startWorking(&step));
+  ASSERT_TRUE(step.waitFor([&] { return step.finished == 4; }));
+  ASSERT_EQ(1, manager.stopWorking());
+  EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), step.takenIDs());
 }
 
 // A failing step costs its thread a pause, not its life.
