@@ -58,11 +58,8 @@ const std::string& CAssetQueueEntry::kind() {
   CXString extension;
   unsigned short* units = nullptr;
   if (m_access) takeStoreText(m_access->getFileNameExtension(&units), &units, &extension);
-  std::string text = extension.getUTF8String();
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  }
-  m_kind = std::move(text);
+  extension.toLower();
+  m_kind = extension.getUTF8String();
   return *m_kind;
 }
 
