@@ -2,10 +2,11 @@
 // entry. It takes the entry's stored bytes (the window of ZipUtils.h),
 // decrypts them when the entry is encrypted (ZipCrypt.h), decodes them
 // through a codec component (zlib's raw deflate or bzip2, ICodec.h) and
-// keeps everything decoded in a cache stream supplied by the caller, so
-// that decoded bytes can be read again in any order while decoding only
-// moves forward, in blocks of at most 32768 bytes and only as far as a
-// read needs. A running CRC-32 over the decoded bytes is compared with the
+// keeps everything decoded in a cache stream supplied by the caller, or,
+// for an entry of at most kMemoryBound decoded bytes given no cache, in
+// memory of the entry's size, so that decoded bytes can be read again in
+// any order while decoding only moves forward, in blocks of at most 32768
+// bytes and only as far as a read needs. A running CRC-32 over the decoded bytes is compared with the
 // entry's when decoding reaches the uncompressed size: a mismatch (a
 // damaged archive or a wrong key that passed the header check) fails that
 // read and every later one.
@@ -40,7 +41,9 @@ class CZipDataStream : public COrvanTarget {
   // deflate and bzip2 fails with 0x80000008, as does a codec that cannot
   // be made. `stored` holds the entry's bytes behind any encryption
   // header, `crc32` is the entry's CRC-32, `cache` receives the decoded
-  // bytes from offset 0, and `key` is the entry key of an encrypted entry.
+  // bytes from offset 0 (null: they are kept in memory, which only an
+  // entry of at most kMemoryBound bytes may ask, else 0x80000008), and
+  // `key` is the entry key of an encrypted entry.
   virtual tResultCode initialize(int mode, u16 method, IDataStream* stored, u64 uncompressedSize, u32 crc32,
                                  IDataStream* cache, int encrypted, const tDecryptionKey& key);
   virtual tResultCode getSize(u64* size);
@@ -72,6 +75,10 @@ class CZipDataStream : public COrvanTarget {
   // output early leaves the rest of its input to be moved up and handed in
   // again.
   static constexpr u32 kDecodedBlockSize = 8 * kBlockSize;
+  // The largest entry that may be decoded without a cache stream: its
+  // decoded bytes then take the room its decoding would take anyway, and
+  // no file is made, written and read back for it.
+  static constexpr u64 kMemoryBound = kDecodedBlockSize;
 
  private:
   int decodeUpTo(u64 target);
@@ -89,6 +96,9 @@ class CZipDataStream : public COrvanTarget {
   u64 m_consumed = 0;
   std::vector<u8> m_input;
   std::vector<u8> m_output;
+  // The whole decoded entry when there is no cache: decoding writes into
+  // it straight, behind the bytes decoded so far.
+  std::vector<u8> m_memory;
   int m_encrypted = 0;
   tDecryptionKey m_key;
   u32 m_carryCount = 0;

@@ -47,10 +47,15 @@ class CReadCountingStream final : public IDataStream {
   IDataStream* m_inner;
 };
 
+// Where a stream keeps what it decoded: in a cache stream of the caller's,
+// or in memory of its own.
+enum class tKept { inCache, inMemory };
+
 // Opens the data stream of `entry` over `stored` (its window by default),
-// with a memory cache and the entry key of "secret" when encrypted.
+// with a memory cache (or none) and the entry key of "secret" when
+// encrypted.
 tResultCode openEntry(const tZipEntry& entry, CInterfacePtr<IDataStream>& out, IDataStream* stored = nullptr,
-                      int mode = 0, u16 method = 0xFFFF) {
+                      int mode = 0, u16 method = 0xFFFF, tKept kept = tKept::inCache) {
   tDecryptionKey key;
   if (entry.isEncrypted()) {
     EXPECT_TRUE(checkDecryptionKey(keyFromPassword("secret"), entry, &key));
@@ -58,7 +63,8 @@ tResultCode openEntry(const tZipEntry& entry, CInterfacePtr<IDataStream>& out, I
   CZipDataStream* const stream = new CZipDataStream;
   const tResultCode result = stream->initialize(
       mode, method == 0xFFFF ? entry.method() : method, stored ? stored : entry.dataStream.operator IDataStream*(),
-      entry.uncompressedSize, entry.crc32(), memoryStream(""), entry.isEncrypted(), key);
+      entry.uncompressedSize, entry.crc32(), kept == tKept::inCache ? memoryStream("") : CInterfacePtr<IDataStream>(),
+      entry.isEncrypted(), key);
   if (result == kcomSuccess) stream->ExternalQueryInterface(IID_IDataStream, reinterpret_cast<void**>(&out));
   stream->ExternalRelease();
   return result;
@@ -71,6 +77,26 @@ std::string readAll(IDataStream* stream) {
   EXPECT_EQ(kcomSuccess, stream->setPos(0));
   EXPECT_EQ(kcomSuccess, stream->read(bytes.data(), size));
   return bytes;
+}
+
+// Reads of `entry`'s data that start past what is decoded, span decoded and
+// new bytes, or cross many blocks, in this order: each gives its part of
+// `text` (of more than 250,000 bytes), and each stored byte is read once.
+void expectReadsInAnyOrder(const tZipEntry& entry, const std::string& text, tKept kept, const std::string& label) {
+  const struct {
+    u64 at;
+    u64 count;
+  } reads[] = {{100000, 10}, {99990, 30}, {0, 5}, {150000, 100000}, {text.size() - 3, 3}, {5, 99985}};
+  CReadCountingStream counting(entry.dataStream);
+  CInterfacePtr<IDataStream> data;
+  ASSERT_EQ(kcomSuccess, openEntry(entry, data, &counting, 0, 0xFFFF, kept)) << label;
+  for (const auto& read : reads) {
+    std::string bytes(size_t(read.count), '\0');
+    ASSERT_EQ(kcomSuccess, data->setPos(read.at));
+    ASSERT_EQ(kcomSuccess, data->read(bytes.data(), read.count)) << label << " at " << read.at;
+    EXPECT_EQ(text.substr(size_t(read.at), size_t(read.count)), bytes) << label << " at " << read.at;
+  }
+  EXPECT_EQ(entry.compressedSize, counting.bytes + (entry.isEncrypted() ? kzipEncryptionHeaderSize : 0)) << label;
 }
 
 class CZipDataStreamTest : public ::testing::Test {
@@ -136,6 +162,37 @@ TEST_F(CZipDataStreamTest, EntriesSmallerThanABlockAndEntriesThatHoldMoreThanThe
   }
 }
 
+// Without a cache, an entry of at most the memory bound is decoded into
+// memory: the same bytes in every order of reads, each stored byte read
+// once; an entry cut short or holding more than it says fails as with a
+// cache, and a larger entry is refused.
+TEST_F(CZipDataStreamTest, EntriesWithinTheMemoryBoundNeedNoCache) {
+  const std::string text = TestFolder::read(folder.path("text.txt")).substr(0, CZipDataStream::kMemoryBound);
+  folder.writeFile("bound.txt", text);
+  const char* const cases[] = {"-0", "-6", "-Z bzip2", "-0 -P secret", "-6 -P secret"};
+  for (const char* const& options : cases) {
+    const std::string archive = "bound" + std::to_string(&options - cases) + ".zip";
+    ASSERT_TRUE(runIn(folder, std::string("zip -q ") + options + " " + archive + " bound.txt text.txt"));
+    const tZipEntry entry = entryOf(archive, "bound.txt");
+    expectReadsInAnyOrder(entry, text, tKept::inMemory, options);
+
+    CInterfacePtr<IDataStream> cut, data;
+    ASSERT_EQ(kcomSuccess, createSubStreamInstance(entry.dataStream, 0, entry.compressedSize / 2, &cut));
+    ASSERT_EQ(kcomSuccess, openEntry(entry, data, cut, 0, 0xFFFF, tKept::inMemory)) << options;
+    std::string all(text.size(), '\0');
+    EXPECT_EQ(kcomFailure, data->read(all.data(), all.size())) << options;
+
+    tZipEntry understated = entryOf(archive, "text.txt");
+    understated.uncompressedSize = 1000;
+    ASSERT_EQ(kcomSuccess, openEntry(understated, data, nullptr, 0, 0xFFFF, tKept::inMemory)) << options;
+    EXPECT_EQ(kcomFailure, data->read(all.data(), 1000)) << options;
+
+    CInterfacePtr<IDataStream> refused;
+    EXPECT_EQ(kcomFailure, openEntry(entryOf(archive, "text.txt"), refused, nullptr, 0, 0xFFFF, tKept::inMemory))
+        << options;
+  }
+}
+
 TEST_F(CZipDataStreamTest, EmptyStoredEntry) {
   ASSERT_TRUE(runIn(folder, "zip -q -0 out.zip empty.txt"));
   CInterfacePtr<IDataStream> data;
@@ -167,27 +224,11 @@ TEST_F(CZipDataStreamTest, RereadsComeFromTheCache) {
   EXPECT_EQ(reads, counting.reads);
 }
 
-// Reads that start past what is decoded, span decoded and new bytes, or
-// cross many blocks, in this order; each stored byte is read once.
 TEST_F(CZipDataStreamTest, ReadsAcrossTheDecodedBytes) {
   const std::string text = TestFolder::read(folder.path("text.txt"));
   ASSERT_TRUE(runIn(folder, "zip -q out.zip text.txt && zip -q -P secret crypt.zip text.txt"));
-  const struct {
-    u64 at;
-    u64 count;
-  } reads[] = {{100000, 10}, {99990, 30}, {0, 5}, {150000, 120000}, {text.size() - 3, 3}, {5, 99985}};
   for (const char* archive : {"out.zip", "crypt.zip"}) {
-    tZipEntry entry = entryOf(archive, "text.txt");
-    CReadCountingStream counting(entry.dataStream);
-    CInterfacePtr<IDataStream> data;
-    ASSERT_EQ(kcomSuccess, openEntry(entry, data, &counting)) << archive;
-    for (const auto& read : reads) {
-      std::string bytes(size_t(read.count), '\0');
-      ASSERT_EQ(kcomSuccess, data->setPos(read.at));
-      ASSERT_EQ(kcomSuccess, data->read(bytes.data(), read.count)) << archive << " at " << read.at;
-      EXPECT_EQ(text.substr(size_t(read.at), size_t(read.count)), bytes) << archive << " at " << read.at;
-    }
-    EXPECT_EQ(entry.compressedSize, counting.bytes + (entry.isEncrypted() ? kzipEncryptionHeaderSize : 0)) << archive;
+    expectReadsInAnyOrder(entryOf(archive, "text.txt"), text, tKept::inCache, archive);
   }
 }
 

@@ -194,11 +194,16 @@ tResultCode CZipAssetAccess::makeDataStream(int mode) {
 tResultCode CZipAssetAccess::makeDecodingStream(int mode, IDataStream* stored) {
   u64 size = 0;
   if (m_archive->getUncompressedSizeByName(archiveName(), &size) != kcomSuccess) return kcomFailure;
-  // The decoded bytes go to a file, not to memory, so that entries larger
-  // than memory can be read; the file goes with its last stream.
+  // Large entries decode into a file, so that entries larger than memory
+  // can be read (the file goes with its last stream); the many small ones
+  // (a JAR's classes, a package's XML parts) are kept in memory, in the
+  // room their decoding takes anyway, instead of a file made, written, read
+  // back and removed for each.
   CInterfacePtr<IDataStream> cache;
-  if (createTempFileStreamInstance(&cache) != kcomSuccess) return kcomFailure;
-  if (cache->setPos(0) != kcomSuccess) return kcomFailure;
+  if (size > CZipDataStream::kMemoryBound &&
+      (createTempFileStreamInstance(&cache) != kcomSuccess || cache->setPos(0) != kcomSuccess)) {
+    return kcomFailure;
+  }
   CZipDataStream* const decoding = new (std::nothrow) CZipDataStream;
   if (!decoding) return zipStoreError(kzipErrOutOfMemory, __FILE__, __LINE__);
   tResultCode result = decoding->initialize(mode, m_method, stored, size, m_crc32, cache, m_encrypted, m_key);

@@ -2,8 +2,9 @@
 // archive object (ZipArchive.h), which it keeps alive. It answers the
 // entry's names, path, comment, dates and sizes, its decoded data as a
 // stream (CZipDataStream.h; compressed or encrypted entries decoded once per
-// access into a temporary file, stored ones read straight from the archive
-// file), its folder as a container (ZipContainer.h), the Macintosh type,
+// access, into memory when they hold at most CZipDataStream::kMemoryBound
+// bytes and else into a temporary file, stored ones read straight from the
+// archive file), its folder as a container (ZipContainer.h), the Macintosh type,
 // creator, Finder flags and resource fork from the extra field or from an
 // AppleDouble companion entry, and it deletes the entry from the archive
 // file.
@@ -159,8 +160,9 @@ class CZipAssetAccess : public COrvanTarget {
   std::string lastComponent() const;
   // The decoded data stream, made on first use (under the data lock).
   tResultCode makeDataStream(int mode);
-  // A decoding stream over the entry's stored bytes with a temporary file as
-  // its cache.
+  // A decoding stream over the entry's stored bytes, with a temporary file
+  // as its cache for an entry of more than CZipDataStream::kMemoryBound
+  // bytes.
   tResultCode makeDecodingStream(int mode, IDataStream* stored);
   // Searches the companion entry once per access; true when it is open.
   bool openCompanion();

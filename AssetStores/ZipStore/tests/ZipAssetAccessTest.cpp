@@ -1,7 +1,8 @@
 // The entry access over archives that zip and Python's zipfile make: names
-// and paths, the decoded data and its temporary file, encrypted entries,
-// the Macintosh data of the extra blocks and of AppleDouble companions,
-// deleting an entry from the archive file, and comparing entries.
+// and paths, the decoded data in memory or in a temporary file, encrypted
+// entries, the Macintosh data of the extra blocks and of AppleDouble
+// companions, deleting an entry from the archive file, and comparing
+// entries.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "AppleDoubleBuilder.h"
+#include "CZipDataStream.h"
 #include "IMacFileAssetAccess2.h"
 #include "ZipAssetAccess.h"
 #include "ZipStoreErrors.h"
@@ -177,11 +179,15 @@ TEST_F(ZipAssetAccessTest, NamesWithoutTheUTF8FlagUseTheStoresEncoding) {
   EXPECT_EQ((std::vector<std::string>{"\xc3\x84.txt", "\xc3\x84-utf8.txt"}), names);
 }
 
-TEST_F(ZipAssetAccessTest, DataIsDecodedOncePerAccessIntoATemporaryFile) {
-  const std::string text(100000, 'q');
+// A deflated entry larger than the memory bound decodes into one temporary
+// file per access, gone with the access; a smaller one and a stored one
+// make none.
+TEST_F(ZipAssetAccessTest, DataIsDecodedOncePerAccessIntoMemoryOrATemporaryFile) {
+  const std::string text(size_t(CZipDataStream::kMemoryBound) + 1000, 'q');
   folder.writeFile("big.txt", text + "end");
+  folder.writeFile("small.txt", std::string(1000, 's') + "end");
   folder.writeFile("stored.txt", "stored bytes");
-  ASSERT_TRUE(runIn(folder, "zip -q -9 data.zip big.txt && zip -q -0 data.zip stored.txt"));
+  ASSERT_TRUE(runIn(folder, "zip -q -9 data.zip big.txt small.txt && zip -q -0 data.zip stored.txt"));
   const std::set<std::string> before = openTemporaryFiles();
   {
     const tAccessRef deflated = entry("data.zip", "big.txt");
@@ -189,7 +195,7 @@ TEST_F(ZipAssetAccessTest, DataIsDecodedOncePerAccessIntoATemporaryFile) {
     ASSERT_EQ(kcomSuccess, deflated->getDataStream(0, &first));
     ASSERT_EQ(kcomSuccess, deflated->getDataStream(0, &second));
     char head[3] = {}, tail[3] = {};
-    ASSERT_EQ(kcomSuccess, first->setPos(100000));
+    ASSERT_EQ(kcomSuccess, first->setPos(text.size()));
     ASSERT_EQ(kcomSuccess, first->read(tail, 3));
     ASSERT_EQ(kcomSuccess, second->read(head, 3));
     EXPECT_EQ("end", std::string(tail, 3));
@@ -199,6 +205,8 @@ TEST_F(ZipAssetAccessTest, DataIsDecodedOncePerAccessIntoATemporaryFile) {
     CInterfacePtr<IDataStream> mode1;
     EXPECT_EQ(kcomFailure, deflated->getDataStream(1, &mode1));
 
+    const tAccessRef small = entry("data.zip", "small.txt");
+    EXPECT_EQ(std::string(1000, 's') + "end", data(small));
     const tAccessRef stored = entry("data.zip", "stored.txt");
     EXPECT_EQ("stored bytes", data(stored));
     EXPECT_EQ(before.size() + 1, openTemporaryFiles().size());

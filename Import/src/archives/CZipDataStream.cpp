@@ -39,7 +39,8 @@ CZipDataStream::~CZipDataStream() { decreaseModuleUsage(__FILE__, __LINE__); }
 tResultCode CZipDataStream::initialize(int mode, u16 method, IDataStream* stored, u64 uncompressedSize, u32 crc32,
                                        IDataStream* cache, int encrypted, const tDecryptionKey& key) {
   if (mode != 0) return kcomNotImplemented;
-  if ((method != kzipStored && method != kzipDeflated && method != kzipBZip2) || !stored || !cache) {
+  if ((method != kzipStored && method != kzipDeflated && method != kzipBZip2) || !stored ||
+      (!cache && uncompressedSize > kMemoryBound)) {
     return kcomFailure;
   }
   m_stored = stored;
@@ -53,13 +54,17 @@ tResultCode CZipDataStream::initialize(int mode, u16 method, IDataStream* stored
   m_encrypted = encrypted;
   m_key = key;
   m_method = method;
-  if (comFailed(m_cache->setPos(0)) || comFailed(m_stored->getSize(&m_storedSize))) return kcomFailure;
+  if ((m_cache && comFailed(m_cache->setPos(0))) || comFailed(m_stored->getSize(&m_storedSize))) return kcomFailure;
   try {
     m_input.assign(std::min<u64>(m_storedSize, kBlockSize), 0);
     // No block decodes to more than the entry holds: a member of a few
     // hundred bytes (a cataloging run holds a dozen or more members open at
     // once) takes no more room than its own size.
-    if (method != kzipStored) m_output.assign(std::clamp<u64>(uncompressedSize, 1, kDecodedBlockSize), 0);
+    if (!m_cache) {
+      m_memory.assign(size_t(uncompressedSize), 0);
+    } else if (method != kzipStored) {
+      m_output.assign(std::clamp<u64>(uncompressedSize, 1, kDecodedBlockSize), 0);
+    }
   } catch (const std::bad_alloc&) {
     finishDecoding();
     return kcomFailure;
@@ -124,7 +129,9 @@ tResultCode CZipDataStream::read(void* buffer, u64 count) {
   // the reader as it is decoded, rather than read back from the cache.
   const u64 end = m_position + count;
   const u64 cached = std::min(end, std::max(m_decoded, m_position)) - m_position;
-  if (cached && (comFailed(m_cache->setPos(m_position)) || comFailed(m_cache->read(buffer, cached)))) {
+  if (cached && !m_cache) {
+    std::memcpy(buffer, m_memory.data() + m_position, size_t(cached));
+  } else if (cached && (comFailed(m_cache->setPos(m_position)) || comFailed(m_cache->read(buffer, cached)))) {
     return kcomFailure;
   }
   if (end > m_decoded) {
@@ -140,7 +147,7 @@ tResultCode CZipDataStream::read(void* buffer, u64 count) {
 }
 
 int CZipDataStream::decodeUpTo(u64 target) {
-  if (comFailed(m_cache->setPos(m_decoded))) return 0;
+  if (m_cache && comFailed(m_cache->setPos(m_decoded))) return 0;
   while (m_decoded < target) {
     if (m_consumed >= m_storedSize || !decodeBlock()) return 0;
   }
@@ -166,15 +173,19 @@ int CZipDataStream::decodeBlock() {
     return takeDecoded(input, block);
   }
   unsigned taken = block;
-  unsigned produced = unsigned(m_output.size());
+  // Without a cache the decoder writes where the bytes are kept, and its
+  // room ends with the entry's size: an entry that would decode to more
+  // than it says fails its CRC check there.
+  u8* const output = m_cache ? m_output.data() : m_memory.data() + m_decoded;
+  unsigned produced = unsigned(m_cache ? m_output.size() : m_uncompressedSize - m_decoded);
   const int final = m_consumed + block == m_storedSize;
-  if (comFailed(m_codec->decodePart(input, &taken, m_output.data(), &produced, final))) return 0;
+  if (comFailed(m_codec->decodePart(input, &taken, output, &produced, final))) return 0;
   // A decoder that neither takes nor gives is stuck on damaged data.
   if (taken == 0 && produced == 0) return 0;
   m_consumed += taken;
   m_carryOffset = taken;
   m_carryCount = block - taken;
-  return takeDecoded(m_output.data(), produced);
+  return takeDecoded(output, produced);
 }
 
 int CZipDataStream::takeDecoded(const u8* bytes, u64 count) {
@@ -182,7 +193,11 @@ int CZipDataStream::takeDecoded(const u8* bytes, u64 count) {
     m_damaged = true;
     return 0;
   }
-  if (comFailed(m_cache->write(bytes, count))) return 0;
+  if (m_cache) {
+    if (comFailed(m_cache->write(bytes, count))) return 0;
+  } else if (bytes != m_memory.data() + m_decoded) {
+    std::memcpy(m_memory.data() + m_decoded, bytes, size_t(count));
+  }
   // The bytes of the read in progress go straight to its buffer.
   const u64 from = std::max(m_decoded, m_serveStart);
   const u64 to = std::min(m_decoded + count, m_serveEnd);
