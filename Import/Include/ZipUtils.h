@@ -18,6 +18,7 @@
 #define ZIP_UTILS_H
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "CInterfacePtr.h"
@@ -168,7 +169,9 @@ class CZipEntryList {
   virtual int appendToStream(const tZipEntry& entry, IDataStream* data);
   // Writes the central directory and end records behind the last entry.
   virtual int finishAppendEntriesToStream();
-  // The list's own entry object at a zero-based index.
+  // The list's own entry object at a zero-based index. Its name must not be
+  // changed through the pointer: lookups by name find an entry by the name
+  // it was listed with.
   virtual int getPtr(u64 index, tZipEntry** out);
 
   u64 count() const { return m_entries.size(); }
@@ -198,10 +201,21 @@ class CZipEntryList {
   int writeEntries(IDataStream* dst);
   int writeThroughTempFile();
   int positionBehindLastEntry(u64* position);
+  // The first entry not deleted whose name equals `name` exactly, or null.
+  tZipEntry* findByName(const CXString& name);
+  // Lists the entry at `index` in the index of names; indexNames lists
+  // them all anew.
+  void indexName(u64 index);
+  void indexNames();
 
   CInterfacePtr<IDataStream> m_stream;
   CXString m_comment;
   std::vector<std::unique_ptr<tZipEntry>> m_entries;
+  // Each entry's index by a hash of its name read as UTF-8, decoded once
+  // when the entry is listed: a lookup decodes the names of its hash's
+  // entries only, not every name before the one it finds (an archive's
+  // members look up their own entry by name many times each).
+  std::unordered_multimap<u64, u64> m_byName;
 };
 
 // Whether the asset's data look like a ZIP archive (a local header or an

@@ -22,6 +22,18 @@
 
 namespace {
 
+// An entry of `data` stored as `name`, its sizes and CRC-32 set.
+tZipEntry storedEntry(const std::string& name, const std::string& data) {
+  tZipEntry entry;
+  entry.setName(CXString(name.c_str()));
+  entry.setVersionNeeded(20);
+  entry.setMethod(kzipStored);
+  entry.setDosDateTime(0x5821, 0x6000);
+  entry.setCrc32(zipCrc32(0, data.data(), data.size()));
+  entry.setSizes(data.size(), data.size());
+  return entry;
+}
+
 class ZipEntryListTest : public ::testing::Test {
  protected:
   // The bytes of `name` after the Python script ran (helpers of
@@ -100,6 +112,8 @@ TEST_F(ZipEntryListTest, Zip64ArchiveOf70000Entries) {
   tZipEntry last;
   ASSERT_EQ(1, list.get(69999, &last));
   EXPECT_EQ("e69999", textBytes(last.getName()));
+  for (const char* name : {"e0", "e12345", "e69999"}) EXPECT_EQ(1, list.getEntryByName(CXString(name), &last)) << name;
+  EXPECT_EQ(0, list.getEntryByName(CXString("e70000"), &last));
 }
 
 TEST_F(ZipEntryListTest, SixteenBitCountOf0xFFFFWithoutZip64Records) {
@@ -209,6 +223,33 @@ TEST_F(ZipEntryListTest, FindsByExactUTF8NameSkippingDeleted) {
   EXPECT_EQ(0, list.deleteEntryByName(CXString("same")));
 }
 
+// Entries put in before, between and behind the listed ones are found by
+// name as the listed ones are, the first of a name first.
+TEST_F(ZipEntryListTest, EntriesAddedLaterAreFoundByName) {
+  python(
+      "with zipfile.ZipFile('out.zip', 'w') as z:\n"
+      "    z.writestr('a', b'listed a')\n"
+      "    z.writestr('same', b'listed same')\n");
+  ASSERT_EQ(1, read(fileBytes(folder.path("out.zip"))));
+  ASSERT_EQ(1, list.insert(1, storedEntry("same", "inserted same")));
+  ASSERT_EQ(1, list.insert(0, storedEntry("first", "inserted first")));
+  ASSERT_EQ(1, list.append(storedEntry("last", "appended last"), 0));
+  EXPECT_EQ((std::vector<std::string>{"first", "a", "same", "same", "last"}), names());
+  const struct {
+    const char* name;
+    u64 uncompressedSize;
+  } cases[] = {{"first", 14}, {"a", 8}, {"same", 13}, {"last", 13}};
+  for (const auto& c : cases) {
+    tZipEntry entry;
+    ASSERT_EQ(1, list.getEntryByName(CXString(c.name), 0, &entry)) << c.name;
+    EXPECT_EQ(c.uncompressedSize, entry.uncompressedSize) << c.name;
+  }
+  ASSERT_EQ(1, list.deleteEntryByName(CXString("same")));
+  tZipEntry entry;
+  ASSERT_EQ(1, list.getEntryByName(CXString("same"), &entry));
+  EXPECT_EQ("listed same", storedBytes(entry));
+}
+
 TEST_F(ZipEntryListTest, DeletingAndWritingBackOntoTheArchiveItself) {
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) folder.writeFile(name, std::string(5000, name[0]));
   ASSERT_TRUE(runIn(folder, "zip -q out.zip a.txt b.txt c.txt"));
@@ -305,23 +346,15 @@ TEST_F(ZipEntryListTest, Zip64EndRecordsFrom65536Entries) {
   }
 }
 
-tZipEntry storedEntry(const std::string& name, const std::string& data) {
-  tZipEntry entry;
-  entry.setName(CXString(name.c_str()));
-  entry.setVersionNeeded(20);
-  entry.setMethod(kzipStored);
-  entry.setDosDateTime(0x5821, 0x6000);
-  entry.setCrc32(zipCrc32(0, data.data(), data.size()));
-  entry.setSizes(data.size(), data.size());
-  return entry;
-}
-
 TEST_F(ZipEntryListTest, AppendingToAnEmptyStream) {
   ASSERT_EQ(1, read(""));
   for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
     const std::string data = std::string(name) + " holds this";
     ASSERT_EQ(1, list.appendToStream(storedEntry(name, data), memoryStream(data)));
   }
+  tZipEntry two;
+  ASSERT_EQ(1, list.getEntryByName(CXString("two.txt"), &two));
+  EXPECT_EQ("two.txt holds this", storedBytes(two));
   ASSERT_EQ(1, list.finishAppendEntriesToStream());
   folder.writeFile("new.zip", streamBytes(stream));
   EXPECT_TRUE(

@@ -23,6 +23,15 @@ int readAt(IDataStream* stream, u64 position, void* buffer, u64 count) {
   return !comFailed(stream->setPos(position)) && !comFailed(stream->read(buffer, count));
 }
 
+// FNV-1a over the UTF-16 units of a name: the key of the index of names.
+u64 nameHash(const CXString& name) {
+  u32 count = 0;
+  const unsigned short* units = name.getUCharPtrReadOnly(&count);
+  u64 hash = 0xcbf29ce484222325ull;
+  for (u32 at = 0; units && at < count; ++at) hash = (hash ^ units[at]) * 0x100000001b3ull;
+  return hash;
+}
+
 // Whether [offset, offset + length) lies inside a stream of `size` bytes.
 bool liesInside(u64 offset, u64 length, u64 size) { return offset <= size && length <= size - offset; }
 
@@ -150,6 +159,7 @@ int CZipEntryList::initFromStream(IDataStream* stream, tMultiByteEncoding encodi
     return 0;
   }
   m_stream = stream;
+  indexNames();
   return 1;
 }
 
@@ -229,6 +239,7 @@ int CZipEntryList::getPtr(u64 index, tZipEntry** out) {
 
 int CZipEntryList::removeAll() {
   m_entries.clear();
+  m_byName.clear();
   m_stream = nullptr;
   return 1;
 }
@@ -238,6 +249,12 @@ int CZipEntryList::append(const tZipEntry& entry, int) { return insert(m_entries
 int CZipEntryList::insert(u64 index, const tZipEntry& entry) {
   if (index > m_entries.size()) return 0;
   m_entries.insert(m_entries.begin() + std::ptrdiff_t(index), std::make_unique<tZipEntry>(entry));
+  // The entries behind it moved up one place.
+  if (index + 1 == m_entries.size()) {
+    indexName(index);
+  } else {
+    indexNames();
+  }
   return 1;
 }
 
@@ -259,22 +276,36 @@ int CZipEntryList::needsToWrite() {
 int CZipEntryList::getEntryByName(const CXString& name, tZipEntry* out) { return getEntryByName(name, 1, out); }
 
 int CZipEntryList::getEntryByName(const CXString& name, int complete, tZipEntry* out) {
-  for (const std::unique_ptr<tZipEntry>& entry : m_entries) {
-    if (entry->deleted || !entry->getName().equals(name, kStringCompareExact)) continue;
-    const int completed = !complete || completeEntry(m_stream, entry.get());
-    *out = *entry;
-    return completed;
-  }
-  return 0;
+  tZipEntry* const entry = findByName(name);
+  if (!entry) return 0;
+  const int completed = !complete || completeEntry(m_stream, entry);
+  *out = *entry;
+  return completed;
 }
 
 int CZipEntryList::deleteEntryByName(const CXString& name) {
-  for (const std::unique_ptr<tZipEntry>& entry : m_entries) {
-    if (entry->deleted || !entry->getName().equals(name, kStringCompareExact)) continue;
-    entry->deleted = 1;
-    return 1;
+  tZipEntry* const entry = findByName(name);
+  if (!entry) return 0;
+  entry->deleted = 1;
+  return 1;
+}
+
+tZipEntry* CZipEntryList::findByName(const CXString& name) {
+  const auto [first, last] = m_byName.equal_range(nameHash(name));
+  u64 found = m_entries.size();
+  for (auto at = first; at != last; ++at) {
+    const tZipEntry& entry = *m_entries[at->second];
+    if (at->second < found && !entry.deleted && entry.getName().equals(name, kStringCompareExact)) found = at->second;
   }
-  return 0;
+  return found < m_entries.size() ? m_entries[found].get() : nullptr;
+}
+
+void CZipEntryList::indexName(u64 index) { m_byName.emplace(nameHash(m_entries[index]->getName()), index); }
+
+void CZipEntryList::indexNames() {
+  m_byName.clear();
+  m_byName.reserve(m_entries.size());
+  for (u64 index = 0; index < m_entries.size(); ++index) indexName(index);
 }
 
 int CZipEntryList::validateOffsetToLocalFileHeader(IDataStream* stream, tZipEntry* entry) {

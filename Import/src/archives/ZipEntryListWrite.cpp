@@ -247,6 +247,7 @@ int CZipEntryList::appendToStream(const tZipEntry& entry, IDataStream* data) {
   }
   added->offsetValidated = 1;
   m_entries.push_back(std::move(added));
+  indexName(m_entries.size() - 1);
   return 1;
 }
 
