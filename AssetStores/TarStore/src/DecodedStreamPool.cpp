@@ -49,4 +49,11 @@ CInterfacePtr<IDataStream> CDecodedStreamPool::find(const tKey& key) {
   return m_kept.find(key).value_or(CInterfacePtr<IDataStream>());
 }
 
-void CDecodedStreamPool::clear() { m_kept.clear(); }
+void CDecodedStreamPool::rememberArchive(const tKey& key, bool archive) { m_archives.keep(key, archive); }
+
+std::optional<bool> CDecodedStreamPool::knownArchive(const tKey& key) { return m_archives.find(key); }
+
+void CDecodedStreamPool::clear() {
+  m_kept.clear();
+  m_archives.clear();
+}

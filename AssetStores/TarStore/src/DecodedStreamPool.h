@@ -15,12 +15,20 @@
 // CCodecStream.h); the readers that still hold one keep it alive. Readers
 // on several threads share one stream: it takes its own lock, and they
 // reach positions in it through windows (archiveStream, TarArchive.h).
-// Locked: any thread may keep or find a stream.
+//
+// Beside the streams the pool remembers, for the latest kMostRemembered
+// compressed files, whether their decoded bytes begin as a TAR archive: a
+// stream let go is made again on the next open, but the first block need
+// not be decoded again to tell an archive from a compressed file (each
+// record of a member's name has its reference resolved by the duplicate
+// check, which asks only that). A remembered answer costs a key and a flag.
+// Locked: any thread may keep or find a stream or an answer.
 
 #ifndef TAR_STORE_DECODED_STREAM_POOL_H
 #define TAR_STORE_DECODED_STREAM_POOL_H
 
 #include <array>
+#include <optional>
 
 #include "CInterfacePtr.h"
 #include "CRecentValues.h"
@@ -30,6 +38,7 @@
 class CDecodedStreamPool {
  public:
   static constexpr size_t kMostKept = 16;
+  static constexpr size_t kMostRemembered = 256;
   static constexpr u32 kStartBytes = 64;
 
   // What identifies compressed bytes: the file's identity, or (with an
@@ -50,7 +59,7 @@ class CDecodedStreamPool {
   // The module's pool.
   static CDecodedStreamPool& shared();
 
-  CDecodedStreamPool() : m_kept(kMostKept) {}
+  CDecodedStreamPool() : m_kept(kMostKept), m_archives(kMostRemembered) {}
   CDecodedStreamPool(const CDecodedStreamPool&) = delete;
   CDecodedStreamPool& operator=(const CDecodedStreamPool&) = delete;
 
@@ -61,11 +70,17 @@ class CDecodedStreamPool {
   // The stream kept for the bytes of `key`, now the latest; null when none
   // is kept.
   CInterfacePtr<IDataStream> find(const tKey& key);
-  // Lets every kept stream go.
+  // Remembers whether the decoded bytes of `key` begin as a TAR archive;
+  // the oldest answer goes when more than kMostRemembered are remembered.
+  void rememberArchive(const tKey& key, bool archive);
+  // The answer remembered for the bytes of `key`, none when there is none.
+  std::optional<bool> knownArchive(const tKey& key);
+  // Lets every kept stream and remembered answer go.
   void clear();
 
  private:
   CRecentValues<tKey, CInterfacePtr<IDataStream>> m_kept;
+  CRecentValues<tKey, bool> m_archives;
 };
 
 #endif  // TAR_STORE_DECODED_STREAM_POOL_H

@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "CCodecStream.h"
@@ -91,23 +92,29 @@ bool recogniseTarContent(tTarContent* content) {
   assert(content->data);
   if (content->compression == tTarCompression::kNone) {
     content->stream = content->data;
-  } else {
-    CDecodedStreamPool::tKey key;
-    const bool keyed = CDecodedStreamPool::keyOf(content->asset, content->data, &key);
-    if (keyed) content->stream = CDecodedStreamPool::shared().find(key);
-    if (!content->stream) {
-      // The decoder reads a data stream of its own: readers on other
-      // threads may drive it while this one still reads `data`.
-      CInterfacePtr<IDataStream> own;
-      {
-        CuerSilentScope silent;
-        if (content->asset->getDataStream(0, &own) != kcomSuccess || !own) return false;
-      }
-      if (decodingStream(own, &content->stream) != kcomSuccess) return false;
-      if (keyed) CDecodedStreamPool::shared().keep(key, content->stream);
-    }
+    content->archive = isTapeArchive(content->stream);
+    return true;
   }
-  content->archive = isTapeArchive(content->stream);
+  CDecodedStreamPool& pool = CDecodedStreamPool::shared();
+  CDecodedStreamPool::tKey key;
+  const bool keyed = CDecodedStreamPool::keyOf(content->asset, content->data, &key);
+  if (keyed) content->stream = pool.find(key);
+  if (!content->stream) {
+    // The decoder reads a data stream of its own: readers on other
+    // threads may drive it while this one still reads `data`.
+    CInterfacePtr<IDataStream> own;
+    {
+      CuerSilentScope silent;
+      if (content->asset->getDataStream(0, &own) != kcomSuccess || !own) return false;
+    }
+    if (decodingStream(own, &content->stream) != kcomSuccess) return false;
+    if (keyed) pool.keep(key, content->stream);
+  }
+  // A new decoding stream decodes nothing until it is read: an answer
+  // remembered for the same bytes spares decoding its first block.
+  const std::optional<bool> known = keyed ? pool.knownArchive(key) : std::nullopt;
+  content->archive = known ? *known : isTapeArchive(content->stream);
+  if (keyed && !known) pool.rememberArchive(key, content->archive);
   return true;
 }
 

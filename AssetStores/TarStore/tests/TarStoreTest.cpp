@@ -264,6 +264,56 @@ TEST_F(TarStoreComponent, ReferencesFindACompressedFilesOneFileByItsName) {
   }
 }
 
+// A reference to a compressed file's one file, resolved again once the
+// pool has let the file's stream go (as the duplicate check resolves the
+// reference of every record of a name), tells it from an archive without
+// decoding its first block again: it reads fewer compressed bytes than the
+// first resolution of a copy of the same bytes. An archive's member is
+// found by decoding, as before.
+TEST_F(TarStoreComponent, ReferencesResolvedAgainNeedNoDecodingToTellTheirKind) {
+  ASSERT_TRUE(makeTree());
+  folder.writeFile("tree/big.txt", bigText());
+  ASSERT_TRUE(runIn(folder, "tar -czf big.tar.gz -C tree big.txt a.txt && cp tree/big.txt big && "
+                            "gzip -k big && bzip2 -k big && mkdir copy && cp big.gz big.bz2 big.tar.gz copy/"));
+  std::vector<std::string> others;
+  for (size_t n = 0; n <= CDecodedStreamPool::kMostKept; ++n) {
+    others.push_back("other" + std::to_string(n));
+    folder.writeFile(others.back(), "other " + std::to_string(n));
+    ASSERT_TRUE(runIn(folder, "gzip " + others.back()));
+  }
+  // The plug-in's pool lets go of every stream it kept before.
+  const auto fillPool = [&] {
+    for (const std::string& other : others) EXPECT_EQ(1u, paths(other + ".gz").size()) << other;
+  };
+  const struct {
+    const char* file;
+    const char* path;
+    bool oneFile;
+  } cases[] = {{"big.gz", "big", true}, {"big.bz2", "big", true}, {"big.tar.gz", "a.txt", false}};
+  for (const auto& c : cases) {
+    CInterfacePtr<IAssetRef> ref;
+    tAccessRef above;
+    ASSERT_EQ(kcomSuccess,
+              as<IAssetStoreInAsset>(IID_IAssetStoreInAsset)->createAssetRef(entry(c.file, c.path), &ref, &above));
+    const auto bytesResolving = [&](const std::string& file) -> u64 {
+      fillPool();
+      CCutShortAsset asset(host(file), kUnboundedReads, true);
+      {
+        tAccessRef found;
+        EXPECT_EQ(kcomSuccess, ref->getAccess(0, &asset, &found)) << file;
+        EXPECT_EQ(c.path, found ? pathOf(found) : "") << file;
+      }
+      const u64 read = asset.bytesRead();
+      // The streams kept over the asset's go before it does.
+      fillPool();
+      return read;
+    };
+    const u64 answered = bytesResolving(c.file);
+    const u64 decoded = bytesResolving("copy/" + std::string(c.file));
+    EXPECT_EQ(c.oneFile, answered < decoded) << c.file << ": " << answered << " and " << decoded;
+  }
+}
+
 // Broken and hostile archives, written byte by byte: what is listed, or
 // "<refused>" when the file is not opened as an archive.
 TEST_F(TarStoreComponent, ListsWhatIsSoundInBrokenArchives) {
