@@ -6,9 +6,12 @@
 #include <cmath>
 #include <ctime>
 #include <iterator>
+#include <memory>
 
 #include "CInterfacePtr.h"
 #include "CPNGPixmap.h"
+#include "CRecentValues.h"
+#include "FileIdentity.h"
 #include "IAssetAccess.h"
 #include "IDOMDocument.h"
 #include "IDOMElement.h"
@@ -446,11 +449,34 @@ int readMeta(IAssetAccess* asset, IODFAssetStore* odfStore, tsODFProperties* pro
   return 1;
 }
 
-void readLinks(IDOMNode* contentRoot, IDOMNode* stylesRoot, int32 type, const CXString& hostPath,
-               tsODFProperties* props) {
-  const tNames& n = names();
+// What getObjects answered for a package: its result and the objects it
+// listed.
+struct tObjectsRead {
+  int read = 0;
   CODFObjectList list;
-  readObjects(contentRoot, stylesRoot, type, &list);
+};
+
+// The objects of the latest packages whose content the filter read, by
+// their file's identity: the package's picture store lists them next, and
+// finds them here instead of parsing content.xml and styles.xml again.
+// A list is a few names and links a picture.
+CRecentValues<tFileIdentity, std::shared_ptr<const tObjectsRead>>& objectsRead() {
+  // Never destroyed: a cataloging thread may still look at the process's
+  // exit.
+  static auto* const kept = new CRecentValues<tFileIdentity, std::shared_ptr<const tObjectsRead>>(16);
+  return *kept;
+}
+
+// Appends copies of `objects` to `list`; 1, or 0 when memory runs short.
+int appendObjects(const CODFObjectList& objects, CODFObjectList* list) {
+  for (const CODFObject* object = objects.head(); object; object = object->next) {
+    if (!list->append(*object)) return 0;
+  }
+  return 1;
+}
+
+void readLinks(const CODFObjectList& list, const CXString& hostPath, tsODFProperties* props) {
+  const tNames& n = names();
   for (const CODFObject* object = list.head(); object; object = object->next) {
     const CXString& link = object->link;
     if (link.isEmpty() || link.startsWith(n.pictures, kStringCompareExact)) continue;
@@ -467,7 +493,14 @@ void readContent(IAssetAccess* asset, IODFAssetStore* odfStore, IDOMNode* styles
       tMemberRead::kRead) {
     return;
   }
-  if (withLinks) readLinks(content.root, stylesRoot, type, hostPath, props);
+  tFileIdentity file;
+  const bool keep = fileIdentityOfAsset(asset, &file);
+  if (withLinks || keep) {
+    auto objects = std::make_shared<tObjectsRead>();
+    objects->read = readObjects(content.root, stylesRoot, type, &objects->list);
+    if (withLinks) readLinks(objects->list, hostPath, props);
+    if (keep) objectsRead().keep(file, std::move(objects));
+  }
   if (maxChars > 0) {
     u32 budget = maxChars;
     const CInterfacePtr<IDOMNode> body = childNamed(content.root, n.body);
@@ -585,6 +618,11 @@ void readFontNames(IDOMNode* root, CXString* list) {
 // ---- Objects
 
 int getObjects(IAssetAccess* asset, IODFAssetStore* odfStore, CODFObjectList* list) {
+  tFileIdentity file;
+  if (asset && fileIdentityOfAsset(asset, &file)) {
+    const std::optional<std::shared_ptr<const tObjectsRead>> kept = objectsRead().find(file);
+    if (kept) return appendObjects((*kept)->list, list) && (*kept)->read;
+  }
   const int32 type = documentType(asset, odfStore);
   if (!type) return 0;
   const tNames& n = names();

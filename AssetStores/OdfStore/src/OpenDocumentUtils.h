@@ -89,6 +89,9 @@ int getOpenDocumentProperties(IAssetAccess* asset, IODFAssetStore* odfStore, tsO
 
 // The images, frames and linked sections of the body, then of the master
 // styles and styles of styles.xml when there is one, appended to `list`.
+// For a package that is a file, getOpenDocumentProperties keeps what this
+// answers for the latest sixteen read (by the file's path, size and
+// modification time), and this finds it there without parsing anything.
 int getObjects(IAssetAccess* asset, IODFAssetStore* odfStore, CODFObjectList* list);
 
 // The package's own thumbnail ("Thumbnails/thumbnail.png") decoded, in

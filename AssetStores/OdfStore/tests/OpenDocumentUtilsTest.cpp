@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -459,6 +461,42 @@ TEST_F(OpenDocumentReader, ObjectsOfTheStylesAreListedAfterTheBody) {
   CODFObjectList none;
   EXPECT_EQ(0, objects(ODFPackage::text().set("styles.xml", stylesXml("", kOpenDocument, "document-content")), &none));
   EXPECT_EQ(0, objects(ODFPackage::text().set("content.xml", "<broken"), &none));
+}
+
+// The objects of a package file the properties were read from are listed
+// again without opening it, the same as a package read afresh lists; once
+// the file is rewritten (a later modification time) they are read anew.
+TEST_F(OpenDocumentReader, ObjectsOfAPackageFileReadBeforeAreListedUntilItChanges) {
+  const auto linksOf = [](const CODFObjectList& list) {
+    std::vector<std::string> links;
+    for (const CODFObject* o = list.head(); o; o = o->next) links.push_back(utf8(o->link));
+    return links;
+  };
+  const ODFPackage first = ODFPackage::text().set(
+      "content.xml", contentXml("<text:p><draw:frame draw:name=\"A\"><draw:image xlink:href=\"Pictures/a.png\"/>"
+                                "</draw:frame><draw:image xlink:href=\"../b.png\"/></text:p>"));
+  const ODFPackage second =
+      ODFPackage::text().set("content.xml", contentXml("<text:p><draw:image xlink:href=\"Pictures/c.png\"/></text:p>"));
+  CODFObjectList afresh;
+  ASSERT_EQ(1, objects(first, &afresh));
+
+  const std::string path = write("kept.odt", first);
+  CTestFileAsset asset(path, true);
+  tsODFProperties props;
+  ASSERT_EQ(1, getOpenDocumentProperties(&asset, odf, &props, CXString(path.c_str()), 100, 0));
+  const unsigned opens = asset.dataStreamOpens();
+  CODFObjectList kept;
+  ASSERT_EQ(1, getObjects(&asset, odf, &kept));
+  EXPECT_EQ(opens, asset.dataStreamOpens());
+  EXPECT_EQ(linksOf(afresh), linksOf(kept));
+  ASSERT_TRUE(kept.head() && kept.head()->frame);
+  EXPECT_EQ("A", utf8(kept.head()->frame->name));
+
+  write("kept.odt", second);
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::minutes(1));
+  CODFObjectList rewritten;
+  ASSERT_EQ(1, getObjects(&asset, odf, &rewritten));
+  EXPECT_EQ(std::vector<std::string>{"Pictures/c.png"}, linksOf(rewritten));
 }
 
 TEST_F(OpenDocumentReader, OlderLinksAreRewrittenFromTheDocumentsFolder) {
