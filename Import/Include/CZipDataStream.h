@@ -76,9 +76,11 @@ class CZipDataStream : public COrvanTarget {
   // again.
   static constexpr u32 kDecodedBlockSize = 8 * kBlockSize;
   // The largest entry that may be decoded without a cache stream: its
-  // decoded bytes then take the room its decoding would take anyway, and
-  // no file is made, written and read back for it.
-  static constexpr u64 kMemoryBound = kDecodedBlockSize;
+  // decoded bytes then take the room its decoding would take anyway (a
+  // JAR's classes, most XML parts), and no file is made, written and read
+  // back for it. Kept small because the bytes stay while the entry's
+  // access lives, and a run holds many members' accesses at once.
+  static constexpr u64 kMemoryBound = 64 << 10;
 
  private:
   int decodeUpTo(u64 target);

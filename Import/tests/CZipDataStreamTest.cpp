@@ -81,12 +81,13 @@ std::string readAll(IDataStream* stream) {
 
 // Reads of `entry`'s data that start past what is decoded, span decoded and
 // new bytes, or cross many blocks, in this order: each gives its part of
-// `text` (of more than 250,000 bytes), and each stored byte is read once.
+// `text`, and each stored byte is read once.
 void expectReadsInAnyOrder(const tZipEntry& entry, const std::string& text, tKept kept, const std::string& label) {
+  const u64 size = text.size(), tenth = size / 10;
   const struct {
     u64 at;
     u64 count;
-  } reads[] = {{100000, 10}, {99990, 30}, {0, 5}, {150000, 100000}, {text.size() - 3, 3}, {5, 99985}};
+  } reads[] = {{4 * tenth, 10}, {4 * tenth - 10, 30}, {0, 5}, {6 * tenth, 3 * tenth}, {size - 3, 3}, {5, 4 * tenth - 15}};
   CReadCountingStream counting(entry.dataStream);
   CInterfacePtr<IDataStream> data;
   ASSERT_EQ(kcomSuccess, openEntry(entry, data, &counting, 0, 0xFFFF, kept)) << label;
