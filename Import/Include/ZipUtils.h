@@ -211,11 +211,14 @@ class CZipEntryList {
   CInterfacePtr<IDataStream> m_stream;
   CXString m_comment;
   std::vector<std::unique_ptr<tZipEntry>> m_entries;
-  // Each entry's index by a hash of its name read as UTF-8, decoded once
-  // when the entry is listed: a lookup decodes the names of its hash's
-  // entries only, not every name before the one it finds (an archive's
-  // members look up their own entry by name many times each).
+  // Each entry's index by a hash of its stored name, for the names that
+  // are plain UTF-8 (found by comparing bytes with the UTF-8 of the name
+  // sought), and the entries of other names, compared one by one as they
+  // read: a lookup decodes none of the plain names, rather than every
+  // name before the one it finds (an archive's members look up their own
+  // entry by name many times each).
   std::unordered_multimap<u64, u64> m_byName;
+  std::vector<u64> m_oddNames;
 };
 
 // Whether the asset's data look like a ZIP archive (a local header or an

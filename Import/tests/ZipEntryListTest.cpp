@@ -223,6 +223,55 @@ TEST_F(ZipEntryListTest, FindsByExactUTF8NameSkippingDeleted) {
   EXPECT_EQ(0, list.deleteEntryByName(CXString("same")));
 }
 
+// Names stored as bytes that do not read back as themselves (not UTF-8,
+// overlong, behind a byte-order mark) are found by the text they read as
+// (which may be empty), beside plain ones, the first of those that read
+// alike first; a text with a lone surrogate, which no name reads as, finds
+// none.
+TEST_F(ZipEntryListTest, NamesThatAreNotPlainUTF8AreFoundAsTheyRead) {
+  ASSERT_EQ(1, read(rawArchive("[{'local': b'\\xef\\xbf\\xbd.txt', 'central': b'\\xef\\xbf\\xbd.txt', 'data': b'plain'},"
+                               " {'local': b'\\xff.txt', 'central': b'\\xff.txt', 'data': b'odd'},"
+                               " {'local': b'over\\xc0\\xaf', 'central': b'over\\xc0\\xaf', 'data': b'overlong'},"
+                               " {'local': b'\\xef\\xbb\\xbfbom', 'central': b'\\xef\\xbb\\xbfbom', 'data': b'bom'},"
+                               " {'local': b'\\xf0\\x9f\\x98\\x80', 'central': b'\\xf0\\x9f\\x98\\x80', 'data': b'four'}]")));
+  const std::vector<std::string> data = {"plain", "odd", "overlong", "bom", "four"};
+  ASSERT_EQ(data.size(), list.count());
+  std::vector<CXString> read;
+  for (u64 i = 0; i < data.size(); ++i) {
+    tZipEntry entry;
+    ASSERT_EQ(1, list.get(i, &entry));
+    read.push_back(entry.getName());
+  }
+  // What a lookup of each entry's text finds: the first entry, not
+  // deleted, whose name reads the same.
+  std::vector<bool> deleted(data.size(), false);
+  const auto expectFound = [&](const std::string& when) {
+    for (size_t i = 0; i < data.size(); ++i) {
+      size_t first = 0;
+      while (first < data.size() && (deleted[first] || !read[first].equals(read[i], kStringCompareExact))) ++first;
+      tZipEntry entry;
+      if (first == data.size()) {
+        EXPECT_EQ(0, list.getEntryByName(read[i], &entry)) << when << " " << data[i];
+        continue;
+      }
+      ASSERT_EQ(1, list.getEntryByName(read[i], &entry)) << when << " " << data[i];
+      EXPECT_EQ(data[first], storedBytes(entry)) << when << " " << data[i];
+    }
+  };
+  expectFound("listed");
+  ASSERT_EQ(1, list.deleteEntryByName(read[1]));
+  deleted[1] = true;
+  expectFound("after a deletion");
+
+  CXString lone("x");
+  unsigned short* units = nullptr;
+  ASSERT_EQ(1, lone.getUCharPtrReadWrite(&units, 2));
+  units[1] = 0xD800;
+  lone.releaseUCharPtrReadWrite(2);
+  tZipEntry entry;
+  EXPECT_EQ(0, list.getEntryByName(lone, &entry));
+}
+
 // Entries put in before, between and behind the listed ones are found by
 // name as the listed ones are, the first of a name first.
 TEST_F(ZipEntryListTest, EntriesAddedLaterAreFoundByName) {

@@ -23,13 +23,39 @@ int readAt(IDataStream* stream, u64 position, void* buffer, u64 count) {
   return !comFailed(stream->setPos(position)) && !comFailed(stream->read(buffer, count));
 }
 
-// FNV-1a over the UTF-16 units of a name: the key of the index of names.
-u64 nameHash(const CXString& name) {
-  u32 count = 0;
-  const unsigned short* units = name.getUCharPtrReadOnly(&count);
+// FNV-1a over the stored bytes of a name: the key of the index of names.
+u64 nameHash(const u8* bytes, size_t count) {
   u64 hash = 0xcbf29ce484222325ull;
-  for (u32 at = 0; units && at < count; ++at) hash = (hash ^ units[at]) * 0x100000001b3ull;
+  for (size_t at = 0; at < count; ++at) hash = (hash ^ bytes[at]) * 0x100000001b3ull;
   return hash;
+}
+
+// Whether stored name bytes read as UTF-8 give back exactly these bytes
+// when written as UTF-8 again: well-formed UTF-8 (no overlong forms,
+// surrogates or values past U+10FFFF), without a NUL or a leading
+// byte-order mark. Such a name equals a text exactly when its bytes equal
+// the text's UTF-8.
+bool isPlainUTF8(const std::vector<u8>& bytes) {
+  if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) return false;
+  for (size_t at = 0; at < bytes.size();) {
+    const u8 lead = bytes[at];
+    if (lead == 0) return false;
+    if (lead < 0x80) {
+      ++at;
+      continue;
+    }
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (lead < 0xC2 || lead > 0xF4 || bytes.size() - at < length) return false;
+    u32 value = lead & (0xFF >> (length + 1));
+    for (size_t next = 1; next < length; ++next) {
+      if ((bytes[at + next] & 0xC0) != 0x80) return false;
+      value = (value << 6) | (bytes[at + next] & 0x3F);
+    }
+    const u32 smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    at += length;
+  }
+  return true;
 }
 
 // Whether [offset, offset + length) lies inside a stream of `size` bytes.
@@ -240,6 +266,7 @@ int CZipEntryList::getPtr(u64 index, tZipEntry** out) {
 int CZipEntryList::removeAll() {
   m_entries.clear();
   m_byName.clear();
+  m_oddNames.clear();
   m_stream = nullptr;
   return 1;
 }
@@ -291,19 +318,40 @@ int CZipEntryList::deleteEntryByName(const CXString& name) {
 }
 
 tZipEntry* CZipEntryList::findByName(const CXString& name) {
-  const auto [first, last] = m_byName.equal_range(nameHash(name));
   u64 found = m_entries.size();
-  for (auto at = first; at != last; ++at) {
-    const tZipEntry& entry = *m_entries[at->second];
-    if (at->second < found && !entry.deleted && entry.getName().equals(name, kStringCompareExact)) found = at->second;
+  const auto take = [&](u64 index, bool same) {
+    if (index < found && !m_entries[index]->deleted && same) found = index;
+  };
+  // A plain name decodes to a text without lone surrogates; a text with
+  // them, whose UTF-8 does not read back as itself, equals none.
+  const std::string utf8 = name.getUTF8String();
+  CXString back;
+  back.setChars(utf8.data(), u32(utf8.size()), kUTF8);
+  if (back.equals(name, kStringCompareExact)) {
+    const auto [first, last] =
+        m_byName.equal_range(nameHash(reinterpret_cast<const u8*>(utf8.data()), utf8.size()));
+    for (auto at = first; at != last; ++at) {
+      const std::vector<u8>& stored = m_entries[at->second]->nameBytes();
+      take(at->second, stored.size() == utf8.size() && std::equal(stored.begin(), stored.end(), utf8.begin(),
+                                                                  [](u8 a, char b) { return a == u8(b); }));
+    }
   }
+  for (const u64 index : m_oddNames) take(index, m_entries[index]->getName().equals(name, kStringCompareExact));
   return found < m_entries.size() ? m_entries[found].get() : nullptr;
 }
 
-void CZipEntryList::indexName(u64 index) { m_byName.emplace(nameHash(m_entries[index]->getName()), index); }
+void CZipEntryList::indexName(u64 index) {
+  const std::vector<u8>& bytes = m_entries[index]->nameBytes();
+  if (isPlainUTF8(bytes)) {
+    m_byName.emplace(nameHash(bytes.data(), bytes.size()), index);
+  } else {
+    m_oddNames.push_back(index);
+  }
+}
 
 void CZipEntryList::indexNames() {
   m_byName.clear();
+  m_oddNames.clear();
   m_byName.reserve(m_entries.size());
   for (u64 index = 0; index < m_entries.size(); ++index) indexName(index);
 }
