@@ -6,10 +6,10 @@
 // for an entry of at most kMemoryBound decoded bytes given no cache, in
 // memory of the entry's size, so that decoded bytes can be read again in
 // any order while decoding only moves forward, in blocks of at most 32768
-// bytes and only as far as a read needs. A running CRC-32 over the decoded bytes is compared with the
-// entry's when decoding reaches the uncompressed size: a mismatch (a
-// damaged archive or a wrong key that passed the header check) fails that
-// read and every later one.
+// bytes and only as far as a read needs. A running CRC-32 over the decoded
+// bytes is compared with the entry's when decoding reaches the uncompressed
+// size: a mismatch (a damaged archive or a wrong key that passed the header
+// check) fails that read and every later one.
 //
 // Failures answer 0x80000008, writing 0x80000001; nothing is recorded as
 // an error. The position, its moves and reads (with the decoding they

@@ -87,7 +87,8 @@ void expectReadsInAnyOrder(const tZipEntry& entry, const std::string& text, tKep
   const struct {
     u64 at;
     u64 count;
-  } reads[] = {{4 * tenth, 10}, {4 * tenth - 10, 30}, {0, 5}, {6 * tenth, 3 * tenth}, {size - 3, 3}, {5, 4 * tenth - 15}};
+  } reads[] = {{4 * tenth, 10},        {4 * tenth - 10, 30}, {0, 5},
+               {6 * tenth, 3 * tenth}, {size - 3, 3},        {5, 4 * tenth - 15}};
   CReadCountingStream counting(entry.dataStream);
   CInterfacePtr<IDataStream> data;
   ASSERT_EQ(kcomSuccess, openEntry(entry, data, &counting, 0, 0xFFFF, kept)) << label;

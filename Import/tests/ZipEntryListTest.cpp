@@ -229,11 +229,12 @@ TEST_F(ZipEntryListTest, FindsByExactUTF8NameSkippingDeleted) {
 // alike first; a text with a lone surrogate, which no name reads as, finds
 // none.
 TEST_F(ZipEntryListTest, NamesThatAreNotPlainUTF8AreFoundAsTheyRead) {
-  ASSERT_EQ(1, read(rawArchive("[{'local': b'\\xef\\xbf\\xbd.txt', 'central': b'\\xef\\xbf\\xbd.txt', 'data': b'plain'},"
-                               " {'local': b'\\xff.txt', 'central': b'\\xff.txt', 'data': b'odd'},"
-                               " {'local': b'over\\xc0\\xaf', 'central': b'over\\xc0\\xaf', 'data': b'overlong'},"
-                               " {'local': b'\\xef\\xbb\\xbfbom', 'central': b'\\xef\\xbb\\xbfbom', 'data': b'bom'},"
-                               " {'local': b'\\xf0\\x9f\\x98\\x80', 'central': b'\\xf0\\x9f\\x98\\x80', 'data': b'four'}]")));
+  ASSERT_EQ(
+      1, read(rawArchive("[{'local': b'\\xef\\xbf\\xbd.txt', 'central': b'\\xef\\xbf\\xbd.txt', 'data': b'plain'},"
+                         " {'local': b'\\xff.txt', 'central': b'\\xff.txt', 'data': b'odd'},"
+                         " {'local': b'over\\xc0\\xaf', 'central': b'over\\xc0\\xaf', 'data': b'overlong'},"
+                         " {'local': b'\\xef\\xbb\\xbfbom', 'central': b'\\xef\\xbb\\xbfbom', 'data': b'bom'},"
+                         " {'local': b'\\xf0\\x9f\\x98\\x80', 'central': b'\\xf0\\x9f\\x98\\x80', 'data': b'four'}]")));
   const std::vector<std::string> data = {"plain", "odd", "overlong", "bom", "four"};
   ASSERT_EQ(data.size(), list.count());
   std::vector<CXString> read;

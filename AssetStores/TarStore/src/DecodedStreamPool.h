@@ -10,8 +10,9 @@
 // (an asset that a file store answers with a path) are known by the file's
 // identity, its path, size and modification time (FileIdentity.h), which
 // takes no read; those of any other asset by their size, their CRC-32 and
-// their first bytes, read from the asset's data stream (no decoding). The pool keeps the latest kMostKept streams and lets older
-// ones go (each holds its decoded bytes, in memory or in a temporary file,
+// their first bytes, read from the asset's data stream (no decoding). The
+// pool keeps the latest kMostKept streams and lets older ones go (each
+// holds its decoded bytes, in memory or in a temporary file,
 // CCodecStream.h); the readers that still hold one keep it alive. Readers
 // on several threads share one stream: it takes its own lock, and they
 // reach positions in it through windows (archiveStream, TarArchive.h).

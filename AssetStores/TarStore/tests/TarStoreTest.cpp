@@ -273,8 +273,9 @@ TEST_F(TarStoreComponent, ReferencesFindACompressedFilesOneFileByItsName) {
 TEST_F(TarStoreComponent, ReferencesResolvedAgainNeedNoDecodingToTellTheirKind) {
   ASSERT_TRUE(makeTree());
   folder.writeFile("tree/big.txt", bigText());
-  ASSERT_TRUE(runIn(folder, "tar -czf big.tar.gz -C tree big.txt a.txt && cp tree/big.txt big && "
-                            "gzip -k big && bzip2 -k big && mkdir copy && cp big.gz big.bz2 big.tar.gz copy/"));
+  ASSERT_TRUE(runIn(folder,
+                    "tar -czf big.tar.gz -C tree big.txt a.txt && cp tree/big.txt big && "
+                    "gzip -k big && bzip2 -k big && mkdir copy && cp big.gz big.bz2 big.tar.gz copy/"));
   std::vector<std::string> others;
   for (size_t n = 0; n <= CDecodedStreamPool::kMostKept; ++n) {
     others.push_back("other" + std::to_string(n));

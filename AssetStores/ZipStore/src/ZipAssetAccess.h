@@ -4,10 +4,10 @@
 // stream (CZipDataStream.h; compressed or encrypted entries decoded once per
 // access, into memory when they hold at most CZipDataStream::kMemoryBound
 // bytes and else into a temporary file, stored ones read straight from the
-// archive file), its folder as a container (ZipContainer.h), the Macintosh type,
-// creator, Finder flags and resource fork from the extra field or from an
-// AppleDouble companion entry, and it deletes the entry from the archive
-// file.
+// archive file), its folder as a container (ZipContainer.h), the Macintosh
+// type, creator, Finder flags and resource fork from the extra field or
+// from an AppleDouble companion entry, and it deletes the entry from the
+// archive file.
 //
 // Module errors: 2000 when the access has given up its archive (after
 // deleteAsset), 13 for the data of an encrypted entry without a key, 1000

@@ -328,8 +328,7 @@ tZipEntry* CZipEntryList::findByName(const CXString& name) {
   CXString back;
   back.setChars(utf8.data(), u32(utf8.size()), kUTF8);
   if (back.equals(name, kStringCompareExact)) {
-    const auto [first, last] =
-        m_byName.equal_range(nameHash(reinterpret_cast<const u8*>(utf8.data()), utf8.size()));
+    const auto [first, last] = m_byName.equal_range(nameHash(reinterpret_cast<const u8*>(utf8.data()), utf8.size()));
     for (auto at = first; at != last; ++at) {
       const std::vector<u8>& stored = m_entries[at->second]->nameBytes();
       take(at->second, stored.size() == utf8.size() && std::equal(stored.begin(), stored.end(), utf8.begin(),
