@@ -25,6 +25,8 @@
 #ifndef C_LAYOUT_H
 #define C_LAYOUT_H
 
+#include <vector>
+
 #include "CCthRecursiveLock.h"
 #include "CInterfacePtr.h"
 #include "CObjectHeap.h"
@@ -108,6 +110,11 @@ class CLayout : public virtual CObjectHeap,
   // mandatory, with the language-field GUIDs of those of kind 1. Computed
   // once and kept until a field is added or changed.
   int getFieldUIDsWithValidators(CStdSet<_GUID>* uids);
+  // The definitions of the fields that a new item takes its initial value
+  // into (fields of plain values marked for presetting), in the order in
+  // which getFieldUIDs' set iterates their GUIDs. Computed once and kept
+  // until a field is added, changed or removed.
+  int getPresetFieldDefinitions(std::vector<CInterfacePtr<CFieldDefinition>>* definitions);
 
  protected:
   CLayout();
@@ -119,7 +126,14 @@ class CLayout : public virtual CObjectHeap,
   // Maps the language-field GUID of `definition` to its field when it is of
   // kind 1, dropping what the field mapped before.
   int updateVirtualFieldMapping_locked(CFieldDefinition* definition);
+  // Calls `visit` (GUID, definition: 1 to go on) for each field in the
+  // order of getFieldUIDs' set; 0 when a visit or a lookup failed.
+  template <class Visit>
+  int eachDefinition_locked(Visit visit);
   int updateFieldCacheUIDsWithValidators_locked();
+  int updatePresetFields_locked();
+  // The kept lists go: a field was added, changed or removed.
+  void forgetFieldCaches_locked();
   // Fetches the definition of a changed field, then passes the event on
   // with `notify`.
   typedef void (CUpdateSourceTableLayout<CLayout>::*tNotify)(CLayout*, int32, const CXString&, const _GUID&, unsigned);
@@ -135,6 +149,8 @@ class CLayout : public virtual CObjectHeap,
   CStdPtrMap<_GUID, CFieldDefinition*> m_definitions;
   CStdSet<_GUID> m_validators;
   int32 m_validatorsValid = 0;
+  std::vector<CInterfacePtr<CFieldDefinition>> m_presetFields;
+  int32 m_presetFieldsValid = 0;
   // Language-field GUID to the GUID of its field.
   CStdMap<_GUID, _GUID> m_languageFields;
   CUpdateSourceTableLayout<CLayout> m_fieldChannel;

@@ -1,5 +1,6 @@
 // The table layout (CLayout.h): loading the definitions, the language-field
-// mapping, the lookups, the validators set and the table's field events.
+// mapping, the lookups, the validators set, the fields to preset and the
+// table's field events.
 
 #include "CLayout.h"
 
@@ -22,6 +23,10 @@ namespace {
 typedef CCthLockGuard<CCthRecursiveLock> Guard;
 
 constexpr int kLanguageFieldKind = 1;
+// New items get the initial value of plain fields whose flags carry this
+// bit, never that of formula fields.
+constexpr u32 kFieldFlagPreset = 0x2;
+constexpr tFieldValueMode kPlainValueMode = 0;
 
 u32 identityOf(const void* object) { return u32(reinterpret_cast<uintptr_t>(object)); }
 
@@ -108,6 +113,8 @@ void CLayout::reset() {
     Guard guard(m_lock);
     m_definitions.clear();
     m_validators.clear();
+    m_presetFields.clear();
+    m_presetFieldsValid = 0;
     m_languageFields.clear();
     CTableLayoutListener::unregisterAll();
     CClosingListener::unregisterAll();
@@ -123,6 +130,8 @@ void CLayout::reset() {
 void CLayout::clearChildren() {
   Guard guard(m_lock);
   m_definitions.clear();
+  m_presetFields.clear();
+  m_presetFieldsValid = 0;
   CTableLayoutListener::unregisterAll();
   CClosingListener::unregisterAll();
 }
@@ -237,26 +246,59 @@ int CLayout::getFieldUIDsWithValidators(CStdSet<_GUID>* uids) {
   return updateFieldCacheUIDsWithValidators_locked() && uids->addAll(m_validators);
 }
 
-int CLayout::updateFieldCacheUIDsWithValidators_locked() {
-  if (m_validatorsValid) return 1;
+template <class Visit>
+int CLayout::eachDefinition_locked(Visit visit) {
   CStdSet<_GUID> fields;
-  int complete = m_definitions.getKeys(&fields) && m_validators.clear();
+  if (!m_definitions.getKeys(&fields)) return 0;
   CStdSet<_GUID>::CIterator it;
   fields.iterator(&it);
   _GUID uid = {};
-  while (complete && it.next(&uid)) {
+  while (it.next(&uid)) {
     CInterfacePtr<CFieldDefinition> definition;
-    int checked = 0;
-    int kind = 0;
-    _GUID languageField = {};
-    complete = getFieldDefinition(uid, &definition) && definition->hasValidators(&checked) &&
-               (checked || definition->isMandatory(&checked));
-    if (!complete || !checked) continue;
-    complete = m_validators.add(uid) && definition->getMultipleLanguagesInformation(&kind, nullptr, &languageField) &&
-               (kind != kLanguageFieldKind || m_validators.add(languageField));
+    if (!getFieldDefinition(uid, &definition) || !visit(uid, definition)) return 0;
   }
-  m_validatorsValid = complete;
-  return complete;
+  return 1;
+}
+
+int CLayout::updateFieldCacheUIDsWithValidators_locked() {
+  if (m_validatorsValid) return 1;
+  m_validatorsValid =
+      m_validators.clear() && eachDefinition_locked([&](const _GUID& uid, CFieldDefinition* definition) -> int {
+        int checked = 0;
+        int kind = 0;
+        _GUID languageField = {};
+        if (!definition->hasValidators(&checked) || (!checked && !definition->isMandatory(&checked))) return 0;
+        return !checked ||
+               (m_validators.add(uid) && definition->getMultipleLanguagesInformation(&kind, nullptr, &languageField) &&
+                (kind != kLanguageFieldKind || m_validators.add(languageField)));
+      });
+  return m_validatorsValid;
+}
+
+int CLayout::getPresetFieldDefinitions(std::vector<CInterfacePtr<CFieldDefinition>>* definitions) {
+  Guard guard(m_lock);
+  if (!guard.locked() || !updatePresetFields_locked()) return 0;
+  *definitions = m_presetFields;
+  return 1;
+}
+
+int CLayout::updatePresetFields_locked() {
+  if (m_presetFieldsValid) return 1;
+  m_presetFields.clear();
+  m_presetFieldsValid = eachDefinition_locked([&](const _GUID&, CFieldDefinition* definition) -> int {
+    tFieldValueMode mode = 0;
+    u32 flags = 0;
+    if (!definition->getValueMode(&mode) || !definition->getFlags(&flags)) return 0;
+    if (mode == kPlainValueMode && (flags & kFieldFlagPreset) != 0) m_presetFields.emplace_back(definition);
+    return 1;
+  });
+  return m_presetFieldsValid;
+}
+
+void CLayout::forgetFieldCaches_locked() {
+  m_validatorsValid = 0;
+  m_presetFieldsValid = 0;
+  m_presetFields.clear();
 }
 
 // ---- Field events
@@ -277,7 +319,7 @@ int CLayout::refetchField(int32 catalog, const _GUID& field, unsigned shortID, t
   {
     Guard guard(m_lock);
     taken = taken && guard.locked() && takeDefinition_locked(session, pack);
-    m_validatorsValid = 0;
+    forgetFieldCaches_locked();
   }
   (m_fieldChannel.*notify)(this, catalog, m_tableName, field, shortID);
   return taken;
@@ -290,6 +332,7 @@ int CLayout::fieldDeleted(long long, int32 catalog, const CXString&, const _GUID
     Guard guard(m_lock);
     removed = removed && guard.locked() && m_definitions.remove(field, nullptr) &&
               m_languageFields.removeValue(field) && (!m_validatorsValid || m_validators.remove(field));
+    forgetFieldCaches_locked();
   }
   m_fieldChannel.notifyFieldDeleted(this, catalog, m_tableName, field, shortID);
   return removed;

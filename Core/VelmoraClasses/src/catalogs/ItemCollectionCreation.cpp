@@ -4,6 +4,7 @@
 // The item is not stored until the caller saves it.
 
 #include <cstdlib>
+#include <vector>
 
 #include "CCatalog.h"
 #include "CCategoriesFieldValue.h"
@@ -43,21 +44,8 @@ typedef CCthLockGuard<CCthRecursiveLock> Guard;
 
 // The host item ID of a collection that belongs to no host item.
 constexpr int32 kNoHostItemID = -2;
-// The flag bit of a field whose initial value new items get.
-constexpr u32 kFieldFlagPreset = 0x2;
-constexpr tFieldValueMode kPlainValueMode = 0;
 constexpr unsigned kPermissionTemplates = "PeTL"_4cc;
 constexpr u32 kPascalSize = 256;
-
-// The value mode and the flags say whether new items get the field's
-// initial value: plain fields marked for it, never formula fields.
-int isPreset(CFieldDefinition* definition, bool* preset) {
-  tFieldValueMode mode = 0;
-  u32 flags = 0;
-  if (!definition->getValueMode(&mode) || !definition->getFlags(&flags)) return 0;
-  *preset = mode == kPlainValueMode && (flags & kFieldFlagPreset) != 0;
-  return 1;
-}
 
 // "true" in any case is true; "false" in any case, "0" and the word for
 // false of any installed language are false; any other text is true.
@@ -217,19 +205,12 @@ int CItemCollection::prepareNewItem(const CXString& name, CItem* item) {
 
 int CItemCollection::setInitialItemValues(CItem* item) {
   CInterfacePtr<CLayout> layout;
-  CStdSet<_GUID> fields;
-  if (!getLayout(&layout) || !layout->getFieldUIDs(0, &fields)) return 0;
-  CStdSet<_GUID>::CIterator it;
-  fields.iterator(&it);
-  _GUID field = {};
-  int result = 1;
-  while (result && it.next(&field)) {
-    CInterfacePtr<CFieldDefinition> definition;
-    bool preset = false;
-    result = layout->getFieldDefinition(field, &definition) && isPreset(definition, &preset) &&
-             (!preset || presetFieldCustom(item, definition));
+  std::vector<CInterfacePtr<CFieldDefinition>> presets;
+  if (!getLayout(&layout) || !layout->getPresetFieldDefinitions(&presets)) return 0;
+  for (const CInterfacePtr<CFieldDefinition>& definition : presets) {
+    if (!presetFieldCustom(item, definition)) return 0;
   }
-  return result;
+  return 1;
 }
 
 int CItemCollection::presetFieldCustom(CItem* item, CFieldDefinition* definition) {

@@ -345,6 +345,35 @@ TEST(ItemCreation, AFailingPresetLeavesTheLaterFieldsEmpty) {
   });
 }
 
+// The layout keeps the fields to preset until a field changes: one marked
+// after the first item, one unmarked and one added count for the next.
+TEST(ItemCreation, PresetsFollowTheFieldsAsTheyChange) {
+  inChildProcess([] {
+    const tPreset marked = {"marked", kFieldTypeString, 0, "kept", nullptr};
+    tPreset unmarked = {"unmarked", kFieldTypeString, 0, "later", nullptr, kEditable};
+    SaveScope scope(0);
+    addPresetFields(scope, 0x30000000, {marked, unmarked});
+    CInterfacePtr<CRecordItemCollection> records = recordsOf(scope);
+    ASSERT_TRUE(records);
+    CInterfacePtr<CRecordItem> first = newRecordItem(records, "");
+    ASSERT_TRUE(first);
+    EXPECT_EQ("kept", valueOf(first, fieldGUID(0x30000000), marked));
+    EXPECT_EQ("-", valueOf(first, fieldGUID(0x30000001), unmarked));
+
+    CInterfacePtr<ITable> table = engineTable(scope.client);
+    unmarked.flags = kEditable | kPreset;
+    setEngineFieldOptions(table, scope.shortID(fieldGUID(0x30000001)), presetOptions(unmarked));
+    setEngineFieldOptions(table, scope.shortID(fieldGUID(0x30000000)),
+                          presetOptions({"marked", kFieldTypeString, 0, "kept", nullptr, kEditable}));
+    addPresetFields(scope, 0x30000002, {{"added", kFieldTypeString, 0, "new", nullptr}});
+    CInterfacePtr<CRecordItem> second = newRecordItem(records, "");
+    ASSERT_TRUE(second);
+    EXPECT_EQ("-", valueOf(second, fieldGUID(0x30000000), marked));
+    EXPECT_EQ("later", valueOf(second, fieldGUID(0x30000001), unmarked));
+    EXPECT_EQ("new", valueOf(second, fieldGUID(0x30000002), marked));
+  });
+}
+
 namespace {
 
 // The user's permission template "Owners": the current user's placeholder

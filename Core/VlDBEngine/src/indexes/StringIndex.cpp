@@ -314,9 +314,20 @@ int CStringIndex::deleteEntry(const CXString& text, int recordID, int* found, in
   });
 }
 
+template <class Operation>
+int CStringIndex::lockedForAdding(Operation operation) {
+  if (!requireTree()) return 0;
+  CCthLockGuard<CCommonSimpleLock> guard(m_lock);
+  return guard.locked() && operation();
+}
+
 int CStringIndex::changeEntry(const unsigned char* key, u32 length, int recordID, int add) {
   return add ? dbtAddBTreeEntry(&m_tree, key, length, recordID, nullptr, nullptr)
              : dbtDeleteBTreeEntry(&m_tree, key, length, recordID, nullptr, nullptr);
+}
+
+int CStringIndex::holdOrDelete(const unsigned char* key, u32 length, int recordID, int add) {
+  return add ? holdWord(key, length, recordID) : changeEntry(key, length, recordID, 0);
 }
 
 // ---- Substrings
@@ -331,13 +342,13 @@ int CStringIndex::changeSubstrings(const CXString& text, int recordID, int catal
   if (!key) return uerNoError(kdbeErrOutOfMemory);
   const u32 length = mapIsoStrToKey(units, count, key.get(), u32(size));
   for (u32 start = 0; start + 2 <= length; start += 2) {
-    if (!changeEntry(key.get() + start, length - start, recordID, add)) return 0;
+    if (!holdOrDelete(key.get() + start, length - start, recordID, add)) return 0;
   }
   return 1;
 }
 
 int CStringIndex::addEntryAsSubstrings(const CXString& text, int recordID, int catalogVersion) {
-  return locked([&] { return changeSubstrings(text, recordID, catalogVersion, 1); });
+  return lockedForAdding([&] { return changeSubstrings(text, recordID, catalogVersion, 1); });
 }
 
 int CStringIndex::deleteEntryAsSubstrings(const CXString& text, int recordID, int catalogVersion) {
@@ -363,12 +374,12 @@ int CStringIndex::eachDistinctWord(const CXString& text, Visit visit) {
 }
 
 int CStringIndex::addEntryAsWords(const CXString& text, int recordID) {
-  if (!requireTree()) return 0;
-  CCthLockGuard<CCommonSimpleLock> guard(m_lock);
-  return guard.locked() && eachDistinctWord(text, [&](const u16* word, u32 length) {
-           unsigned char key[kKeyBytes];
-           return holdWord(key, mapIsoStrToKey(word, length, key, kKeyBytes), recordID);
-         });
+  return lockedForAdding([&] {
+    return eachDistinctWord(text, [&](const u16* word, u32 length) {
+      unsigned char key[kKeyBytes];
+      return holdWord(key, mapIsoStrToKey(word, length, key, kKeyBytes), recordID);
+    });
+  });
 }
 
 int CStringIndex::heldByFile() {
@@ -452,14 +463,14 @@ int CStringIndex::changeWordSubstrings(const CXString& text, int recordID, int a
     for (u32 skip = 0; 2 * skip < keyLength; ++skip) {
       int isNew = 0;
       if (!suffixes.addWord(units + start + skip, length - skip, &isNew)) return 0;
-      if (isNew && !changeEntry(key + 2 * skip, keyLength - 2 * skip, recordID, add)) return 0;
+      if (isNew && !holdOrDelete(key + 2 * skip, keyLength - 2 * skip, recordID, add)) return 0;
     }
   }
   return 1;
 }
 
 int CStringIndex::addEntryAsWordSubstrings(const CXString& text, int recordID) {
-  return locked([&] { return changeWordSubstrings(text, recordID, 1); });
+  return lockedForAdding([&] { return changeWordSubstrings(text, recordID, 1); });
 }
 
 int CStringIndex::deleteEntryAsWordSubstrings(const CXString& text, int recordID) {

@@ -7,15 +7,17 @@
 // byte offsets below. Optionally it keeps, in a second logical file, the
 // stored ID list of the records that have a value (FileIDList.h).
 //
-// The words of texts that the physical file's writer adds, and the whole
-// texts it adds without asking whether they existed or where they stand,
-// are held back in memory until its write lock goes (IHeldBackWrites.h)
-// and then added in key order, each key's new records as one run: a
-// commit of many records walks the tree once a run where one add a key
-// walked it for each. Every other entry operation adds them first, and so
-// does the writer's opening of another object on the logical file
-// (CAbstractFile::open), so what it finds is as if they had been added one
-// by one; a failure to add them shows at the unlock.
+// The words, substrings and word substrings of texts that the physical
+// file's writer adds, and the whole texts it adds without asking whether
+// they existed or where they stand, are held back in memory until its
+// write lock goes (IHeldBackWrites.h) and then added in key order, each
+// key's new records as one run: a commit of many records walks the tree
+// once a run where one add a key walked it for each, and the suffixes of a
+// long text, spread over the tree, go in leaf by leaf. Every other entry
+// operation adds them first, and so does the writer's opening of another
+// object on the logical file (CAbstractFile::open), so what it finds is as
+// if they had been added one by one; a failure to add them shows at the
+// unlock.
 // The writer's records with a value are held the same way, while no one
 // but the index holds the defined-values list, and go into the list
 // together before the index reads or changes it or hands it out.
@@ -160,11 +162,17 @@ class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIn
   // with the words held back added first.
   template <class Operation>
   int locked(Operation operation);
+  // As locked, leaving the entries held back as they are: an add only joins
+  // them.
+  template <class Operation>
+  int lockedForAdding(Operation operation);
   // The key of the first 256 characters; the empty text's is 512 bytes of
   // 0xFF when `emptyHasOwnKey`, else empty. `key` holds 512 bytes.
   u32 keyOf(const CXString& text, unsigned char* key, int emptyHasOwnKey) const;
   // Adds or deletes (key, recordID); a delete passes over a missing pair.
   int changeEntry(const unsigned char* key, u32 length, int recordID, int add);
+  // An add held back as holdWord holds it, or a delete made at once.
+  int holdOrDelete(const unsigned char* key, u32 length, int recordID, int add);
   int changeSubstrings(const CXString& text, int recordID, int catalogVersion, int add);
   int changeWordSubstrings(const CXString& text, int recordID, int add);
   // Calls `visit` (units, length: 1 to go on) once for each distinct word.
@@ -195,9 +203,9 @@ class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIn
   int addHeldWords();
   void dropHeldWords();
 
-  // A commit's words by key, up to kMostHeldWords of them, then added.
-  // Found by the key's bytes in place, so that a word already held makes
-  // no string of its own.
+  // A commit's words and substrings by key, up to kMostHeldWords of them,
+  // then added. Found by the key's bytes in place, so that a word already
+  // held makes no string of its own.
   struct tHeldKeyHash {
     using is_transparent = void;
     size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }

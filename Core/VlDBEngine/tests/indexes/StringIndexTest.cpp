@@ -559,6 +559,76 @@ TEST_F(StringIndexHeldWordsTest, WordsOfEveryKindOfTextGoInAsIfAddedOneByOne) {
   EXPECT_EQ(withCafe, last - first + 1);
 }
 
+// Substrings and word substrings of many records in one session, with
+// deletes among the adds: after the unlock the pages hold every suffix of
+// each text left and of each of its words, as adding each whole, one by
+// one, gives; adds alone wait for the unlock, and a reader inside the
+// session finds them.
+TEST_F(StringIndexHeldWordsTest, HeldSubstringsGoInAsIfAddedOneByOne) {
+  const std::u16string texts[] = {
+      u"Caf\u00E9 cr\u00E8me caf\u00E9",
+      u"banana bandana",
+      u"aaaa aaa",
+      std::u16string(300, u'x') + u" tail",  // past the 48 characters the tree keeps
+      u"",
+      u"R2-D2 3.14 \u6771\u4EAC",
+  };
+  const int kRecords = 150;
+  std::set<int> left;
+  int lf = 0;
+  tIndex index = ::newIndex(manager, kEnglish, -1, &lf);
+  const auto change = [&](int id, bool add) {
+    const CXString value = text(texts[id % std::size(texts)]);
+    if (add) {
+      left.insert(id);
+      ASSERT_EQ(kcomSuccess, index->addEntryAsSubstrings(value, id, 16)) << takeError();
+      ASSERT_EQ(kcomSuccess, index->addEntryAsWordSubstrings(value, id + kRecords)) << takeError();
+    } else {
+      left.erase(id);
+      ASSERT_EQ(kcomSuccess, index->deleteEntryAsSubstrings(value, id, 16)) << takeError();
+      ASSERT_EQ(kcomSuccess, index->deleteEntryAsWordSubstrings(value, id + kRecords)) << takeError();
+    }
+  };
+  // Every record added, every seventh deletes one before it, and the last
+  // ones are added twice.
+  for (int id = 1; id <= kRecords; ++id) {
+    change(id, true);
+    if (id % 7 == 0) change(id - 3, false);
+  }
+  for (int id = kRecords - 4; id <= kRecords; ++id) change(id, true);
+  unlockAndLockAgain();
+
+  tIndex reference = newIndex();
+  const auto addWhole = [&](const std::u16string& piece, int id) {
+    int existed = 0;
+    ASSERT_EQ(kcomSuccess, reference->addEntry(text(piece), id, &existed, nullptr)) << takeError();
+  };
+  for (const int id : left) {
+    const std::u16string& value = texts[id % std::size(texts)];
+    for (size_t start = 0; start < value.size(); ++start) addWhole(value.substr(start), id);
+    u32 position = 0, start = 0, length = 0;
+    while (CStringIndexKeys::getNextWord(reinterpret_cast<const u16*>(value.data()), u32(value.size()), &position,
+                                         &start, &length)) {
+      for (u32 skip = 0; skip < length; ++skip) addWhole(value.substr(start + skip, length - skip), id + kRecords);
+    }
+  }
+  const std::vector<tEntry> expected = entriesOf(reference);
+  EXPECT_EQ(expected, entriesOf(openIndex(lf)));
+  EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const tEntry& e) { return e.first.size() == 96; }));
+
+  int searchedFile = 0;
+  tIndex searched = ::newIndex(manager, kEnglish, -1, &searchedFile);
+  const unsigned empty = pages(searchedFile);
+  ASSERT_EQ(kcomSuccess, searched->addEntryAsSubstrings(text(texts[3]), 8, 16));
+  ASSERT_EQ(kcomSuccess, searched->addEntryAsWordSubstrings(CXString("bandana"), 9));
+  EXPECT_EQ(empty, pages(searchedFile)) << "held back until the unlock";
+  int exact = 0, position = -1;
+  tBTreeEntry entry = {};
+  ASSERT_EQ(kcomSuccess, searched->findGreaterEqual(CXString("dana"), &exact, &position, &entry));
+  EXPECT_EQ(1, exact);
+  EXPECT_EQ(9, entry.value);
+}
+
 // The writer's records with a value wait for the unlock while the index
 // alone holds its list, and every reader of the list finds them.
 TEST_F(StringIndexHeldWordsTest, TheRecordsWithAValueWaitForTheUnlockAndEveryReaderFindsThem) {
