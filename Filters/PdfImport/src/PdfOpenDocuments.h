@@ -29,7 +29,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "CRecentValues.h"
 #include "PdfPageTexts.h"
