@@ -3,11 +3,12 @@
 #include "PdfDocument.h"
 
 #include <fontconfig/fontconfig.h>
-#include <poppler-document.h>
-#include <poppler-page.h>
+#include <poppler-global.h>
 // Poppler's own headers by their folder: the PDF store's reader, beside
 // the filter, has a PDFDoc.h of its own.
+#include <poppler/DateInfo.h>
 #include <poppler/PDFDoc.h>
+#include <poppler/PDFDocEncoding.h>
 #include <poppler/SplashOutputDev.h>
 #include <poppler/Stream.h>
 #include <poppler/TextOutputDev.h>
@@ -49,15 +50,30 @@ constexpr double kPointsPerInch = 72.0;
 
 // With `compose` set the text is composed (NFC) and its line ends become
 // CR, the catalog's own.
-CXString textOf(const poppler::ustring& units, int compose) {
+CXString textOf(const unsigned short* units, size_t count, int compose) {
   CXString text;
-  if (!units.empty()) text.setUChars(units.data(), u32(std::min<size_t>(units.size(), 0x7FFFFFFF)), compose);
+  if (count != 0) text.setUChars(units, u32(std::min<size_t>(count, 0x7FFFFFFF)), compose);
   return text;
 }
 
-bool turnedSideways(const poppler::page& page) {
-  const poppler::page::orientation_enum orientation = page.orientation();
-  return orientation == poppler::page::landscape || orientation == poppler::page::seascape;
+// A text string of the document (its information's entries) as UTF-16
+// units: big- or little-endian after their byte order mark, else one
+// unit a byte through PDFDocEncoding; an odd last byte is dropped.
+std::vector<unsigned short> unitsOf(const GooString& string) {
+  const std::string& bytes = string.toStr();
+  std::vector<unsigned short> units;
+  const bool little = GooString::hasUnicodeMarkerLE(bytes);
+  if (little || GooString::hasUnicodeMarker(bytes)) {
+    units.reserve(bytes.size() / 2);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      const unsigned first = u8(bytes[i]), second = u8(bytes[i + 1]);
+      units.push_back(static_cast<unsigned short>(little ? second << 8 | first : first << 8 | second));
+    }
+  } else {
+    units.reserve(bytes.size());
+    for (const char byte : bytes) units.push_back(static_cast<unsigned short>(pdfDocEncoding[u8(byte)]));
+  }
+  return units;
 }
 
 // The side of `size` pixels or points fitted with the other side: at least
@@ -92,34 +108,34 @@ bool rgbOf(SplashBitmap& bitmap, std::vector<u8>* rgb) {
 
 }  // namespace
 
-// Poppler's document that reads the pages' text and draws them, the
-// device that draws them, set up as the C++ interface's page renderer sets
-// up its own for 24-bit RGB on white with antialiased shapes and text and
-// no hinting, and the document's font streams decoded once for both.
-struct CPdfDocument::tRenderer {
-  explicit tRenderer(std::unique_ptr<PDFDoc> drawn) : document(std::move(drawn)) {
+// The device that draws the pages, set up as the C++ interface's page
+// renderer sets up its own for 24-bit RGB on white with antialiased shapes
+// and text and no hinting.
+struct CPdfDocument::tDrawing {
+  explicit tDrawing(PDFDoc* document) {
     device->setFontAntialias(true);
     device->setFreeTypeHinting(false, false);
     device->setVectorAntialias(true);
-    device->startDoc(document.get());
+    device->startDoc(document);
   }
   static SplashColorPtr paper() {
     static SplashColor white = {0xFF, 0xFF, 0xFF};
     return white;
   }
-  // Declared first: the document's decoded streams read its bytes.
-  CPdfDecodedFonts fonts;
-  std::unique_ptr<PDFDoc> document;
   std::unique_ptr<SplashOutputDev> device =
       std::make_unique<SplashOutputDev>(splashModeRGB8, 4, false, paper(), true, splashThinLineDefault);
 };
 
-std::shared_ptr<CPdfDocument> CPdfDocument::made(poppler::document* document, tPdfFileBytes data,
-                                                 std::string path) {
-  std::unique_ptr<poppler::document> owned(document);
-  if (!owned) return nullptr;
+std::shared_ptr<CPdfDocument> CPdfDocument::made(std::unique_ptr<PDFDoc> document, tPdfFileBytes data) {
+  // A document that needs a password is kept, locked; any other that does
+  // not open is none.
+  if (!document || (!document->isOk() && document->getErrorCode() != errEncrypted)) {
+    // Closed while the data it read are still held.
+    document.reset();
+    return nullptr;
+  }
   try {
-    return std::shared_ptr<CPdfDocument>(new CPdfDocument(std::move(owned), std::move(data), std::move(path)));
+    return std::shared_ptr<CPdfDocument>(new CPdfDocument(std::move(document), std::move(data)));
   } catch (const std::bad_alloc&) {
     uerNoError(kErrNoMemory);
     return nullptr;
@@ -129,12 +145,25 @@ std::shared_ptr<CPdfDocument> CPdfDocument::made(poppler::document* document, tP
 std::shared_ptr<CPdfDocument> CPdfDocument::open(const osFileSpec& path) {
   std::string name = path.getUTF8String();
   if (tPdfFileBytes bytes = pdfFileBytes(name)) return openData(std::move(bytes));
-  return made(poppler::document::load_from_file(name), {}, name);
+  CPopplerMessages::hearPoppler();
+  try {
+    return made(std::make_unique<PDFDoc>(std::make_unique<GooString>(name)), {});
+  } catch (const std::bad_alloc&) {
+    uerNoError(kErrNoMemory);
+    return nullptr;
+  }
 }
 
 std::shared_ptr<CPdfDocument> CPdfDocument::openData(tPdfFileBytes data) {
-  poppler::document* const document = poppler::document::load_from_raw_data(data->data(), int(data->size()));
-  return made(document, std::move(data), {});
+  CPopplerMessages::hearPoppler();
+  try {
+    // Made before the data are handed on with it.
+    auto document = std::make_unique<PDFDoc>(new MemStream(data->data(), 0, Goffset(data->size()), Object(objNull)));
+    return made(std::move(document), std::move(data));
+  } catch (const std::bad_alloc&) {
+    uerNoError(kErrNoMemory);
+    return nullptr;
+  }
 }
 
 std::shared_ptr<CPdfDocument> CPdfDocument::open(IDataStream* stream) {
@@ -154,50 +183,48 @@ std::shared_ptr<CPdfDocument> CPdfDocument::open(IDataStream* stream) {
   return openData(std::move(data));
 }
 
-CPdfDocument::CPdfDocument(std::unique_ptr<poppler::document> document, tPdfFileBytes data, std::string path)
-    : m_data(std::move(data)), m_path(std::move(path)), m_document(std::move(document)) {
+CPdfDocument::CPdfDocument(std::unique_ptr<PDFDoc> document, tPdfFileBytes data)
+    : m_data(std::move(data)), m_document(std::move(document)), m_locked(!m_document->isOk()) {
   ++g_openDocuments;
   g_documentsOpened = true;
 }
 
 CPdfDocument::~CPdfDocument() {
-  m_renderer.reset();
+  m_drawing.reset();
+  // Before the decoded fonts, whose bytes its streams read.
+  m_document.reset();
   --g_openDocuments;
 }
 
-CPdfDocument::tRenderer* CPdfDocument::renderer() const {
-  if (m_renderer) return m_renderer.get();
-  // What poppler says opening the same data again repeats what it said
-  // opening the C++ interface's document, which the caller has told.
-  CPopplerMessages repeated;
+CPdfDocument::tDrawing* CPdfDocument::drawing() const {
+  if (m_drawing) return m_drawing.get();
   try {
-    std::unique_ptr<PDFDoc> drawn;
-    if (m_path.empty()) {
-      drawn = std::make_unique<PDFDoc>(new MemStream(m_data->data(), 0, Goffset(m_data->size()), Object(objNull)));
-    } else {
-      drawn = std::make_unique<PDFDoc>(std::make_unique<GooString>(m_path));
-    }
-    if (!drawn->isOk()) return nullptr;
-    m_renderer = std::make_unique<tRenderer>(std::move(drawn));
+    m_fonts = std::make_unique<CPdfDecodedFonts>();
+    m_drawing = std::make_unique<tDrawing>(m_document.get());
   } catch (const std::bad_alloc&) {
     uerNoError(kErrNoMemory);
     return nullptr;
   }
-  return m_renderer.get();
+  return m_drawing.get();
 }
 
-bool CPdfDocument::locked() const { return m_document->is_locked(); }
+bool CPdfDocument::locked() const { return m_locked; }
 
-bool CPdfDocument::encrypted() const { return !locked() && m_document->is_encrypted(); }
+bool CPdfDocument::encrypted() const { return !locked() && m_document->isEncrypted(); }
 
 CXString CPdfDocument::info(const char* key) const {
   if (locked()) return CXString();
-  return textOf(m_document->info_key(key), 0);
+  const std::unique_ptr<GooString> value = m_document->getDocInfoStringEntry(key);
+  if (!value) return CXString();
+  const std::vector<unsigned short> units = unitsOf(*value);
+  return textOf(units.data(), units.size(), 0);
 }
 
 bool CPdfDocument::infoDate(const char* key, u32* seconds) const {
   if (locked()) return false;
-  const time_t date = m_document->info_date_t(key);
+  const std::unique_ptr<GooString> value = m_document->getDocInfoStringEntry(key);
+  if (!value) return false;
+  const time_t date = dateStringToTime(value.get());
   if (date < 0 || u64(date) > 0xFFFFFFFFu) return false;
   *seconds = u32(date);
   return true;
@@ -205,45 +232,45 @@ bool CPdfDocument::infoDate(const char* key, u32* seconds) const {
 
 CXString CPdfDocument::version() const {
   if (locked()) return CXString();
-  int major = 0, minor = 0;
-  m_document->get_pdf_version(&major, &minor);
+  const int major = m_document->getPDFMajorVersion(), minor = m_document->getPDFMinorVersion();
   return CXString((std::to_string(major) + "." + std::to_string(minor)).c_str());
 }
 
 unsigned CPdfDocument::pageCount() const {
   if (locked()) return 0;
-  const int pages = m_document->pages();
+  const int pages = m_document->getNumPages();
   return pages > 0 ? unsigned(pages) : 0;
 }
 
 bool CPdfDocument::pageSize(unsigned index, double* width, double* height) const {
   if (index >= pageCount()) return false;
-  const std::unique_ptr<poppler::page> page(m_document->create_page(int(index)));
+  Page* const page = m_document->getPage(int(index) + 1);
   if (!page) return false;
-  const poppler::rectf box = page->page_rect(poppler::crop_box);
-  *width = std::abs(box.width());
-  *height = std::abs(box.height());
-  if (turnedSideways(*page)) std::swap(*width, *height);
+  const PDFRectangle* const box = page->getCropBox();
+  *width = std::abs(box->x2 - box->x1);
+  *height = std::abs(box->y2 - box->y1);
+  // Turned a quarter either way, the page shows its sides swapped.
+  if (page->getRotate() == 90 || page->getRotate() == 270) std::swap(*width, *height);
   return std::isfinite(*width) && std::isfinite(*height);
 }
 
-CPdfDocument::tRenderer* CPdfDocument::readyToRead(unsigned index) const {
+CPdfDocument::tDrawing* CPdfDocument::readyToRead(unsigned index) const {
   if (index >= pageCount()) return nullptr;
-  tRenderer* const poppler = renderer();
-  if (!poppler || int(index) >= poppler->document->getNumPages()) return nullptr;
-  poppler->fonts.decodePage(*poppler->document, int(index) + 1);
-  return poppler;
+  tDrawing* const drawn = drawing();
+  if (!drawn) return nullptr;
+  m_fonts->decodePage(*m_document, int(index) + 1);
+  return drawn;
 }
 
 CXString CPdfDocument::pageText(unsigned index) const {
-  tRenderer* const poppler = readyToRead(index);
-  if (!poppler) return CXString();
+  if (!readyToRead(index)) return CXString();
   // The text device and call of the C++ interface's page text in reading
   // order, over the document that also draws the page.
   GooString text;
   TextOutputDev device(&appendText, &text, false, 0, false, false);
-  poppler->document->displayPage(&device, int(index) + 1, kPointsPerInch, kPointsPerInch, 0, false, true, false);
-  return textOf(poppler::ustring::from_utf8(text.c_str()), 1);
+  m_document->displayPage(&device, int(index) + 1, kPointsPerInch, kPointsPerInch, 0, false, true, false);
+  const poppler::ustring units = poppler::ustring::from_utf8(text.c_str());
+  return textOf(units.data(), units.size(), 1);
 }
 
 tResultCode CPdfDocument::drawPage(unsigned index, unsigned width, unsigned height, IPixmap** out) const {
@@ -254,14 +281,14 @@ tResultCode CPdfDocument::drawPage(unsigned index, unsigned width, unsigned heig
   const double boxHeight = std::clamp(height, 1u, kPdfMaxPictureSide);
   const double scale = std::min(boxWidth / pageWidth, boxHeight / pageHeight);
   const unsigned pixelsWide = fitted(pageWidth * scale), pixelsHigh = fitted(pageHeight * scale);
-  tRenderer* const drawing = readyToRead(index);
+  tDrawing* const drawing = readyToRead(index);
   if (!drawing) return kcomFailure;
   // The page drawn at the resolution of the fit, cut to the fitted size
   // (poppler rounds the sides up), so that nothing beyond it is drawn.
   // The page renderer copies the cross-references for every drawing, for
   // documents several threads draw from; one thread draws from this one.
   const double resolution = scale * kPointsPerInch;
-  drawing->document->displayPageSlice(drawing->device.get(), int(index) + 1, resolution, resolution, 0, false, true,
+  m_document->displayPageSlice(drawing->device.get(), int(index) + 1, resolution, resolution, 0, false, true,
                                       false, 0, 0, int(pixelsWide), int(pixelsHigh), nullptr, nullptr, nullptr,
                                       nullptr, false);
   // Taken from the device, which keeps a bitmap of one pixel in its

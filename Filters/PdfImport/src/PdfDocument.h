@@ -16,20 +16,23 @@
 // by kPdfMaxPictureSide on either side, whatever size the file gives the
 // page.
 //
-// Pages are drawn by poppler's Splash output device over poppler's own
-// document of the same file or data, both made on the first drawing (or
-// text read) and kept with the document: the fonts and glyphs of one page
-// serve the next, where the C++ interface's page renderer makes a new
-// device, and so loads every font again, for every picture. The pictures are the renderer's,
-// pixel for pixel (the same device, colour mode, hints and page slice).
-// The device hands each picture over, so a document kept between records
-// holds its fonts and glyphs but no picture.
+// One document of poppler serves everything: its information and pages
+// are read as poppler's C++ interface reads them (the same entries, text
+// strings, dates, boxes and rotations), without a document of that
+// interface beside it, which would parse the file's cross-references and
+// page tree a second time. Pages are drawn by poppler's Splash output
+// device over the document, made on the first drawing (or text read) and
+// kept with it: the fonts and glyphs of one page serve the next, where the
+// C++ interface's page renderer makes a new device, and so loads every
+// font again, for every picture. The pictures are the renderer's, pixel for
+// pixel (the same device, colour mode, hints and page slice). The device
+// hands each picture over, so a document kept between records holds its
+// fonts and glyphs but no picture.
 //
-// The pages' text is read from that same document of poppler, by the text
-// device and call of the C++ interface's page text, so that the embedded
-// font streams both read are decoded once for the document
-// (PdfDecodedFonts.h) rather than for every page's text and again for its
-// picture.
+// The pages' text is read from that same document, by the text device and
+// call of the C++ interface's page text, so that the embedded font streams
+// both read are decoded once for the document (PdfDecodedFonts.h) rather
+// than for every page's text and again for its picture.
 
 #ifndef PDF_IMPORT_PDF_DOCUMENT_H
 #define PDF_IMPORT_PDF_DOCUMENT_H
@@ -44,13 +47,11 @@
 #include "OrvanTypes.h"
 #include "PdfFileBytes.h"
 
+class CPdfDecodedFonts;
 class IDataStream;
 class IPixmap;
+class PDFDoc;
 class osFileSpec;
-
-namespace poppler {
-class document;
-}
 
 // The longest side of a picture drawn, in pixels.
 inline constexpr unsigned kPdfMaxPictureSide = 4096;
@@ -101,29 +102,29 @@ class CPdfDocument {
   tResultCode drawPage(unsigned index, unsigned width, unsigned height, IPixmap** out) const;
 
  private:
-  struct tRenderer;
+  struct tDrawing;
 
-  CPdfDocument(std::unique_ptr<poppler::document> document, tPdfFileBytes data, std::string path);
-  // The document of poppler, or null; `path` is empty for data in memory.
-  static std::shared_ptr<CPdfDocument> made(poppler::document* document, tPdfFileBytes data, std::string path);
+  CPdfDocument(std::unique_ptr<PDFDoc> document, tPdfFileBytes data);
+  // The document poppler opened, or null when it did not open for another
+  // reason than a password.
+  static std::shared_ptr<CPdfDocument> made(std::unique_ptr<PDFDoc> document, tPdfFileBytes data);
   // Poppler's document of `data`, kept with it.
   static std::shared_ptr<CPdfDocument> openData(tPdfFileBytes data);
-  // The drawing device over poppler's own document, made on first use;
-  // null when it cannot be made.
-  tRenderer* renderer() const;
-  // The renderer with the fonts of page `index` decoded; null for a page
-  // the document does not have.
-  tRenderer* readyToRead(unsigned index) const;
+  // The drawing device over the document, made on first use with the
+  // decoded fonts; null when they cannot be made.
+  tDrawing* drawing() const;
+  // The drawing device with the fonts of page `index` decoded; null for a
+  // page the document does not have.
+  tDrawing* readyToRead(unsigned index) const;
 
-  // The data poppler reads, when they are held in memory; declared first,
-  // so that they outlive the documents.
+  // The data poppler reads, when they are held in memory, and the decoded
+  // font streams; declared first, so that they outlive the document.
   tPdfFileBytes m_data;
-  // The file poppler reads otherwise.
-  std::string m_path;
-  std::unique_ptr<poppler::document> m_document;
-  // Declared after the C++ interface's document, whose life keeps
-  // poppler's global parameters that the renderer draws with.
-  mutable std::unique_ptr<tRenderer> m_renderer;
+  mutable std::unique_ptr<CPdfDecodedFonts> m_fonts;
+  std::unique_ptr<PDFDoc> m_document;
+  const bool m_locked;
+  // Declared after the document it draws.
+  mutable std::unique_ptr<tDrawing> m_drawing;
 };
 
 // The number of words of `text`: its runs of characters between white

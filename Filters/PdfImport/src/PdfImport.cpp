@@ -231,7 +231,7 @@ tResultCode CPdfImport::readAssetInformation(IAssetAccess* asset, unsigned forma
     const bool file = !page && fileIdentity(asset, &reading.file);
     reading.keepPages = file && !keptPage;
     readDocument(*document, settings, &reading, info);
-    if (file) CPdfOpenDocuments::shared().checkIn(reading.file, document);
+    if (file) CPdfOpenDocuments::shared().checkIn(reading.file, document, document->pageCount());
   }
   messages.logAndClear(subject);
   reportReadProblem(info, problem);
@@ -285,7 +285,7 @@ bool CPdfImport::readHostPage(const tPdfFileIdentity& file, unsigned index, cons
     readDocument(*document, settings, &reading, info);
     messages.logAndClear(subject);
   }
-  CPdfOpenDocuments::shared().checkIn(file, std::move(document));
+  CPdfOpenDocuments::shared().pageRead(file, std::move(document));
   return read;
 }
 

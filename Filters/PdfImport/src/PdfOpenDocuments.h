@@ -13,7 +13,12 @@
 // that one thread uses a document at a time, as poppler wants: pages of
 // one file read on several threads at once open a document each. At most
 // kPdfMaxOpenDocuments documents wait here, the one given back longest ago
-// closed first, so memory stays bounded whatever is cataloged.
+// closed first, so memory stays bounded whatever is cataloged. The
+// document's record says how many pages it has; once that many page
+// readings have given their documents back, every document of the file is
+// closed, with the copy of the file's bytes they share (PdfFileBytes.h),
+// rather than kept until later files push them out: a file whose pages are
+// not all read keeps them until then, as before.
 //
 // One object serves the process (shared()); every operation is safe from
 // several threads.
@@ -21,15 +26,19 @@
 #ifndef PDF_IMPORT_PDF_OPEN_DOCUMENTS_H
 #define PDF_IMPORT_PDF_OPEN_DOCUMENTS_H
 
+#include <deque>
 #include <memory>
+#include <mutex>
 
 #include "CRecentValues.h"
 #include "PdfPageTexts.h"
 
 class CPdfDocument;
 
-// The most documents kept open while no reading uses them.
+// The most documents kept open while no reading uses them, and the most
+// files whose page readings are counted.
 inline constexpr size_t kPdfMaxOpenDocuments = 8;
+inline constexpr size_t kPdfMaxCountedFiles = 64;
 
 class CPdfOpenDocuments {
  public:
@@ -42,13 +51,27 @@ class CPdfOpenDocuments {
   // A document of `file` given back earlier, now the caller's alone; null
   // when none waits.
   std::shared_ptr<CPdfDocument> checkOut(const tPdfFileIdentity& file);
-  // Keeps `document`, opened on `file` and used by no one else any more,
-  // for a later checkOut.
-  void checkIn(const tPdfFileIdentity& file, std::shared_ptr<CPdfDocument> document);
+  // Keeps `document`, opened on `file` by the file's own record and used
+  // by no one else any more, for the next `pages` page readings.
+  void checkIn(const tPdfFileIdentity& file, std::shared_ptr<CPdfDocument> document, unsigned pages);
+  // Gives back `document` after it read one page of `file`: kept for a
+  // later checkOut unless that was the last of the page readings the
+  // file's record announced, when it and every document of the file
+  // waiting here are closed, and so is each one given back after.
+  void pageRead(const tPdfFileIdentity& file, std::shared_ptr<CPdfDocument> document);
 
  private:
+  struct tPagesToRead {
+    tPdfFileIdentity file;
+    unsigned left;
+  };
+
   // Several of one file may wait, each for one reader at a time.
   CRecentValues<tPdfFileIdentity, std::shared_ptr<CPdfDocument>> m_waiting;
+  std::mutex m_lock;
+  // The page readings still to come of the latest files (under m_lock),
+  // the oldest first; 0 for a file whose pages are all read.
+  std::deque<tPagesToRead> m_pagesToRead;
 };
 
 #endif  // PDF_IMPORT_PDF_OPEN_DOCUMENTS_H

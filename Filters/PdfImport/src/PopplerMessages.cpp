@@ -2,9 +2,9 @@
 
 #include "PopplerMessages.h"
 
-#include <poppler-global.h>
+#include <poppler/GlobalParams.h>
 
-#include <mutex>
+#include <string>
 
 #include "CXString.h"
 #include "LibraryMessageLog.h"
@@ -12,14 +12,10 @@
 namespace {
 
 thread_local CPopplerMessages* t_collection = nullptr;
-std::once_flag g_callbackSet;
 
 }  // namespace
 
-CPopplerMessages::CPopplerMessages() : m_outer(t_collection) {
-  std::call_once(g_callbackSet, [] { poppler::set_debug_error_function(&CPopplerMessages::collect, nullptr); });
-  t_collection = this;
-}
+CPopplerMessages::CPopplerMessages() : m_outer(t_collection) { t_collection = this; }
 
 CPopplerMessages::~CPopplerMessages() { t_collection = m_outer; }
 
@@ -33,11 +29,24 @@ void CPopplerMessages::logAndClear(const CXString& subject) {
   m_count = 0;
 }
 
-void CPopplerMessages::collect(const std::string& message, void*) {
+void CPopplerMessages::hearPoppler() {
+  // Made once and kept: poppler drops its parameters with the last holder,
+  // and would make them anew for each document opened after.
+  static const GlobalParamsIniter parameters(&CPopplerMessages::hear);
+  // Set even where another holder made the parameters first, with a
+  // callback of its own.
+  static const bool heard = (setErrorCallback(&CPopplerMessages::hear), true);
+  static_cast<void>(heard);
+}
+
+void CPopplerMessages::hear(ErrorCategory, Goffset position, const char* message) {
   CPopplerMessages* const collection = t_collection;
   if (!collection) return;
   ++collection->m_count;
-  if (collection->m_messages.size() < kKept) collection->m_messages.push_back(message);
+  if (collection->m_messages.size() >= kKept) return;
+  // Worded as poppler's C++ interface words them.
+  std::string words = position >= 0 ? "error (" + std::to_string(position) + "): " : std::string("error: ");
+  collection->m_messages.push_back(words + (message ? message : ""));
 }
 
 std::string CPopplerMessages::described(const std::string& message) {

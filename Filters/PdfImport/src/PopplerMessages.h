@@ -1,16 +1,19 @@
 // CPopplerMessages: what poppler says about the document the calling
 // thread reads, for as long as an object of this class lives on it.
 //
-// Poppler has one error callback for the whole process. It is set once,
-// when the first such object is made, to a function that hands each
-// message to the collection of the thread it runs on (poppler reports on
-// the thread that does the work) and drops the messages of a thread
-// without one, so that poppler never writes to standard error. A
+// Poppler has one error callback for the whole process, set with its
+// global parameters (hearPoppler), which every document poppler opens
+// needs: a function that hands each message to the collection of the
+// thread it runs on (poppler reports on the thread that does the work)
+// and drops the messages of a thread without one, so that poppler never
+// writes to standard error. A
 // collection made while another lives on the same thread takes the
 // messages until it goes; the earlier one gets them again then.
 
 #ifndef PDF_IMPORT_POPPLER_MESSAGES_H
 #define PDF_IMPORT_POPPLER_MESSAGES_H
+
+#include <poppler/Error.h>
 
 #include <string>
 #include <vector>
@@ -45,8 +48,13 @@ class CPopplerMessages {
   // (position 1234)": a byte of the file, or of the stream being read).
   static std::string described(const std::string& message);
 
+  // Makes poppler's global parameters, kept for the process's life, and
+  // sets poppler's error callback to the one of this class. Called before
+  // a document is opened; calling it again changes nothing.
+  static void hearPoppler();
+
  private:
-  static void collect(const std::string& message, void* closure);
+  static void hear(ErrorCategory category, Goffset position, const char* message);
 
   std::vector<std::string> m_messages;
   size_t m_count = 0;

@@ -4,7 +4,6 @@
 // report as before.
 
 #include <gtest/gtest.h>
-#include <poppler-document.h>
 #include <poppler/PDFDoc.h>
 #include <poppler/SplashOutputDev.h>
 #include <poppler/TextOutputDev.h>
@@ -33,11 +32,10 @@ std::unique_ptr<PDFDoc> opened(const std::string& path) {
   return std::make_unique<PDFDoc>(std::make_unique<GooString>(path));
 }
 
-// Poppler's global parameters, which live as long as a document of its C++
-// interface does, as in the filter.
+// Poppler's global parameters, held as the filter holds them.
 class PdfDecodedFonts : public ::testing::Test {
  protected:
-  const std::unique_ptr<poppler::document> m_parameters{poppler::document::load_from_file(kGnuplotManual)};
+  PdfDecodedFonts() { CPopplerMessages::hearPoppler(); }
 };
 
 std::string textOf(PDFDoc& document, int page) {

@@ -107,6 +107,10 @@ TEST_F(PdfImport, FilesOfGhostscriptImg2pdfAndQpdfAreReadAsPdfinfoReadsThem) {
       {qpdf(written, "--linearize --object-streams=generate", "linearized.pdf"), false},
       {qpdf(written, "--rotate=+90", "turned.pdf"), true},
       {makeDocument("landscape", 1, "", 842, 595), false},
+      // Text strings in UTF-16 after their byte order mark, a surrogate
+      // pair among them.
+      {makeDocument("unicode", 1, "/Title <FEFF004800FC00670065006C0020D83DDDFB> /Author <FEFF00C5006E006E>", 612, 792),
+       false},
   };
   for (const auto& file : files) expectAsPdfinfoReads(file.path, file.turned);
 }
