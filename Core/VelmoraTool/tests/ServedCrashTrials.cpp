@@ -34,7 +34,9 @@ class CTrials {
   CTrials(const tServedCrashSetup& setup, unsigned seed) : m_setup(setup), m_random(seed) {}
 
   tServedCrashCounts run(unsigned trials) {
-    if (!fail(m_installation.make(m_setup.appFolder)) && !fail(m_installation.startServer())) {
+    // The trials catalog sample images alone.
+    if (!fail(m_installation.make(m_setup.appFolder)) && !fail(keepSampleImagePlugIns(m_installation.root())) &&
+        !fail(m_installation.startServer())) {
       for (unsigned trial = 0; trial < trials && m_installation.serving(); ++trial) runTrial(trial);
     }
     return m_counts;

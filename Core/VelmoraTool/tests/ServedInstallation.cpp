@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,25 @@ std::string addServerSettings(const std::string& root, const tServerSettings& se
   out << xml;
   out.close();
   return out ? std::string() : "the server's configuration was not written";
+}
+
+std::string keepSampleImagePlugIns(const std::string& root) {
+  static const char* const kKept[] = {"JpegImport.so", "PosixFileStore.so"};
+  for (const char* folder : {"Filters", "AssetStores"}) {
+    std::error_code error;
+    std::vector<fs::path> removed;
+    for (fs::directory_iterator entry(root + "/lib/" + folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+      const fs::path& path = entry->path();
+      if (path.extension() == ".so" &&
+          std::find(std::begin(kKept), std::end(kKept), path.filename()) == std::end(kKept))
+        removed.push_back(path);
+    }
+    for (const fs::path& path : removed)
+      if (!error) fs::remove(path, error);
+    if (error) return std::string("the plug-ins of ") + folder + " were not removed: " + error.message();
+  }
+  return std::string();
 }
 
 std::string servedPasswordVariable() { return std::string("VELMORA_PASSWORD=") + CServedInstallation::kPassword; }

@@ -85,6 +85,15 @@ typedef std::vector<std::pair<std::string, std::string>> tServerSettings;
 // when nothing did.
 std::string addServerSettings(const std::string& root, const tServerSettings& settings);
 
+// Removes from the plug-in folders (lib/Filters, lib/AssetStores) of the
+// installation at `root` every module but those that catalog the sample
+// images (writeSamples): the JPEG filter and the store of local files. For
+// installations whose runs catalog nothing else: the first look-up of a
+// filter loads every module of both folders, which in the sanitized build
+// is most of the time of a tool's start. What went wrong, empty when
+// nothing did.
+std::string keepSampleImagePlugIns(const std::string& root);
+
 // "VELMORA_PASSWORD=<the administrator's password>".
 std::string servedPasswordVariable();
 

@@ -67,6 +67,15 @@ std::vector<std::string> ServedInstance::recordNames(const std::string& catalog)
   return searchedNames(searchAll(catalog));
 }
 
+std::function<void(const std::string& root)> sampleImagesOnly(
+    const std::function<void(const std::string& root)>& then) {
+  return [then](const std::string& root) {
+    const std::string problem = keepSampleImagePlugIns(root);
+    if (!problem.empty()) FAIL() << problem;
+    if (then) then(root);
+  };
+}
+
 int addedRecordID(const tToolRun& cataloged) {
   const size_t added = cataloged.out.find("A\t");
   if (added == std::string::npos) return -1;
