@@ -5,9 +5,11 @@
 // fallback names (CUtils.h).
 
 #include <iterator>
+#include <memory>
 #include <new>
 #include <vector>
 
+#include "CCthLockGuard.h"
 #include "CPackUtils.h"
 #include "common/ResultFlags.h"
 #include "CUtils.h"
@@ -385,29 +387,64 @@ int CDBMasterTable::setFieldAdditionalProperties(const CXString& name, unsigned 
       name, id, nullptr, [&](CTableRecFields* fields) { return fields->setFieldAdditionalProperties(id, properties); });
 }
 
+struct CDBMasterTable::tScannedEntry {
+  tScannedEntry(const CXString& table, uint64_t readAt, IPack* read)
+      : name(table), generation(readAt), entry(read), fields(read), indices(read) {}
+
+  CXString name;
+  uint64_t generation;
+  CInterfacePtr<IPack> entry;
+  CTableRecFields fields;
+  CTableRecIndices indices;
+};
+
+template <class Read>
+int CDBMasterTable::readScannedEntry(const CXString& name, Read&& read) {
+  uint64_t generation = 0;
+  {
+    const CCthLockGuard<CCthSimpleLock> guard(m_cacheLock);
+    if (!guard.locked()) return uerNoError(kdbeErrLockFailed);
+    generation = m_cacheGeneration;
+  }
+  // The generation is taken before the read: a reset during it leaves the
+  // entry kept as stale.
+  const CCthLockGuard<CCthSimpleLock> guard(m_scanLock);
+  if (!guard.locked()) return uerNoError(kdbeErrLockFailed);
+  if (!m_scanned || m_scanned->generation != generation || !(m_scanned->name == name)) {
+    CInterfacePtr<IPack> entry;
+    m_scanned = nullptr;
+    if (!readEntry(name, &entry)) return 0;
+    try {
+      m_scanned = std::make_shared<tScannedEntry>(name, generation, entry);
+    } catch (const std::bad_alloc&) {
+      return uerNoError(kdbeErrOutOfMemory);
+    }
+  }
+  return read(*m_scanned);
+}
+
 int CDBMasterTable::getIndFieldProperties(const CXString& name, int index, unsigned* id, int* hasGUID, _GUID* guid,
                                           tFieldType* type, unsigned* indexing, CXString* fieldName, unsigned* language,
                                           CXString* externalName, IPack** externalNames, IPack** additionalProperties) {
-  CInterfacePtr<IPack> entry;
-  int stored = 0;
-  if (!readEntry(name, &entry)) return 0;
-  CTableRecFields fields(entry);
-  if (!fields.countFields(&stored)) return 0;
-  if (index < 0 || index - stored >= int(std::size(kSpecialFields))) return uerNoError(kdbeErrOutOfRange);
-  if (index >= stored) {
-    const unsigned special = kSpecialFields[index - stored].id;
-    if (id) *id = special;
-    return getSpecialFieldProperties(entry, special, hasGUID, guid, type, indexing, fieldName, language, externalName,
-                                     externalNames, additionalProperties);
-  }
-  unsigned key = 0;
-  if (!fields.getIndFieldProperties(index, &key, hasGUID, guid, type, fieldName, language, externalName, externalNames,
-                                    additionalProperties) ||
-      (indexing && !CTableRecIndices(entry).getSimpleIndexing(key, indexing))) {
-    return 0;
-  }
-  if (id) *id = key;
-  return 1;
+  return readScannedEntry(name, [&](tScannedEntry& scanned) -> int {
+    int stored = 0;
+    if (!scanned.fields.countFields(&stored)) return 0;
+    if (index < 0 || index - stored >= int(std::size(kSpecialFields))) return uerNoError(kdbeErrOutOfRange);
+    if (index >= stored) {
+      const unsigned special = kSpecialFields[index - stored].id;
+      if (id) *id = special;
+      return getSpecialFieldProperties(scanned.entry, special, hasGUID, guid, type, indexing, fieldName, language,
+                                       externalName, externalNames, additionalProperties);
+    }
+    unsigned key = 0;
+    if (!scanned.fields.getIndFieldProperties(index, &key, hasGUID, guid, type, fieldName, language, externalName,
+                                              externalNames, additionalProperties) ||
+        (indexing && !scanned.indices.getSimpleIndexing(key, indexing))) {
+      return 0;
+    }
+    if (id) *id = key;
+    return 1;
+  });
 }
 
 int CDBMasterTable::getFieldProperties(const CXString& name, const _GUID& guid, unsigned* id, tFieldType* type,
