@@ -281,7 +281,8 @@ class CDBMasterTable {
   // as it was at the cache's present generation, read once and kept for
   // the calls that follow (a table's field definitions are rebuilt by
   // asking for every index in turn, and each read copies the whole entry)
-  // until a reset or another table's read; `read` runs under m_scanLock.
+  // until a reset or another table's read. `read` runs under m_scanLock
+  // and only reads what it is given.
   struct tScannedEntry;
   template <class Read>
   int readScannedEntry(const CXString& name, Read&& read);
@@ -309,8 +310,8 @@ class CDBMasterTable {
   std::map<std::pair<CXString, unsigned>, tCachedField> m_fields;
   // By table name.
   std::map<CXString, tIndexingByField> m_indexing;
-  // Guards m_scanned, and is taken before the store's lock, never after
-  // it nor with the cache lock held.
+  // Guards m_scanned and the reads of it; no other lock is taken while it
+  // is held.
   CCthSimpleLock m_scanLock;
   std::shared_ptr<tScannedEntry> m_scanned;
 };
