@@ -27,6 +27,33 @@ namespace {
 
 constexpr auto kStartTimeout = std::chrono::seconds(60);
 constexpr char kStartedLine[] = "Velmora server started";
+// CServedInstallation::kPassword's salted SHA-512 crypt(3) hash (the
+// setting "$6$rounds=1000$VelmoraTestSalt$"), the form the server stores
+// where the system's crypt has no yescrypt (secPassword.h).
+constexpr char kPasswordHash[] =
+    "$6$rounds=1000$VelmoraTestSalt$"
+    ".G4yt3t7qiBsTEvcqCT5kKZ5AZr2N7veO9RIV1G4r2FRgVBYXrlJyEXhQ74fKSl.wpfyc3wAlXEpfN4KjQblc.";
+
+// Writes `text` as the server's configuration file `path`; what went
+// wrong, empty when nothing did.
+std::string writeServerConfiguration(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return out ? std::string() : "the server's configuration was not written";
+}
+
+// The server's configuration file of the installation at `root` with
+// kPasswordHash as the administrator's password.
+std::string storeCheapPasswordHash(const std::string& root) {
+  const std::string path = root + "/conf/server.xml", element = "AdministratorPassword>";
+  std::string text = fileText(path);
+  const size_t start = text.find(element);
+  const size_t end = start == std::string::npos ? start : text.find('<', start);
+  if (end == std::string::npos) return "the server's configuration holds no administrator's password";
+  text.replace(start + element.size(), end - start - element.size(), kPasswordHash);
+  return writeServerConfiguration(path, text);
+}
 
 // An installation as make() hands it out, but for its port.
 struct tPreparedInstallation {
@@ -86,7 +113,11 @@ class CPreparedInstallations {
           ::runProgram(prepared->root + "/bin/VelmoraMakeCatalog", arguments, {servedPasswordVariable()});
       if (made.status != 0) return "the catalog " + arguments.back() + " was not made: " + made.err;
     }
-    return std::string();
+    // Every tool's log-in checks the administrator's password, and a check
+    // of the yescrypt hash that the catalog maker stores takes some 16 MB
+    // of fresh memory and much of a sanitized tool's start; the served
+    // tests start hundreds of tools.
+    return storeCheapPasswordHash(prepared->root);
   }
 
   const pid_t m_maker = getpid();
@@ -104,10 +135,7 @@ std::string movePort(const std::string& root, unsigned from, unsigned to) {
   const size_t at = text.find(before);
   if (at == std::string::npos) return "the server's configuration names no port " + std::to_string(from);
   text.replace(at, before.size(), "PortNumber>" + std::to_string(to) + "<");
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return out ? std::string() : "the server's configuration was not written";
+  return writeServerConfiguration(path, text);
 }
 
 }  // namespace
@@ -123,10 +151,7 @@ std::string addServerSettings(const std::string& root, const tServerSettings& se
   std::string added;
   for (const auto& [name, value] : settings) added += "<" + prefix + name + ">" + value + "</" + prefix + name + ">";
   xml.insert(end, added);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << xml;
-  out.close();
-  return out ? std::string() : "the server's configuration was not written";
+  return writeServerConfiguration(path, xml);
 }
 
 std::string keepSampleImagePlugIns(const std::string& root) {

@@ -4,9 +4,12 @@
 // server program, started and stopped on request, serving it on a free
 // loopback port. Everything is made by the application folder's own
 // programs (VelmoraMakeCatalog, VelmoraServer, VelmoraSampleImages), as a
-// user makes it from a shell; the catalog maker runs once per process and
-// application folder, and each installation starts as a copy of what it
-// made, with a port of its own. The tests use it through ServedInstance.h.
+// user makes it from a shell, but for the administrator's password, which
+// the server's configuration then keeps as a SHA-512 crypt hash rather than
+// the maker's yescrypt one, far cheaper to check at every tool's log-in.
+// The catalog maker runs once per process and application folder, and each
+// installation starts as a copy of what it made, with a port of its own.
+// The tests use it through ServedInstance.h.
 
 #ifndef VELMORA_TOOL_TESTS_SERVED_INSTALLATION_H
 #define VELMORA_TOOL_TESTS_SERVED_INSTALLATION_H
