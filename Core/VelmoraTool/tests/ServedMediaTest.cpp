@@ -96,12 +96,14 @@ TEST_F(ServedMedia, EachGetsItsFormatFieldsThumbnailAndProblems) {
       EXPECT_EQ(probed(path, "stream=height", "v:0"), record.at("Pixel y"));
     }
     const std::string audio = probed(path, "stream=codec_name", "a:0");
-    if (!audio.empty() && std::string(f.format).rfind("Windows", 0) != 0) {
+    if (!audio.empty()) {
       EXPECT_EQ(probed(path, "stream=sample_rate", "a:0"), record.at("Sampling rate"));
       EXPECT_EQ(probed(path, "stream=channels", "a:0"), record.at("Audio channels"));
-      if (std::string(f.format) != "MP3 Audio File") {
-        EXPECT_EQ(audio, record.at("Audio codec name"));
-      }
+    }
+    const bool namesItsCodecAsFFmpeg =
+        std::string(f.format).rfind("Windows", 0) != 0 && std::string(f.format) != "MP3 Audio File";
+    if (!audio.empty() && namesItsCodecAsFFmpeg) {
+      EXPECT_EQ(audio, record.at("Audio codec name"));
     }
     // The tags where the container keeps them.
     const std::string title = probed(path, "format_tags=title");

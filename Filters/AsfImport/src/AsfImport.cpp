@@ -56,8 +56,11 @@ const tFieldEntry3 kFields[] = {
     {g_fidAudioCodecDescription, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidAudioCodecInformation, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidAudioIsVBR, 1, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    // The count itself, beside the mono/stereo mode, so that sound of
+    // every container is found by the same field.
+    {g_fidAudioChannels, 2, 0x28, 0, 0, 0, nullptr, 0, nullptr},
 };
-static_assert(std::size(kFields) == 32);
+static_assert(std::size(kFields) == 33);
 
 // A file with video is a Windows Media Video file; one of sound alone is
 // a Windows Media Audio file.
@@ -197,6 +200,7 @@ void CAsfImport::storeHeader(const CWMVReader& reader, IAssetInformation* info) 
   setRealOrClear(info, g_fidBitRateVideo, video / 1000.0);
   setRealOrClear(info, g_fidBitRateAudio, audio / 1000.0);
   setIntegerOrClear(info, g_fidSamplingRate, samplesPerSecond);
+  setIntegerOrClear(info, g_fidAudioChannels, channels);
   if (channels == 1 || channels == 2)
     setFieldString(info, g_fidChannelMode, resourceText(channels == 1 ? kMonoString : kStereoString));
   const CXString *content = nullptr, *strings = nullptr;

@@ -213,6 +213,7 @@ TEST_F(AsfImportTest, ChannelCountsAndPictureSize) {
               formatsTaking(folder.writeFile("sound.wma", header(1, audioStream(1, c.channels, 48000))), &info));
     ASSERT_TRUE(info);
     EXPECT_EQ(c.mode, info->text(g_fidChannelMode));
+    EXPECT_EQ(c.channels, info->integer(g_fidAudioChannels)) << "the count, whatever the mode";
     EXPECT_FALSE(info->has(g_fidWidth)) << "no picture";
   }
 }

@@ -215,12 +215,22 @@ TEST_F(BmpImport, AOneBitIconsMaskedPixelsAreWhiteAndTransparent) {
   EXPECT_EQ((tPixel{255, 0, 0, 250}), pixelAt(icon, 1, 1));
 }
 
-TEST_F(BmpImport, AThirtyTwoBitIconKeepsItsStoredAlpha) {
+// The alpha rules a 32-bit image, whose mask writers often leave out.
+TEST_F(BmpImport, AThirtyTwoBitIconKeepsItsStoredAlphaWithOrWithoutItsMask) {
   const std::string xorRows = storedRows({bytes({1, 2, 3, 200})});
-  const std::string andRows = storedRows({bytes({0x80})});
-  const CInterfacePtr<IPixmap> icon =
-      preview(iconFile(1, {{1, 1, 0, 0, 1, 32, 0, iconImageData(1, 1, 32, "", xorRows, andRows)}}), 1);
-  EXPECT_EQ((tPixel{3, 2, 1, 200}), pixelAt(icon, 0, 0));
+  for (const std::string& andRows : {storedRows({bytes({0x80})}), std::string()}) {
+    SCOPED_TRACE(andRows.size());
+    const std::string file = iconFile(1, {{1, 1, 0, 0, 1, 32, 0, iconImageData(1, 1, 32, "", xorRows, andRows)},
+                                          {2, 2, 2, 0, 1, 1, 0, oneBitIconData()}});
+    const CInterfacePtr<IAssetInformation> info = information();
+    ASSERT_EQ(kcomSuccess, read(file, 1, info));
+    double width = 0;
+    ASSERT_EQ(kcomSuccess, info->getFieldRealValue(g_fidWidth, &width));
+    EXPECT_DOUBLE_EQ(1.0 / 72, width);
+    const CInterfacePtr<IPixmap> icon = preview(file, 1);
+    ASSERT_NE(nullptr, static_cast<IPixmap*>(icon));
+    EXPECT_EQ((tPixel{3, 2, 1, 200}), pixelAt(icon, 0, 0));
+  }
 }
 
 TEST_F(BmpImport, AOneBitCursorWithAWrongEntrySizeStillFindsItsPixels) {

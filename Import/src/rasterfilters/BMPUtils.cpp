@@ -100,9 +100,12 @@ int describeIconImage(IDataStream* stream, u32 kind, u8 entryWidth, u8 entryHeig
   const int64 rows = int64(header.height) / 2;
   if (header.width <= 0 || rows <= 0) return 0;
   const u64 xorBytes = u64(rows) * bitmapStride(header.bitsPerPixel, u64(header.width));
-  const u64 maskBytes = u64(rows) * bitmapStride(1, u64(header.width));
+  u64 maskBytes = u64(rows) * bitmapStride(1, u64(header.width));
   const u64 imageBytes = sizeFromHeader && header.bitsPerPixel == 1 ? kWinHeaderBytes + xorBytes + maskBytes + 8
                                                                      : entryBytes;
+  // A 32-bit image's alpha makes its AND mask redundant, and many icon
+  // writers leave the mask out: such an entry ends with its pixels.
+  if (header.bitsPerPixel == 32 && imageBytes < kWinHeaderBytes + xorBytes + maskBytes) maskBytes = 0;
   // The XOR image ends where the AND mask begins, and the mask ends the
   // image data: both must lie after the header.
   if (imageBytes < kWinHeaderBytes + xorBytes + maskBytes) return 0;

@@ -80,7 +80,7 @@ tResultCode CBMPPixmap::initialize(IDataStream* stream, const tBitmapInfo& info)
   }
   m_alpha = {};
   const bool compressed = m_compression == kBitmapCompressionRLE8 || m_compression == kBitmapCompressionRLE4;
-  if ((compressed && !expandRLE(info)) || (isIconImage() && !readAndMask(info)) ||
+  if ((compressed && !expandRLE(info)) || (isIconImage() && m_storedBits <= 8 && !readAndMask(info)) ||
       (m_compression == kBitmapCompressionBitFields && !readMasks(info)) ||
       !readBitmapColorTable(stream, info, &m_colorTable)) {
     m_expanded.reset();
