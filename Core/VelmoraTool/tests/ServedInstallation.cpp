@@ -43,18 +43,6 @@ std::string writeServerConfiguration(const std::string& path, const std::string&
   return out ? std::string() : "the server's configuration was not written";
 }
 
-// The server's configuration file of the installation at `root` with
-// kPasswordHash as the administrator's password.
-std::string storeCheapPasswordHash(const std::string& root) {
-  const std::string path = root + "/conf/server.xml", element = "AdministratorPassword>";
-  std::string text = fileText(path);
-  const size_t start = text.find(element);
-  const size_t end = start == std::string::npos ? start : text.find('<', start);
-  if (end == std::string::npos) return "the server's configuration holds no administrator's password";
-  text.replace(start + element.size(), end - start - element.size(), kPasswordHash);
-  return writeServerConfiguration(path, text);
-}
-
 // An installation as make() hands it out, but for its port.
 struct tPreparedInstallation {
   std::string root;
@@ -113,11 +101,7 @@ class CPreparedInstallations {
           ::runProgram(prepared->root + "/bin/VelmoraMakeCatalog", arguments, {servedPasswordVariable()});
       if (made.status != 0) return "the catalog " + arguments.back() + " was not made: " + made.err;
     }
-    // Every tool's log-in checks the administrator's password, and a check
-    // of the yescrypt hash that the catalog maker stores takes some 16 MB
-    // of fresh memory and much of a sanitized tool's start; the served
-    // tests start hundreds of tools.
-    return storeCheapPasswordHash(prepared->root);
+    return std::string();
   }
 
   const pid_t m_maker = getpid();
@@ -171,6 +155,16 @@ std::string keepSampleImagePlugIns(const std::string& root) {
     if (error) return std::string("the plug-ins of ") + folder + " were not removed: " + error.message();
   }
   return std::string();
+}
+
+std::string storeQuickAdministratorHash(const std::string& root) {
+  const std::string path = root + "/conf/server.xml", element = "AdministratorPassword>";
+  std::string text = fileText(path);
+  const size_t start = text.find(element);
+  const size_t end = start == std::string::npos ? start : text.find('<', start);
+  if (end == std::string::npos) return "the server's configuration holds no administrator's password";
+  text.replace(start + element.size(), end - start - element.size(), kPasswordHash);
+  return writeServerConfiguration(path, text);
 }
 
 std::string servedPasswordVariable() { return std::string("VELMORA_PASSWORD=") + CServedInstallation::kPassword; }

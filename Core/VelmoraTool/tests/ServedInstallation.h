@@ -4,12 +4,9 @@
 // server program, started and stopped on request, serving it on a free
 // loopback port. Everything is made by the application folder's own
 // programs (VelmoraMakeCatalog, VelmoraServer, VelmoraSampleImages), as a
-// user makes it from a shell, but for the administrator's password, which
-// the server's configuration then keeps as a SHA-512 crypt hash rather than
-// the maker's yescrypt one, far cheaper to check at every tool's log-in.
-// The catalog maker runs once per process and application folder, and each
-// installation starts as a copy of what it made, with a port of its own.
-// The tests use it through ServedInstance.h.
+// user makes it from a shell; the catalog maker runs once per process and
+// application folder, and each installation starts as a copy of what it
+// made, with a port of its own. The tests use it through ServedInstance.h.
 
 #ifndef VELMORA_TOOL_TESTS_SERVED_INSTALLATION_H
 #define VELMORA_TOOL_TESTS_SERVED_INSTALLATION_H
@@ -96,6 +93,15 @@ std::string addServerSettings(const std::string& root, const tServerSettings& se
 // is most of the time of a tool's start. What went wrong, empty when
 // nothing did.
 std::string keepSampleImagePlugIns(const std::string& root);
+
+// Makes the administrator's password in the server's configuration of the
+// installation at `root` a salted SHA-512 crypt hash, the form the server
+// stores where the system's crypt has no yescrypt (secPassword.h), in place
+// of the catalog maker's yescrypt one: each check of that takes some 16 MB
+// of fresh memory and much of a sanitized tool's log-in, and the tests
+// start hundreds of tools. For tests, not for measures of the server's
+// logins. What went wrong, empty when nothing did.
+std::string storeQuickAdministratorHash(const std::string& root);
 
 // "VELMORA_PASSWORD=<the administrator's password>".
 std::string servedPasswordVariable();

@@ -10,7 +10,8 @@
 #include "TestPaths.h"
 
 ServedInstance::ServedInstance(const std::function<void(const std::string& root)>& prepare) {
-  const std::string problem = m_installation.make(VELMORA_TOOL_APP_DIR);
+  std::string problem = m_installation.make(VELMORA_TOOL_APP_DIR);
+  if (problem.empty()) problem = storeQuickAdministratorHash(root());
   if (!problem.empty()) {
     ADD_FAILURE() << problem;
     return;
