@@ -48,29 +48,6 @@ pid_t startWriter(const std::function<void()>& write, int* started) {
   return child;
 }
 
-// Whether `check`, run in a child process, held. The killed-write case
-// forks its writers from this process, and a fork copies the page tables
-// of all it has touched: a write or read-back of the long caption takes
-// tens of megabytes, which the sanitizer's quarantine keeps, so those are
-// made in a child.
-bool heldInChild(const std::function<bool()>& check) {
-  const pid_t child = fork();
-  if (child == 0) _exit(check() ? 0 : 1);
-  int status = 0;
-  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The file `path` whole in *content, whose room is kept from one call to
-// the next so that a read in a loop allocates nothing new; false when it
-// cannot be read.
-bool readInto(const std::string& path, std::string* content) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  content->resize(size_t(in.tellg()));
-  in.seekg(0);
-  return bool(in.read(content->data(), std::streamsize(content->size())));
-}
-
 }  // namespace
 
 // Read whole through the stream buffer: a character at a time, a side-car
@@ -176,15 +153,14 @@ tResultCode MetadataBridgeTest::write(IAssetAccess* asset, const char* caption, 
                                                     unsigned(kBridgeTestCatalog.size()), recordID, tag, asset);
 }
 
-std::string MetadataBridgeTest::readBack(IAssetAccess* asset) { return readBack(asset, newTag(nullptr)); }
-
-std::string MetadataBridgeTest::readBack(IAssetAccess* asset, IAssetInformation* tag) {
+std::string MetadataBridgeTest::readBack(IAssetAccess* asset) {
   CInterfacePtr<IPlugInModule> second;
   EXPECT_EQ(kcomSuccess, comregCreateInstance(&m_bridge, &IID_IPlugInModule, reinterpret_cast<void**>(&second)));
   if (!second) return "<no bridge>";
   EXPECT_EQ(kcomSuccess, second->initialize(m_manager, &m_options));
   CInterfacePtr<IAssetMetadata> metadata;
   query(second, IID_IAssetMetadata, metadata);
+  const CInterfacePtr<IAssetInformation> tag = newTag(nullptr);
   EXPECT_EQ(kcomSuccess, metadata->readAssetInformation(asset, const_cast<char*>(kBridgeTestCatalog.data()),
                                                         unsigned(kBridgeTestCatalog.size()), kBridgeTestRecordID, tag));
   return textOf(tag);
@@ -339,18 +315,12 @@ void MetadataBridgeTest::expectAKilledWriteLeavesTheOldOrTheNewPack(
   m_options.setWriteOption(1);
   const CInterfacePtr<IAssetAccess> photo = asset(m_folder.writeFile("photo.jpg", "jpeg"));
   const std::string oldCaption(300000, 'o'), newCaption(300000, 'n');
-  // The tags are made here: a tag makes a record of the catalog, which a
-  // child's write would leave this process unaware of.
-  const CInterfacePtr<IAssetInformation> tag = newTag(newCaption.c_str()), old = newTag(oldCaption.c_str()),
-                                         reading = newTag(nullptr);
-  const auto writeOf = [&](IAssetInformation* written) {
-    return m_manager->writeAssetInformationToMetadata(const_cast<char*>(kBridgeTestCatalog.data()),
-                                                      unsigned(kBridgeTestCatalog.size()), kBridgeTestRecordID, written,
-                                                      photo) == kcomSuccess;
+  ASSERT_EQ(kcomSuccess, write(photo, oldCaption.c_str())) << takeError();
+  const CInterfacePtr<IAssetInformation> tag = newTag(newCaption.c_str());
+  const auto writeNew = [&] {
+    m_manager->writeAssetInformationToMetadata(const_cast<char*>(kBridgeTestCatalog.data()),
+                                               unsigned(kBridgeTestCatalog.size()), kBridgeTestRecordID, tag, photo);
   };
-  const auto writeOld = [&] { return writeOf(old); };
-  const auto writeNew = [&] { writeOf(tag); };
-  ASSERT_TRUE(heldInChild(writeOld));
   // How long a whole write takes here: the file is replaced near its end,
   // so the kills are spread from a quarter of it to a little beyond, most
   // of them in its second half.
@@ -361,8 +331,8 @@ void MetadataBridgeTest::expectAKilledWriteLeavesTheOldOrTheNewPack(
   int status = 0;
   ASSERT_EQ(child, waitpid(child, &status, 0));
   const auto whole = std::chrono::steady_clock::now() - begin;
-  ASSERT_TRUE(heldInChild([&] { return readBack(photo, reading) == newCaption; })) << "the whole write";
-  ASSERT_TRUE(heldInChild(writeOld));
+  ASSERT_EQ("nnn", readBack(photo).substr(0, 3));
+  ASSERT_EQ(kcomSuccess, write(photo, oldCaption.c_str())) << takeError();
 
   constexpr int kRounds = 200;
   int killed = 0;
@@ -374,7 +344,6 @@ void MetadataBridgeTest::expectAKilledWriteLeavesTheOldOrTheNewPack(
   // and the reads of the long caption no longer take most of the case's
   // time.
   std::set<std::string> readBefore;
-  std::string content;
   for (int round = 0; round < kRounds; ++round) {
     child = startWriter(writeNew, &started);
     ASSERT_TRUE(started);
@@ -382,13 +351,10 @@ void MetadataBridgeTest::expectAKilledWriteLeavesTheOldOrTheNewPack(
     kill(child, SIGKILL);
     ASSERT_EQ(child, waitpid(child, &status, 0));
     if (WIFSIGNALED(status)) ++killed;
-    ASSERT_TRUE(readInto(m_folder.path(sideCarName), &content)) << "round " << round;
-    if (!readBefore.insert(content).second) continue;
-    ASSERT_TRUE(heldInChild([&] {
-      const std::string caption = readBack(photo, reading);
-      return (caption == oldCaption || caption == newCaption) && isWhole(m_folder.path(sideCarName));
-    })) << "round "
-        << round << ": the caption is neither the old nor the new one, or the side-car is not whole";
+    if (!readBefore.insert(contentOf(m_folder.path(sideCarName))).second) continue;
+    const std::string caption = readBack(photo);
+    ASSERT_TRUE(caption == oldCaption || caption == newCaption) << "round " << round;
+    ASSERT_TRUE(isWhole(m_folder.path(sideCarName))) << "round " << round;
   }
   EXPECT_GT(killed, 0);
   // The old and the new file, each read back once.

@@ -137,10 +137,8 @@ class MetadataBridgeTest : public AssetStoreMgrLocalesTest {
   // side-cars.
   tResultCode write(IAssetAccess* asset, const char* caption, int recordID = kBridgeTestRecordID);
   // The caption a new record reads from `asset`'s side-car through a
-  // second bridge object, or "<none>"; with `into`, that record's tag
-  // (newTag(nullptr)) reads it.
+  // second bridge object, or "<none>".
   std::string readBack(IAssetAccess* asset);
-  std::string readBack(IAssetAccess* asset, IAssetInformation* into);
 
   // ---- Checks every bridge passes.
 
