@@ -133,7 +133,7 @@ class ServedBounds : public testing::Test {
  protected:
   void serve(const tServerSettings& settings) {
     instance = std::make_unique<ServedInstance>(
-        [&](const std::string& root) { ASSERT_EQ("", addServerSettings(root, settings)); });
+        sampleImagesOnly([&](const std::string& root) { ASSERT_EQ("", addServerSettings(root, settings)); }));
     ASSERT_TRUE(instance->serving());
     const std::string samples = instance->writeSamples("samples", kSampleRecords);
     ASSERT_FALSE(samples.empty());

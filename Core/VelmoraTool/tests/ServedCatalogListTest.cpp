@@ -24,7 +24,7 @@ std::string listText(const ServedInstance& instance) { return fileText(instance.
 }  // namespace
 
 TEST(ServedCatalogList, ACatalogMadeWhileTheServerRunsIsServedAtOnceAndAfterARestart) {
-  ServedInstance instance;
+  ServedInstance instance{sampleImagesOnly()};
   ASSERT_TRUE(instance.serving());
   const tToolRun made = instance.runProgram("VelmoraMakeCatalog", {"Second"});
   ASSERT_EQ(0, made.status) << made.err;
@@ -48,7 +48,7 @@ TEST(ServedCatalogList, ACatalogMadeWhileTheServerRunsIsServedAtOnceAndAfterARes
 // runs, and so is a run that cannot log in as its administrator; neither
 // leaves a catalog behind.
 TEST(ServedCatalogList, WhileTheServerRunsWhatItCannotTakeIsRefusedAndMakesNothing) {
-  ServedInstance instance;
+  ServedInstance instance{sampleImagesOnly()};
   ASSERT_TRUE(instance.serving());
   const std::string server = fileText(instance.root() + "/conf/server.xml");
   const struct {
@@ -75,7 +75,7 @@ TEST(ServedCatalogList, WhileTheServerRunsWhatItCannotTakeIsRefusedAndMakesNothi
 // An entry that a person added to the list while the server ran stays in
 // the list that the server writes, whatever it writes it for.
 TEST(ServedCatalogList, TheServerNeverWritesAListWithoutAnEntryItDidNotRemove) {
-  ServedInstance instance;
+  ServedInstance instance{sampleImagesOnly()};
   ASSERT_TRUE(instance.serving());
   const std::string path = instance.root() + "/conf/databases.xml";
   std::string text = fileText(path);
@@ -99,7 +99,7 @@ TEST(ServedCatalogList, TheServerNeverWritesAListWithoutAnEntryItDidNotRemove) {
 // The second one is given a port of its own, so that its catalog list is
 // all it has to share with the first.
 TEST(ServedCatalogList, ASecondServerOfTheInstallationDoesNotStartBesideTheFirst) {
-  ServedInstance instance;
+  ServedInstance instance{sampleImagesOnly()};
   ASSERT_TRUE(instance.serving());
   const std::string before = listText(instance);
   const std::string configuration = instance.root() + "/conf/server.xml";

@@ -34,7 +34,10 @@ class CTrials {
   CTrials(const tServedCrashSetup& setup, unsigned seed) : m_setup(setup), m_random(seed) {}
 
   tServedCrashCounts run(unsigned trials) {
-    if (!fail(m_installation.make(m_setup.appFolder)) && !fail(m_installation.startServer())) {
+    // The trials catalog sample images alone, and measure no log-in.
+    const std::string& root = m_installation.root();
+    if (!fail(m_installation.make(m_setup.appFolder)) && !fail(keepSampleImagePlugIns(root)) &&
+        !fail(storeQuickAdministratorHash(root)) && !fail(m_installation.startServer())) {
       for (unsigned trial = 0; trial < trials && m_installation.serving(); ++trial) runTrial(trial);
     }
     return m_counts;

@@ -39,7 +39,7 @@ std::string outcomesLine(const std::string& path, unsigned added, unsigned ignor
 }  // namespace
 
 TEST(ServedFolders, EntriesThatAreNotFilesEndTheRunAtOnceEachWithOneLineAndACount) {
-  ServedInstance instance;
+  ServedInstance instance{sampleImagesOnly()};
   ASSERT_TRUE(instance.serving());
   const std::string samples = instance.writeSamples("samples", 3);
   ASSERT_FALSE(samples.empty());

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,21 @@ namespace {
 
 constexpr auto kStartTimeout = std::chrono::seconds(60);
 constexpr char kStartedLine[] = "Velmora server started";
+// CServedInstallation::kPassword's salted SHA-512 crypt(3) hash (the
+// setting "$6$rounds=1000$VelmoraTestSalt$"), the form the server stores
+// where the system's crypt has no yescrypt (secPassword.h).
+constexpr char kPasswordHash[] =
+    "$6$rounds=1000$VelmoraTestSalt$"
+    ".G4yt3t7qiBsTEvcqCT5kKZ5AZr2N7veO9RIV1G4r2FRgVBYXrlJyEXhQ74fKSl.wpfyc3wAlXEpfN4KjQblc.";
+
+// Writes `text` as the server's configuration file `path`; what went
+// wrong, empty when nothing did.
+std::string writeServerConfiguration(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return out ? std::string() : "the server's configuration was not written";
+}
 
 // An installation as make() hands it out, but for its port.
 struct tPreparedInstallation {
@@ -103,10 +119,7 @@ std::string movePort(const std::string& root, unsigned from, unsigned to) {
   const size_t at = text.find(before);
   if (at == std::string::npos) return "the server's configuration names no port " + std::to_string(from);
   text.replace(at, before.size(), "PortNumber>" + std::to_string(to) + "<");
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return out ? std::string() : "the server's configuration was not written";
+  return writeServerConfiguration(path, text);
 }
 
 }  // namespace
@@ -122,10 +135,36 @@ std::string addServerSettings(const std::string& root, const tServerSettings& se
   std::string added;
   for (const auto& [name, value] : settings) added += "<" + prefix + name + ">" + value + "</" + prefix + name + ">";
   xml.insert(end, added);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << xml;
-  out.close();
-  return out ? std::string() : "the server's configuration was not written";
+  return writeServerConfiguration(path, xml);
+}
+
+std::string keepSampleImagePlugIns(const std::string& root) {
+  static const char* const kKept[] = {"JpegImport.so", "PosixFileStore.so"};
+  for (const char* folder : {"Filters", "AssetStores"}) {
+    std::error_code error;
+    std::vector<fs::path> removed;
+    for (fs::directory_iterator entry(root + "/lib/" + folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+      const fs::path& path = entry->path();
+      if (path.extension() == ".so" &&
+          std::find(std::begin(kKept), std::end(kKept), path.filename()) == std::end(kKept))
+        removed.push_back(path);
+    }
+    for (const fs::path& path : removed)
+      if (!error) fs::remove(path, error);
+    if (error) return std::string("the plug-ins of ") + folder + " were not removed: " + error.message();
+  }
+  return std::string();
+}
+
+std::string storeQuickAdministratorHash(const std::string& root) {
+  const std::string path = root + "/conf/server.xml", element = "AdministratorPassword>";
+  std::string text = fileText(path);
+  const size_t start = text.find(element);
+  const size_t end = start == std::string::npos ? start : text.find('<', start);
+  if (end == std::string::npos) return "the server's configuration holds no administrator's password";
+  text.replace(start + element.size(), end - start - element.size(), kPasswordHash);
+  return writeServerConfiguration(path, text);
 }
 
 std::string servedPasswordVariable() { return std::string("VELMORA_PASSWORD=") + CServedInstallation::kPassword; }

@@ -85,6 +85,24 @@ typedef std::vector<std::pair<std::string, std::string>> tServerSettings;
 // when nothing did.
 std::string addServerSettings(const std::string& root, const tServerSettings& settings);
 
+// Removes from the plug-in folders (lib/Filters, lib/AssetStores) of the
+// installation at `root` every module but those that catalog the sample
+// images (writeSamples): the JPEG filter and the store of local files. For
+// installations whose runs catalog nothing else: the first look-up of a
+// filter loads every module of both folders, which in the sanitized build
+// is most of the time of a tool's start. What went wrong, empty when
+// nothing did.
+std::string keepSampleImagePlugIns(const std::string& root);
+
+// Makes the administrator's password in the server's configuration of the
+// installation at `root` a salted SHA-512 crypt hash, the form the server
+// stores where the system's crypt has no yescrypt (secPassword.h), in place
+// of the catalog maker's yescrypt one: each check of that takes some 16 MB
+// of fresh memory and much of a sanitized tool's log-in, and the tests
+// start hundreds of tools. For tests, not for measures of the server's
+// logins. What went wrong, empty when nothing did.
+std::string storeQuickAdministratorHash(const std::string& root);
+
 // "VELMORA_PASSWORD=<the administrator's password>".
 std::string servedPasswordVariable();
 

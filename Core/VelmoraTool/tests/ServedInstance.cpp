@@ -10,7 +10,8 @@
 #include "TestPaths.h"
 
 ServedInstance::ServedInstance(const std::function<void(const std::string& root)>& prepare) {
-  const std::string problem = m_installation.make(VELMORA_TOOL_APP_DIR);
+  std::string problem = m_installation.make(VELMORA_TOOL_APP_DIR);
+  if (problem.empty()) problem = storeQuickAdministratorHash(root());
   if (!problem.empty()) {
     ADD_FAILURE() << problem;
     return;
@@ -65,6 +66,15 @@ int ServedInstance::countRecords(const std::string& catalog) const {
 
 std::vector<std::string> ServedInstance::recordNames(const std::string& catalog) const {
   return searchedNames(searchAll(catalog));
+}
+
+std::function<void(const std::string& root)> sampleImagesOnly(
+    const std::function<void(const std::string& root)>& then) {
+  return [then](const std::string& root) {
+    const std::string problem = keepSampleImagePlugIns(root);
+    if (!problem.empty()) FAIL() << problem;
+    if (then) then(root);
+  };
 }
 
 int addedRecordID(const tToolRun& cataloged) {

@@ -74,6 +74,12 @@ class ServedInstance {
   CServedInstallation m_installation;
 };
 
+// A `prepare` for the cases whose runs catalog the sample images alone:
+// the copy keeps only the plug-ins those need (keepSampleImagePlugIns,
+// ServedInstallation.h), then `then` changes it further when given.
+std::function<void(const std::string& root)> sampleImagesOnly(
+    const std::function<void(const std::string& root)>& then = {});
+
 // The record ID of the first file that the cataloging run `cataloged`
 // added (its "A" line ends in the record ID); -1 when it added none.
 int addedRecordID(const tToolRun& cataloged);

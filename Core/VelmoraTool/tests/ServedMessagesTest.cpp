@@ -28,7 +28,7 @@ struct tMessageCase {
 }  // namespace
 
 TEST(ServedMessages, EachMistakeGetsTheMessageThatNamesIt) {
-  ServedInstance instance;
+  ServedInstance instance{sampleImagesOnly()};
   ASSERT_TRUE(instance.serving());
   const std::string samples = instance.writeSamples("samples", 1);
   ASSERT_FALSE(samples.empty());
@@ -77,7 +77,7 @@ TEST(ServedMessages, EachMistakeGetsTheMessageThatNamesIt) {
 // files it could no longer store, fails, and counts in the closing lines
 // the files it never reached, those of the folder it never started too.
 TEST(ServedMessages, AServerLostDuringARunStopsItWithOneLineThatSaysSo) {
-  ServedInstance instance;
+  ServedInstance instance{sampleImagesOnly()};
   ASSERT_TRUE(instance.serving());
   const std::string first = instance.writeSamples("first", 4), second = instance.writeSamples("second", 2);
   ASSERT_FALSE(first.empty());

@@ -62,7 +62,7 @@ void configureOneCatalogingThread(const std::string& root) { configureCataloging
 // built are stored. Every "A" line is a record of the catalog, and every
 // record has its line.
 TEST(ServedRuns, FilesDeletedOrTruncatedDuringARunGiveLinesThatTheCatalogBearsOut) {
-  ServedInstance instance;
+  ServedInstance instance{sampleImagesOnly()};
   ASSERT_TRUE(instance.serving());
   const std::string samples = instance.writeSamples("samples", 12);
   ASSERT_FALSE(samples.empty());
@@ -121,7 +121,7 @@ TEST(ServedRuns, FilesDeletedOrTruncatedDuringARunGiveLinesThatTheCatalogBearsOu
 // A second run over the folders finds each file's record and adds none.
 TEST(ServedRuns, FilesOfOneNameInSeveralFoldersEachGetARecordOfTheirOwn) {
   constexpr char kName[] = "same name.jpg";
-  ServedInstance instance;
+  ServedInstance instance{sampleImagesOnly()};
   ASSERT_TRUE(instance.serving());
   const std::string samples = instance.writeSamples("samples", 40);
   ASSERT_FALSE(samples.empty());
@@ -154,7 +154,7 @@ TEST(ServedRuns, FilesOfOneNameInSeveralFoldersEachGetARecordOfTheirOwn) {
 // the run ends when the thread does, and a second run adds nothing.
 TEST(ServedRuns, OneCatalogingThreadStoresEveryFileOnce) {
   constexpr unsigned kFiles = 40;
-  ServedInstance instance(configureOneCatalogingThread);
+  ServedInstance instance(sampleImagesOnly(configureOneCatalogingThread));
   ASSERT_TRUE(instance.serving());
   const std::string samples = instance.writeSamples("samples", kFiles);
   ASSERT_FALSE(samples.empty());
@@ -184,7 +184,8 @@ TEST(ServedRuns, OneCatalogingThreadStoresEveryFileOnce) {
 // every file's record.
 TEST(ServedRuns, ReadersWaitingOnAFullQueueGetEveryFileStoredOnce) {
   constexpr unsigned kFiles = 160, kThreads = 8, kQueueBound = 20;
-  ServedInstance instance([](const std::string& root) { configureCatalogingThreads(root, kThreads); });
+  ServedInstance instance(
+      sampleImagesOnly([](const std::string& root) { configureCatalogingThreads(root, kThreads); }));
   ASSERT_TRUE(instance.serving());
   const std::string samples = instance.writeSamples("samples", kFiles);
   ASSERT_FALSE(samples.empty());
@@ -225,7 +226,7 @@ TEST(ServedRuns, ReadersWaitingOnAFullQueueGetEveryFileStoredOnce) {
 // first run reports each a duplicate.
 TEST(ServedRuns, FilesStoredByAnotherRunAfterTheListingAskedAreStoredOnce) {
   constexpr unsigned kFiles = 24;
-  ServedInstance instance(configureOneCatalogingThread);
+  ServedInstance instance(sampleImagesOnly(configureOneCatalogingThread));
   ASSERT_TRUE(instance.serving());
   const std::string written = instance.writeSamples("samples", kFiles);
   ASSERT_FALSE(written.empty());
@@ -314,7 +315,7 @@ class tSaveBarrier {
 // four.
 TEST(ServedRuns, FourToolsCatalogingOneFolderAtOnceMakeOneRecordPerFile) {
   constexpr int kTools = 4, kRounds = 20, kFiles = 1;
-  ServedInstance instance;
+  ServedInstance instance{sampleImagesOnly()};
   ASSERT_TRUE(instance.serving());
   int expected = 0;
   for (int round = 0; round < kRounds; ++round) {

@@ -215,7 +215,7 @@ std::vector<std::vector<std::string>> linesTagged(const std::string& text, char 
 // -catalog of the sample folders adds a record per file, and -update of
 // those records with -force and -includecontained updates each of them.
 TEST(ServedTool, CatalogsAndUpdatesTheServedCatalogFromTheCommandLine) {
-  const ServedInstance instance;
+  const ServedInstance instance{sampleImagesOnly()};
   ASSERT_TRUE(instance.serving());
   const std::string samples = instance.writeSamples("samples", 20);
   ASSERT_FALSE(samples.empty());
@@ -279,7 +279,7 @@ std::vector<std::string> closingLines(const tToolRun& run) {
 // whose name an earlier one of the run has starts the next run, and a
 // path that is neither file nor folder keeps a run of its own.
 TEST(ServedTool, CatalogsFileArgumentsEachWithItsLine) {
-  const ServedInstance instance;
+  const ServedInstance instance{sampleImagesOnly()};
   ASSERT_TRUE(instance.serving());
   const std::string samples = instance.writeSamples("samples", 12);
   ASSERT_FALSE(samples.empty());

@@ -28,7 +28,6 @@
 #include "comsComponentsFactory.h"
 #include "configuration/regStore.h"
 #include "remotecatalogs/DatabaseServer.h"
-#include "secPassword.h"
 #include "serverroot/DBManagerServer.h"
 #include "updProductInfo.h"
 
@@ -106,7 +105,7 @@ std::vector<std::vector<std::string>> ServerHostTest::serveClients(int processes
   const auto reportPath = [&](int index) { return pathOf("client-report-" + std::to_string(index) + ".txt"); };
   std::filesystem::create_directories(pathOf("ready"));
   asHost([&] {
-    ASSERT_EQ(1, secSetAdministratorPassword(CXString(kPassword))) << takeError();
+    ASSERT_EQ(1, CPrefs().setPrefString(kprefAdministratorPasswordKey, kPasswordHash)) << takeError();
     const pid_t host = getpid();
     std::vector<pid_t> children;
     for (int index = 0; index < processes; ++index) {

@@ -82,6 +82,15 @@ class ServerHostTest : public ServerProcessTest {
   static constexpr unsigned kReplyMs = 5000;
   static constexpr char kAdministrator[] = "velmora";
   static constexpr char kPassword[] = "s3cret";
+  // kPassword's salted SHA-512 crypt(3) hash (the setting
+  // "$6$rounds=1000$VelmoraTestSalt$"), the form the server stores where
+  // the system's crypt has no yescrypt (secPassword.h). The host stores it
+  // as the administrator's: each yescrypt check takes some 16 MB of fresh
+  // memory and most of a sanitized login's time, and the tests' many
+  // client processes each log in.
+  static constexpr char kPasswordHash[] =
+      "$6$rounds=1000$VelmoraTestSalt$"
+      "vuP/s8CWnZRPV0FaCDoT8sjY8l16kTBCC7eOO3dmsr.AN9epCz8u82KX97WtUbWFtA.mPSQcYhA/rWiFSR70X.";
   // The host's port: a free one picked by each asHost, unless the test
   // picked one first, which its hosts then keep.
   unsigned port = 0;

@@ -34,6 +34,8 @@
 // entry: writers take the store's lock and then the cache lock, so the
 // other order could deadlock. A lookup notes the cache's generation, reads
 // without the lock and stores its answer only when no reset came between.
+// getIndFieldProperties keeps the entry it read last, with the generation
+// noted before the read, for the next index of the same table.
 //
 // Operations return 1 on success and 0 with the error raised.
 
@@ -275,6 +277,15 @@ class CDBMasterTable {
   // at once; shared, so that a lookup hands out no copy of the map.
   typedef std::shared_ptr<const std::map<unsigned, unsigned>> tIndexingByField;
   static int collectIndexing(IPack* entry, tIndexingByField* indexing);
+  // Calls `read` with the fields and indices of the entry of table `name`
+  // as it was at the cache's present generation, read once and kept for
+  // the calls that follow (a table's field definitions are rebuilt by
+  // asking for every index in turn, and each read copies the whole entry)
+  // until a reset or another table's read. `read` runs under m_scanLock
+  // and only reads what it is given.
+  struct tScannedEntry;
+  template <class Read>
+  int readScannedEntry(const CXString& name, Read&& read);
   // The value of `key` in `cache`; on a miss `compute` makes it without
   // the cache lock, and it is kept unless a reset came in between.
   template <class Key, class Value, class Compute>
@@ -299,6 +310,10 @@ class CDBMasterTable {
   std::map<std::pair<CXString, unsigned>, tCachedField> m_fields;
   // By table name.
   std::map<CXString, tIndexingByField> m_indexing;
+  // Guards m_scanned and the reads of it; no other lock is taken while it
+  // is held.
+  CCthSimpleLock m_scanLock;
+  std::shared_ptr<tScannedEntry> m_scanned;
 };
 
 // Adjusts the index flags of stored field `id` to its type: a

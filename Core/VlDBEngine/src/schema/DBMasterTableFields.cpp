@@ -5,9 +5,11 @@
 // fallback names (CUtils.h).
 
 #include <iterator>
+#include <memory>
 #include <new>
 #include <vector>
 
+#include "CCthLockGuard.h"
 #include "CPackUtils.h"
 #include "common/ResultFlags.h"
 #include "CUtils.h"
@@ -153,6 +155,50 @@ int adjustIndexKind(CTableRecFields* fields, unsigned id, unsigned* flags) {
   return 1;
 }
 
+// ---- The entry kept for the next read
+
+struct CDBMasterTable::tScannedEntry {
+  tScannedEntry(const CXString& table, uint64_t readAt, IPack* read)
+      : name(table), generation(readAt), entry(read), fields(read), indices(read) {}
+
+  CXString name;
+  uint64_t generation;
+  CInterfacePtr<IPack> entry;
+  CTableRecFields fields;
+  CTableRecIndices indices;
+};
+
+template <class Read>
+int CDBMasterTable::readScannedEntry(const CXString& name, Read&& read) {
+  uint64_t generation = 0;
+  {
+    const CCthLockGuard<CCthSimpleLock> guard(m_cacheLock);
+    if (!guard.locked()) return uerNoError(kdbeErrLockFailed);
+    generation = m_cacheGeneration;
+  }
+  {
+    const CCthLockGuard<CCthSimpleLock> guard(m_scanLock);
+    if (!guard.locked()) return uerNoError(kdbeErrLockFailed);
+    if (m_scanned && m_scanned->generation == generation && m_scanned->name == name) return read(*m_scanned);
+  }
+  // Read without the scan lock, which is taken with no other held: a
+  // missing entry's damage report may call back into the catalog. The
+  // generation was noted before the read, so a reset during it leaves the
+  // entry kept as stale.
+  CInterfacePtr<IPack> entry;
+  std::shared_ptr<tScannedEntry> scanned;
+  if (!readEntry(name, &entry)) return 0;
+  try {
+    scanned = std::make_shared<tScannedEntry>(name, generation, entry);
+  } catch (const std::bad_alloc&) {
+    return uerNoError(kdbeErrOutOfMemory);
+  }
+  const CCthLockGuard<CCthSimpleLock> guard(m_scanLock);
+  if (!guard.locked()) return uerNoError(kdbeErrLockFailed);
+  m_scanned = scanned;
+  return read(*scanned);
+}
+
 // ---- Special fields
 
 int CDBMasterTable::getSpecialFieldProperties(IPack* entry, unsigned id, int* hasGUID, _GUID* guid, tFieldType* type,
@@ -258,21 +304,20 @@ int CDBMasterTable::deleteField(const CXString& name, unsigned id) {
 }
 
 int CDBMasterTable::countFields(const CXString& name, int* count) {
-  CInterfacePtr<IPack> entry;
   int stored = 0;
-  if (!readEntry(name, &entry) || !CTableRecFields(entry).countFields(&stored)) return 0;
+  if (!readScannedEntry(name, [&](tScannedEntry& scanned) { return scanned.fields.countFields(&stored); })) return 0;
   *count = stored + specialFieldCount(name);
   return 1;
 }
 
 int CDBMasterTable::getIndField(const CXString& name, int index, unsigned* id, CXString* fieldName, tFieldType* type) {
-  CInterfacePtr<IPack> entry;
   int stored = 0;
-  if (!readEntry(name, &entry)) return 0;
-  CTableRecFields fields(entry);
-  if (!fields.countFields(&stored)) return 0;
-  if (index < 0 || index - stored >= specialFieldCount(name)) return uerNoError(kdbeErrOutOfRange);
-  if (index < stored) return fields.getIndField(index, id, fieldName, type);
+  const int read = readScannedEntry(name, [&](tScannedEntry& scanned) -> int {
+    if (!scanned.fields.countFields(&stored)) return 0;
+    if (index < 0 || index - stored >= specialFieldCount(name)) return uerNoError(kdbeErrOutOfRange);
+    return index >= stored || scanned.fields.getIndField(index, id, fieldName, type);
+  });
+  if (!read || index < stored) return read;
   const tSpecialField& special = kSpecialFields[index - stored];
   if (id) *id = special.id;
   return getField(name, special.id, fieldName, type);
@@ -283,8 +328,7 @@ int CDBMasterTable::hasField(const CXString& name, unsigned id, int* has) {
     *has = 1;
     return 1;
   }
-  CInterfacePtr<IPack> entry;
-  return readEntry(name, &entry) && CTableRecFields(entry).hasField(id, has);
+  return readScannedEntry(name, [&](tScannedEntry& scanned) { return scanned.fields.hasField(id, has); });
 }
 
 int CDBMasterTable::makeNewFieldID(const CXString& name, unsigned* id) {
@@ -298,8 +342,7 @@ int CDBMasterTable::makeNewFieldID(const CXString& name, unsigned* id) {
 }
 
 int CDBMasterTable::getDateFields(const CXString& name, CStdSet<unsigned>* ids) {
-  CInterfacePtr<IPack> entry;
-  return readEntry(name, &entry) && CTableRecFields(entry).getDateFields(ids);
+  return readScannedEntry(name, [&](tScannedEntry& scanned) { return scanned.fields.getDateFields(ids); });
 }
 
 // ---- External names, global IDs and properties
@@ -314,16 +357,16 @@ int CDBMasterTable::setExternalName(const CXString& name, unsigned id, const CXS
 
 int CDBMasterTable::getExternalName(const CXString& name, unsigned id, unsigned language, CXString* externalName,
                                     int* found) {
-  CInterfacePtr<IPack> entry;
-  if (!readEntry(name, &entry)) return 0;
-  if (!specialField(id)) return CTableRecFields(entry).getExternalName(id, language, externalName, found);
-  unsigned given = language;
-  if (!getSpecialFieldProperties(entry, id, nullptr, nullptr, nullptr, nullptr, nullptr, &given, externalName, nullptr,
-                                 nullptr)) {
-    return 0;
-  }
-  *found = given == language || language == 0;
-  return 1;
+  return readScannedEntry(name, [&](tScannedEntry& scanned) -> int {
+    if (!specialField(id)) return scanned.fields.getExternalName(id, language, externalName, found);
+    unsigned given = language;
+    if (!getSpecialFieldProperties(scanned.entry, id, nullptr, nullptr, nullptr, nullptr, nullptr, &given, externalName,
+                                   nullptr, nullptr)) {
+      return 0;
+    }
+    *found = given == language || language == 0;
+    return 1;
+  });
 }
 
 int CDBMasterTable::setGlobalID(const CXString& name, unsigned id, const _GUID& guid) {
@@ -338,29 +381,28 @@ int CDBMasterTable::getGlobalID(const CXString& name, unsigned id, _GUID* guid, 
     *has = 1;
     return 1;
   }
-  CInterfacePtr<IPack> entry;
-  return readEntry(name, &entry) && CTableRecFields(entry).getGlobalID(id, guid, has);
+  return readScannedEntry(name, [&](tScannedEntry& scanned) { return scanned.fields.getGlobalID(id, guid, has); });
 }
 
 int CDBMasterTable::getByGlobalID(const CXString& name, const _GUID& guid, unsigned* id, int* found) {
-  CInterfacePtr<IPack> entry;
-  if (!readEntry(name, &entry)) return 0;
-  if (const tSpecialField* special = specialField(guid)) {
-    *id = special->id;
-    *found = 1;
-    return 1;
-  }
-  return CTableRecFields(entry).getByGlobalID(guid, id, found);
+  return readScannedEntry(name, [&](tScannedEntry& scanned) -> int {
+    if (const tSpecialField* special = specialField(guid)) {
+      *id = special->id;
+      *found = 1;
+      return 1;
+    }
+    return scanned.fields.getByGlobalID(guid, id, found);
+  });
 }
 
 int CDBMasterTable::getFieldAdditionalProperties(const CXString& name, unsigned id, IPack** properties) {
-  CInterfacePtr<IPack> entry;
-  if (!readEntry(name, &entry)) return 0;
-  if (specialField(id)) {
-    return getSpecialFieldProperties(entry, id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                     properties);
-  }
-  return CTableRecFields(entry).getFieldAdditionalProperties(id, properties);
+  return readScannedEntry(name, [&](tScannedEntry& scanned) -> int {
+    if (specialField(id)) {
+      return getSpecialFieldProperties(scanned.entry, id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, properties);
+    }
+    return scanned.fields.getFieldAdditionalProperties(id, properties);
+  });
 }
 
 template <class Change>
@@ -388,46 +430,45 @@ int CDBMasterTable::setFieldAdditionalProperties(const CXString& name, unsigned 
 int CDBMasterTable::getIndFieldProperties(const CXString& name, int index, unsigned* id, int* hasGUID, _GUID* guid,
                                           tFieldType* type, unsigned* indexing, CXString* fieldName, unsigned* language,
                                           CXString* externalName, IPack** externalNames, IPack** additionalProperties) {
-  CInterfacePtr<IPack> entry;
-  int stored = 0;
-  if (!readEntry(name, &entry)) return 0;
-  CTableRecFields fields(entry);
-  if (!fields.countFields(&stored)) return 0;
-  if (index < 0 || index - stored >= int(std::size(kSpecialFields))) return uerNoError(kdbeErrOutOfRange);
-  if (index >= stored) {
-    const unsigned special = kSpecialFields[index - stored].id;
-    if (id) *id = special;
-    return getSpecialFieldProperties(entry, special, hasGUID, guid, type, indexing, fieldName, language, externalName,
-                                     externalNames, additionalProperties);
-  }
-  unsigned key = 0;
-  if (!fields.getIndFieldProperties(index, &key, hasGUID, guid, type, fieldName, language, externalName, externalNames,
-                                    additionalProperties) ||
-      (indexing && !CTableRecIndices(entry).getSimpleIndexing(key, indexing))) {
-    return 0;
-  }
-  if (id) *id = key;
-  return 1;
+  return readScannedEntry(name, [&](tScannedEntry& scanned) -> int {
+    int stored = 0;
+    if (!scanned.fields.countFields(&stored)) return 0;
+    if (index < 0 || index - stored >= int(std::size(kSpecialFields))) return uerNoError(kdbeErrOutOfRange);
+    if (index >= stored) {
+      const unsigned special = kSpecialFields[index - stored].id;
+      if (id) *id = special;
+      return getSpecialFieldProperties(scanned.entry, special, hasGUID, guid, type, indexing, fieldName, language,
+                                       externalName, externalNames, additionalProperties);
+    }
+    unsigned key = 0;
+    if (!scanned.fields.getIndFieldProperties(index, &key, hasGUID, guid, type, fieldName, language, externalName,
+                                              externalNames, additionalProperties) ||
+        (indexing && !scanned.indices.getSimpleIndexing(key, indexing))) {
+      return 0;
+    }
+    if (id) *id = key;
+    return 1;
+  });
 }
 
 int CDBMasterTable::getFieldProperties(const CXString& name, const _GUID& guid, unsigned* id, tFieldType* type,
                                        unsigned* indexing, CXString* fieldName, unsigned* language,
                                        CXString* externalName, IPack** externalNames, IPack** additionalProperties) {
-  CInterfacePtr<IPack> entry;
-  if (!readEntry(name, &entry)) return 0;
-  if (const tSpecialField* special = specialField(guid)) {
-    if (id) *id = special->id;
-    return getSpecialFieldProperties(entry, special->id, nullptr, nullptr, type, indexing, fieldName, language,
-                                     externalName, externalNames, additionalProperties);
-  }
-  unsigned key = 0;
-  if (!CTableRecFields(entry).getFieldProperties(guid, &key, type, fieldName, language, externalName, externalNames,
-                                                 additionalProperties) ||
-      (indexing && !CTableRecIndices(entry).getSimpleIndexing(key, indexing))) {
-    return 0;
-  }
-  if (id) *id = key;
-  return 1;
+  return readScannedEntry(name, [&](tScannedEntry& scanned) -> int {
+    if (const tSpecialField* special = specialField(guid)) {
+      if (id) *id = special->id;
+      return getSpecialFieldProperties(scanned.entry, special->id, nullptr, nullptr, type, indexing, fieldName,
+                                       language, externalName, externalNames, additionalProperties);
+    }
+    unsigned key = 0;
+    if (!scanned.fields.getFieldProperties(guid, &key, type, fieldName, language, externalName, externalNames,
+                                           additionalProperties) ||
+        (indexing && !scanned.indices.getSimpleIndexing(key, indexing))) {
+      return 0;
+    }
+    if (id) *id = key;
+    return 1;
+  });
 }
 
 int CDBMasterTable::setFieldProperties(const CXString& name, unsigned id, unsigned indexing, const CXString& fieldName,
@@ -482,18 +523,17 @@ int CDBMasterTable::setSimpleIndexing(const CXString& name, unsigned id, unsigne
 }
 
 int CDBMasterTable::countSimpleIndices(const CXString& name, int* count) {
-  CInterfacePtr<IPack> entry;
-  return readEntry(name, &entry) && CTableRecIndices(entry).countSimpleIndices(count);
+  return readScannedEntry(name, [&](tScannedEntry& scanned) { return scanned.indices.countSimpleIndices(count); });
 }
 
 int CDBMasterTable::getIndSimpleIndex(const CXString& name, int index, unsigned* id, unsigned* flags) {
-  CInterfacePtr<IPack> entry;
-  return readEntry(name, &entry) && CTableRecIndices(entry).getIndSimpleIndex(index, id, flags);
+  return readScannedEntry(name,
+                          [&](tScannedEntry& scanned) { return scanned.indices.getIndSimpleIndex(index, id, flags); });
 }
 
 int CDBMasterTable::getSimpleIndexFile(const CXString& name, unsigned id, unsigned kind, int* file, int* found) {
-  CInterfacePtr<IPack> entry;
-  return readEntry(name, &entry) && CTableRecIndices(entry).getSimpleIndexFile(id, kind, file, found);
+  return readScannedEntry(
+      name, [&](tScannedEntry& scanned) { return scanned.indices.getSimpleIndexFile(id, kind, file, found); });
 }
 
 int CDBMasterTable::setSimpleIndexFile(const CXString& name, unsigned id, unsigned kind, int file) {
@@ -508,8 +548,8 @@ int CDBMasterTable::removeSimpleIndexFile(const CXString& name, unsigned id, uns
 }
 
 int CDBMasterTable::getHaveValueFile(const CXString& name, unsigned id, unsigned kind, int* file, int* found) {
-  CInterfacePtr<IPack> entry;
-  return readEntry(name, &entry) && CTableRecIndices(entry).getHaveValueFile(id, kind, file, found);
+  return readScannedEntry(
+      name, [&](tScannedEntry& scanned) { return scanned.indices.getHaveValueFile(id, kind, file, found); });
 }
 
 int CDBMasterTable::setHaveValueFile(const CXString& name, unsigned id, unsigned kind, int file) {
@@ -519,8 +559,8 @@ int CDBMasterTable::setHaveValueFile(const CXString& name, unsigned id, unsigned
 }
 
 int CDBMasterTable::getSortIndexFile(const CXString& name, unsigned id, unsigned language, int* file, int* found) {
-  CInterfacePtr<IPack> entry;
-  return readEntry(name, &entry) && CTableRecIndices(entry).getSortIndexFile(id, language, file, found);
+  return readScannedEntry(
+      name, [&](tScannedEntry& scanned) { return scanned.indices.getSortIndexFile(id, language, file, found); });
 }
 
 int CDBMasterTable::setSortIndexFile(const CXString& name, unsigned id, unsigned language, int file) {
@@ -530,8 +570,8 @@ int CDBMasterTable::setSortIndexFile(const CXString& name, unsigned id, unsigned
 }
 
 int CDBMasterTable::getSortIndexLanguages(const CXString& name, unsigned id, unsigned*** languages) {
-  CInterfacePtr<IPack> entry;
-  return readEntry(name, &entry) && CTableRecIndices(entry).getSortIndexLanguages(id, languages);
+  return readScannedEntry(name,
+                          [&](tScannedEntry& scanned) { return scanned.indices.getSortIndexLanguages(id, languages); });
 }
 
 int CDBMasterTable::setSortIndexLanguages(const CXString& name, unsigned id, unsigned* languages, unsigned count) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -386,6 +387,79 @@ TEST_F(MasterTableFieldsTest, IndexFlagsFollowEveryWriterOfTheIndexList) {
     ASSERT_EQ(1, step.write()) << takeError();
     EXPECT_EQ(step.title, flagsOf("Keywords", kTitle));
     EXPECT_EQ(step.taken, flagsOf("Keywords", kTaken));
+  }
+}
+
+// The stored fields by index, from which a table's field definitions are
+// rebuilt one index after the other, follow every change made between two
+// reads, and reads of two tables in turn each answer from their own table.
+TEST_F(MasterTableFieldsTest, FieldsByIndexFollowEveryChangeAndTheirOwnTable) {
+  addTable("Keywords");
+  addTable("Ratings");
+  // Adds the stored field at `index` as "name/external name/flags"; false
+  // past the stored fields. (A changed field moves to the end of the index
+  // order, so the fields are compared as a set.)
+  auto describe = [&](const char* table, int index, std::set<std::string>* listed) {
+    unsigned id = 0, indexing = 0, language = kEnglish;
+    CXString name, externalName;
+    EXPECT_EQ(1, master->getIndFieldProperties(table, index, &id, nullptr, nullptr, nullptr, &indexing, &name,
+                                               &language, &externalName, nullptr, nullptr))
+        << takeError();
+    if (id == kRecordID || id == kCatalogName || id == kCategories) return false;
+    listed->insert(text(name) + "/" + text(externalName) + "/" + std::to_string(indexing));
+    return true;
+  };
+  auto joined = [](const std::set<std::string>& fields) {
+    std::string listed;
+    for (const std::string& field : fields) listed += field + " ";
+    return listed;
+  };
+  // The two tables read index by index in turn.
+  auto both = [&] {
+    std::set<std::string> keywords, ratings;
+    bool more = true;
+    for (int index = 0; more; ++index) {
+      more = describe("Keywords", index, &keywords);
+      more = describe("Ratings", index, &ratings) || more;
+    }
+    return joined(keywords) + "| " + joined(ratings);
+  };
+  auto keywordsAlone = [&] {
+    std::set<std::string> keywords;
+    for (int index = 0; describe("Keywords", index, &keywords); ++index) {
+    }
+    return joined(keywords);
+  };
+  const std::string ratings = "| Rating/Rating/0 Taken/Taken/0 Title/Title/0 ";
+  const struct {
+    const char* change;
+    std::function<int()> write;
+    std::string keywords;
+  } steps[] = {
+      {"nothing yet", [] { return 1; }, "Rating/Rating/0 Taken/Taken/0 Title/Title/0 "},
+      {"an external name", [&] { return master->setExternalName("Keywords", kTitle, "Heading", kEnglish); },
+       "Rating/Rating/0 Taken/Taken/0 Title/Heading/0 "},
+      {"an index", [&] { return master->setSimpleIndexing("Keywords", kTaken, 1); },
+       "Rating/Rating/0 Taken/Taken/1 Title/Heading/0 "},
+      {"a field deleted", [&] { return master->deleteField("Keywords", kRating); }, "Taken/Taken/1 Title/Heading/0 "},
+      {"a field made",
+       [&] {
+         return master->createField("Keywords", "Gen5"_4cc, "Later", tFieldType{0, ""});
+       },
+       "Later/Later/0 Taken/Taken/1 Title/Heading/0 "},
+      {"the table made anew",
+       [&] {
+         return master->removeTableEntry("Keywords") && master->createTableEntry("Keywords", 1) &&
+                master->createField("Keywords", kTaken, "Taken", tFieldType{4, ""});
+       },
+       "Taken/Taken/0 "},
+  };
+  // Each change comes after a read of the table it changes.
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.change);
+    ASSERT_EQ(1, step.write()) << takeError();
+    EXPECT_EQ(step.keywords + ratings, both());
+    EXPECT_EQ(step.keywords, keywordsAlone());
   }
 }
 
