@@ -25,12 +25,12 @@ struct tOpened {
 };
 
 tOpened opened(const char* path) {
-  osFileSpec spec;
-  spec.setFromUTF8(path);
+  osFileSpec location;
+  location.setFromUTF8(path);
   tOpened result;
-  EXPECT_TRUE(pdfFileIdentity(spec, &result.file)) << path;
+  EXPECT_TRUE(pdfFileIdentity(location, &result.file)) << path;
   const CPopplerMessages messages;
-  result.document = CPdfDocument::open(spec);
+  result.document = CPdfDocument::open(location);
   EXPECT_NE(nullptr, result.document) << path;
   return result;
 }
