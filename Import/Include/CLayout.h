@@ -132,7 +132,8 @@ class CLayout : public virtual CObjectHeap,
   int eachDefinition_locked(Visit visit);
   int updateFieldCacheUIDsWithValidators_locked();
   int updatePresetFields_locked();
-  // The kept lists go: a field was added, changed or removed.
+  // The kept lists go: a field was added, changed or removed, or the
+  // definitions were dropped.
   void forgetFieldCaches_locked();
   // Fetches the definition of a changed field, then passes the event on
   // with `notify`.

@@ -113,8 +113,7 @@ void CLayout::reset() {
     Guard guard(m_lock);
     m_definitions.clear();
     m_validators.clear();
-    m_presetFields.clear();
-    m_presetFieldsValid = 0;
+    forgetFieldCaches_locked();
     m_languageFields.clear();
     CTableLayoutListener::unregisterAll();
     CClosingListener::unregisterAll();
@@ -130,8 +129,7 @@ void CLayout::reset() {
 void CLayout::clearChildren() {
   Guard guard(m_lock);
   m_definitions.clear();
-  m_presetFields.clear();
-  m_presetFieldsValid = 0;
+  forgetFieldCaches_locked();
   CTableLayoutListener::unregisterAll();
   CClosingListener::unregisterAll();
 }
@@ -330,8 +328,7 @@ int CLayout::fieldDeleted(long long, int32 catalog, const CXString&, const _GUID
   int removed = checkConsistency(&session, nullptr);
   {
     Guard guard(m_lock);
-    removed = removed && guard.locked() && m_definitions.remove(field, nullptr) &&
-              m_languageFields.removeValue(field) && (!m_validatorsValid || m_validators.remove(field));
+    removed = removed && guard.locked() && m_definitions.remove(field, nullptr) && m_languageFields.removeValue(field);
     forgetFieldCaches_locked();
   }
   m_fieldChannel.notifyFieldDeleted(this, catalog, m_tableName, field, shortID);
