@@ -64,7 +64,10 @@ int CCataloger::startItemProcessing(unsigned depth) {
   const int success = processItems(depth, &copied);
   // The adds still out end with the run however it ends (a failed one has
   // its own report): their copies are among those to delete.
-  if (m_storingBatch) m_storingBatch->end();
+  if (m_storingBatch) {
+    m_storingBatch->end();
+    m_storingBatch->saveContainerLists();
+  }
   if (depth == 0) deleteMovedSources(copied);
   return success;
 }
@@ -94,8 +97,12 @@ int CCataloger::processItems(unsigned depth, CStdPtrSet<IAssetAccess*>* copied) 
     }
   }
   // The referenced assets link to the records of this level: those whose
-  // adds are still out are finished first.
-  if (m_storingBatch) m_storingBatch->end();
+  // adds are still out are finished first, and their containers' lists
+  // saved.
+  if (m_storingBatch) {
+    m_storingBatch->end();
+    m_storingBatch->saveContainerLists();
+  }
   return catalogReferencedAssets(depth, copied);
 }
 

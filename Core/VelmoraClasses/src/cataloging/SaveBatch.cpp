@@ -85,7 +85,10 @@ class CSaveBatch::CAheadSend : public CCthThread {
 
 CSaveBatch::CSaveBatch() = default;
 
-CSaveBatch::~CSaveBatch() { end(); }
+CSaveBatch::~CSaveBatch() {
+  end();
+  saveContainerLists();
+}
 
 void CSaveBatch::join(CCatalog* catalog) {
   CInterfacePtr<IVleDBSettings> settings = engineSettingsOf(catalog);
@@ -239,8 +242,8 @@ void CSaveBatch::storeAll(std::vector<tKept>* kept) {
 int CSaveBatch::finishKept(std::vector<tKept>* kept) {
   int all = 1;
   // The records added inside one container add themselves to its list of
-  // contained records with one save of it for the whole batch.
-  CReverseLinkBatch links;
+  // contained records, saved once its members stop coming.
+  CReverseLinkBatch links(&m_heldLinks);
   for (const tKept& one : *kept) {
     if (one.table) {
       if (!one.finish(one.add, one.listed)) all = 0;
@@ -249,7 +252,14 @@ int CSaveBatch::finishKept(std::vector<tKept>* kept) {
     CuerSilentScope silent;
     if (!one.report()) all = 0;
   }
-  return links.flush() && all;
+  return links.flushSettled() && all;
+}
+
+int CSaveBatch::saveContainerLists() {
+  if (m_heldLinks.isEmpty()) return 1;
+  const CuerPendingErrorScope aside;
+  CuerSilentScope silent;
+  return CReverseLinkBatch::flushHeld(&m_heldLinks);
 }
 
 int CSaveBatch::commitJoined() {

@@ -25,6 +25,12 @@
 // end first waits for its answer and finishes its adds, whose reports thus
 // keep their place before those of the records after them.
 //
+// The records added inside one container add themselves to its list of
+// contained records with one save of it for a request's adds; a container
+// that got members in a request is saved after the first request that
+// gives it none (or by saveContainerLists), so that one whose members come
+// in over several requests is saved once.
+//
 // An add may name its kin (tKin): the part of its guard's query that the
 // records of assets like its own match, and its asset. Before its request
 // goes, its guard is told to pass over the records of its kin added before
@@ -54,6 +60,7 @@
 #include "IAssetAccess.h"
 #include "ITableAddBatch.h"
 #include "IVleDB.h"
+#include "items/ReverseLinkBatch.h"
 
 class CCatalog;
 class CWakeUpCount;
@@ -114,6 +121,10 @@ class CSaveBatch {
   // Waits for the answer to the adds sent ahead, if any, and finishes and
   // reports them as end() does. 0 when a finish failed.
   int finishSentAhead();
+  // Saves the lists of contained records that the finishes hand on from
+  // one request to the next (the batch's destruction does too). 0 when a
+  // save failed.
+  int saveContainerLists();
 
  private:
   // A report or, with a table, an add and its finish.
@@ -145,7 +156,7 @@ class CSaveBatch {
   // for each collection.
   static void storeAll(std::vector<tKept>* kept);
   // Gives the reports and finishes of `kept`, stored, in order.
-  static int finishKept(std::vector<tKept>* kept);
+  int finishKept(std::vector<tKept>* kept);
   // Makes the commits the joined catalogs deferred. 0 when one failed.
   int commitJoined();
   // Finishes the adds sent ahead and makes the commits; the adds kept, now
@@ -167,6 +178,8 @@ class CSaveBatch {
   std::vector<CInterfacePtr<IVleDBSettings>> m_catalogs;
   std::vector<tKept> m_kept;
   std::unique_ptr<CAheadSend> m_ahead;
+  // The changes of containers' lists whose members were still coming.
+  CReverseLinkBatch::tHeld m_heldLinks;
   // The records added with a kin that are kept, oldest first, and how many
   // of them have each key.
   std::deque<tAddedKin> m_addedKin;
