@@ -8,6 +8,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "ImageTestSupport.h"
 #include "OrvanComponentsTestSupport.h"
 #include "PixelMapTestSupport.h"
+#include "imaging/upmHelpers.h"
+#include "imaging/uthKeptEncodings.h"
 #include "ulzLZW.h"
 #include "ummBits.h"
 #include "upkPack.h"
@@ -298,6 +301,98 @@ TEST_F(Thumbnails, JPEGKindsReadBackCloseToTheMap) {
     const Bytes a = pixelBytes(&map), b = pixelBytes(&back);
     EXPECT_TRUE(bytesNear(std::string(a.begin(), a.end()), std::string(b.begin(), b.end()), 12));
   }
+}
+
+// ---- Maps met again
+
+// The writer keeps the packs of the latest maps: a map met again gets a
+// copy of its pack of its own, and a map changed in one pixel or asked at
+// the other quality is encoded anew.
+TEST_F(Thumbnails, AMapMetAgainGetsACopyOfItsPackAndAChangedOneItsOwn) {
+  const u32 width = 40, height = 24;
+  CPixelMap map;
+  makeMap(&map, width, height, 24, upmOrderRGB, 1, gradient(width, height, 3));
+  tPackRef first = store(&map), again = store(&map);
+  EXPECT_NE(static_cast<IPack*>(first), static_cast<IPack*>(again));
+  EXPECT_EQ(dataOf(first), dataOf(again));
+  ASSERT_EQ(kcomSuccess, again->putLong(kuthKeyWidth, 1));
+  EXPECT_EQ(int(width), longItem(store(&map), kuthKeyWidth));
+
+  tPackRef lower = store(&map, 0);
+  EXPECT_EQ(0, longItem(lower, kuthKeyQuality));
+  EXPECT_NE(dataOf(first), dataOf(lower));
+
+  {
+    upmPixelsLocked pixels(&map);
+    for (u32 y = 8; y < 16; ++y) std::memset(pixels.row(y) + 8 * 3, 0, 8 * 3);
+  }
+  tPackRef changed = store(&map);
+  EXPECT_NE(dataOf(first), dataOf(changed));
+  // The square reads back black from the new pack, not from the first.
+  const auto centre = [](IPack* pack) {
+    CPixelMap back;
+    EXPECT_EQ(1, read(pack, &back));
+    const upmPixelsLocked pixels(&back);
+    return pixels.base() ? int(pixels.row(12)[12 * 3]) : -1;
+  };
+  EXPECT_LT(centre(changed), 20);
+  EXPECT_GT(centre(first), 40);
+}
+
+// What a kept pack is found by: the map's description, every pixel and the
+// quality flag; only the latest are kept, and no large maps.
+TEST(ThumbnailKeptEncodings, FoundByDescriptionPixelsAndFlagTheLatestOnly) {
+  const u32 width = 16, height = 8;
+  CuthKeptEncodings kept;
+  tPackRef pack;
+  ASSERT_EQ(kcomSuccess, createRecPackInstance(&pack));
+  ASSERT_EQ(kcomSuccess, pack->putLong(kuthKeyWidth, 7));
+  CPixelMap base;
+  makeMap(&base, width, height, 24, upmOrderRGB, 1, gradient(width, height, 3));
+  kept.keep(&base, 1, pack);
+  ASSERT_EQ(kcomSuccess, pack->putLong(kuthKeyWidth, 9));
+
+  tPackRef found;
+  ASSERT_EQ(1, kept.find(&base, 1, &found));
+  EXPECT_EQ(7, longItem(found, kuthKeyWidth));
+  struct tCase {
+    const char* what;
+    u32 width, height, bits;
+    int flag;
+    bool onePixelChanged;
+  } const cases[] = {
+      {"the other quality", width, height, 24, 0, false},
+      {"a pixel changed", width, height, 24, 1, true},
+      {"the rows cut otherwise", width / 2, height * 2, 24, 1, false},
+      {"another depth", width * 3, height, 8, 1, false},
+  };
+  const Bytes bytes = gradient(width, height, 3);
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes pixels = bytes;
+    if (c.onePixelChanged) pixels[5] ^= 1;
+    CPixelMap other;
+    makeMap(&other, c.width, c.height, c.bits, c.bits == 24 ? upmOrderRGB : upmOrderByte, c.bits == 24, pixels);
+    tPackRef none;
+    EXPECT_EQ(0, kept.find(&other, c.flag, &none));
+    EXPECT_EQ(nullptr, static_cast<IPack*>(none));
+  }
+
+  for (unsigned n = 0; n < CuthKeptEncodings::kMostKept; ++n) {
+    CPixelMap later;
+    makeMap(&later, width, height, 24, upmOrderRGB, 1, randomBytes(width * height * 3, n + 1));
+    kept.keep(&later, 1, pack);
+    tPackRef latest;
+    EXPECT_EQ(1, kept.find(&later, 1, &latest));
+  }
+  tPackRef gone;
+  EXPECT_EQ(0, kept.find(&base, 1, &gone));
+
+  const u32 side = 300;
+  CPixelMap large;
+  makeMap(&large, side, side, 24, upmOrderRGB, 1, gradient(side, side, 3));
+  kept.keep(&large, 1, pack);
+  EXPECT_EQ(0, kept.find(&large, 1, &gone));
 }
 
 // ---- Alpha
