@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CPixelMap.h"
@@ -339,22 +340,65 @@ TEST_F(Thumbnails, AMapMetAgainGetsACopyOfItsPackAndAChangedOneItsOwn) {
   EXPECT_GT(centre(first), 40);
 }
 
+// Threads encoding maps of the same pixels at once each get a pack of
+// their own with the same data, whichever of them encoded it.
+TEST_F(Thumbnails, ThreadsMeetingOneMapAtOnceGetTheSameData) {
+  const u32 width = 48, height = 32;
+  constexpr unsigned kThreads = 4, kRounds = 20;
+  const Bytes bytes = gradient(width, height, 3);
+  std::string expected;
+  {
+    CPixelMap map;
+    makeMap(&map, width, height, 24, upmOrderRGB, 1, bytes);
+    expected = dataOf(store(&map));
+  }
+  std::vector<unsigned> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      CPixelMap map;
+      if (!map.newPixelMap(width, height, 24, upmOrderRGB, upmAlign32, 1, 0)) {
+        ++wrong[t];
+        return;
+      }
+      fillPixelMap(&map, bytes, width * 3);
+      for (unsigned round = 0; round < kRounds; ++round) {
+        tPackRef pack;
+        if (!uthCompressThumbnail(&map, 1, &pack) || dataOf(pack) != expected) ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(std::vector<unsigned>(kThreads, 0), wrong);
+}
+
 // What a kept pack is found by: the map's description, every pixel and the
 // quality flag; only the latest are kept, and no large maps.
 TEST(ThumbnailKeptEncodings, FoundByDescriptionPixelsAndFlagTheLatestOnly) {
   const u32 width = 16, height = 8;
   CuthKeptEncodings kept;
+  const auto keyOf = [](CPixelMap* map, int flag) {
+    CuthKeptEncodings::tKey key{};
+    EXPECT_TRUE(CuthKeptEncodings::keyOf(map, flag, &key));
+    return key;
+  };
   tPackRef pack;
   ASSERT_EQ(kcomSuccess, createRecPackInstance(&pack));
   ASSERT_EQ(kcomSuccess, pack->putLong(kuthKeyWidth, 7));
   CPixelMap base;
   makeMap(&base, width, height, 24, upmOrderRGB, 1, gradient(width, height, 3));
-  kept.keep(&base, 1, pack);
+  const CuthKeptEncodings::tKey baseKey = keyOf(&base, 1);
+  kept.keep(baseKey, pack);
   ASSERT_EQ(kcomSuccess, pack->putLong(kuthKeyWidth, 9));
 
   tPackRef found;
-  ASSERT_EQ(1, kept.find(&base, 1, &found));
+  ASSERT_EQ(1, kept.find(keyOf(&base, 1), &found));
   EXPECT_EQ(7, longItem(found, kuthKeyWidth));
+  ASSERT_EQ(kcomSuccess, found->putLong(kuthKeyWidth, 5));
+  tPackRef again;
+  ASSERT_EQ(1, kept.find(baseKey, &again));
+  EXPECT_EQ(7, longItem(again, kuthKeyWidth));
+
   struct tCase {
     const char* what;
     u32 width, height, bits;
@@ -374,25 +418,26 @@ TEST(ThumbnailKeptEncodings, FoundByDescriptionPixelsAndFlagTheLatestOnly) {
     CPixelMap other;
     makeMap(&other, c.width, c.height, c.bits, c.bits == 24 ? upmOrderRGB : upmOrderByte, c.bits == 24, pixels);
     tPackRef none;
-    EXPECT_EQ(0, kept.find(&other, c.flag, &none));
+    EXPECT_EQ(0, kept.find(keyOf(&other, c.flag), &none));
     EXPECT_EQ(nullptr, static_cast<IPack*>(none));
   }
 
   for (unsigned n = 0; n < CuthKeptEncodings::kMostKept; ++n) {
     CPixelMap later;
     makeMap(&later, width, height, 24, upmOrderRGB, 1, randomBytes(width * height * 3, n + 1));
-    kept.keep(&later, 1, pack);
+    kept.keep(keyOf(&later, 1), pack);
     tPackRef latest;
-    EXPECT_EQ(1, kept.find(&later, 1, &latest));
+    EXPECT_EQ(1, kept.find(keyOf(&later, 1), &latest));
   }
   tPackRef gone;
-  EXPECT_EQ(0, kept.find(&base, 1, &gone));
+  EXPECT_EQ(0, kept.find(baseKey, &gone));
 
   const u32 side = 300;
-  CPixelMap large;
+  CPixelMap large, empty;
   makeMap(&large, side, side, 24, upmOrderRGB, 1, gradient(side, side, 3));
-  kept.keep(&large, 1, pack);
-  EXPECT_EQ(0, kept.find(&large, 1, &gone));
+  CuthKeptEncodings::tKey none{};
+  EXPECT_FALSE(CuthKeptEncodings::keyOf(&large, 1, &none));
+  EXPECT_FALSE(CuthKeptEncodings::keyOf(&empty, 1, &none));
 }
 
 // ---- Alpha

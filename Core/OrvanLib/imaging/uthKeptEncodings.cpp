@@ -1,12 +1,11 @@
-// The thumbnail packs the writer keeps (uthKeptEncodings.h). The pixels of
-// a map sought are compared under the lock with those of each kept map of
-// its description; a map of other pixels differs within its first rows.
+// The thumbnail packs the writer keeps (uthKeptEncodings.h). A key compares
+// its description first; pixels of another picture differ within their
+// first rows.
 
 #include "uthKeptEncodings.h"
 
-#include <cstring>
-#include <utility>
-
+#include "CInterfacePtr.h"
+#include "comsComponentsFactory.h"
 #include "upmHelpers.h"
 
 CuthKeptEncodings& CuthKeptEncodings::shared() {
@@ -14,43 +13,48 @@ CuthKeptEncodings& CuthKeptEncodings::shared() {
   return encodings;
 }
 
-CuthKeptEncodings::tDescription CuthKeptEncodings::describe(const CPixelMap& map, int highQuality) {
-  return {map.width,     map.height,  map.bitsPerPixel,  map.rowBytes,   map.sampleOrder,
-          map.alignment, map.isColor, map.hasColorTable, map.colorTable, highQuality ? 1 : 0};
+bool CuthKeptEncodings::tKey::operator==(const tKey& other) const {
+  return width == other.width && height == other.height && bitsPerPixel == other.bitsPerPixel &&
+         rowBytes == other.rowBytes && sampleOrder == other.sampleOrder && alignment == other.alignment &&
+         isColor == other.isColor && hasColorTable == other.hasColorTable && colorTable == other.colorTable &&
+         highQuality == other.highQuality && pixels && other.pixels && *pixels == *other.pixels;
 }
 
-int CuthKeptEncodings::find(CPixelMap* map, int highQuality, IPack** pack) {
-  *pack = nullptr;
+bool CuthKeptEncodings::keyOf(CPixelMap* map, int highQuality, tKey* key) {
   const u64 size = u64(map->height) * map->rowBytes;
-  if (!map->pixels || size > kLargestImageKept) return 0;
-  const tDescription sought = describe(*map, highQuality);
+  if (!map->pixels || size > kLargestImageKept) return false;
   const upmPixelsLocked pixels(map);
-  if (!pixels.base()) return 0;
-  const std::lock_guard<std::mutex> guard(m_lock);
-  for (auto kept = m_kept.begin(); kept != m_kept.end(); ++kept) {
-    if (!(kept->description == sought) || std::memcmp(kept->pixels.data(), pixels.base(), size) != 0) continue;
-    // The pack is copied under the lock: another thread may be copying it.
-    if (comFailed(kept->pack->createCopy(pack))) {
-      *pack = nullptr;
-      return 0;
-    }
-    m_kept.splice(m_kept.begin(), m_kept, kept);
-    return 1;
-  }
-  return 0;
+  if (!pixels.base()) return false;
+  *key = {map->width,
+          map->height,
+          map->bitsPerPixel,
+          map->rowBytes,
+          map->sampleOrder,
+          map->alignment,
+          map->isColor,
+          map->hasColorTable,
+          map->colorTable,
+          highQuality ? 1 : 0,
+          std::make_shared<const std::vector<u8>>(pixels.base(), pixels.base() + size)};
+  return true;
 }
 
-void CuthKeptEncodings::keep(CPixelMap* map, int highQuality, IPack* pack) {
-  const u64 size = u64(map->height) * map->rowBytes;
-  if (!pack || !map->pixels || size > kLargestImageKept) return;
-  tEncoding encoding{describe(*map, highQuality), {}, {}};
-  {
-    const upmPixelsLocked pixels(map);
-    if (!pixels.base()) return;
-    encoding.pixels.assign(pixels.base(), pixels.base() + size);
+int CuthKeptEncodings::find(const tKey& key, IPack** pack) {
+  *pack = nullptr;
+  const std::optional<std::shared_ptr<const std::vector<u8>>> bytes = m_kept.find(key);
+  CInterfacePtr<IPack> made;
+  if (!bytes || comFailed(createRecPackInstance(&made)) ||
+      comFailed(made->readFromBuffer((*bytes)->data(), unsigned((*bytes)->size())))) {
+    return 0;
   }
-  if (comFailed(pack->createCopy(&encoding.pack))) return;
-  const std::lock_guard<std::mutex> guard(m_lock);
-  m_kept.push_front(std::move(encoding));
-  if (m_kept.size() > kMostKept) m_kept.pop_back();
+  *pack = made.detach();
+  return 1;
+}
+
+void CuthKeptEncodings::keep(const tKey& key, IPack* pack) {
+  unsigned size = 0;
+  if (comFailed(pack->copyToBuffer(nullptr, &size)) || size == 0) return;
+  auto bytes = std::make_shared<std::vector<u8>>(size);
+  if (comFailed(pack->copyToBuffer(bytes->data(), &size)) || size != bytes->size()) return;
+  m_kept.keep(key, std::move(bytes));
 }

@@ -208,9 +208,11 @@ bool storedWithLZW(const CPixelMap* map) {
 
 int uthCompressThumbnail(CPixelMap* map, int highQuality, IPack** thumbnail) {
   *thumbnail = nullptr;
-  CuthKeptEncodings& kept = CuthKeptEncodings::shared();
   if (!map->pixels) return 0;
-  if (kept.find(map, highQuality, thumbnail)) return 1;
+  CuthKeptEncodings& kept = CuthKeptEncodings::shared();
+  CuthKeptEncodings::tKey key;
+  const bool keyed = CuthKeptEncodings::keyOf(map, highQuality, &key);
+  if (keyed && kept.find(key, thumbnail)) return 1;
   CInterfacePtr<IPack> pack;
   if (comFailed(createRecPackInstance(&pack))) return 0;
 
@@ -228,9 +230,7 @@ int uthCompressThumbnail(CPixelMap* map, int highQuality, IPack** thumbnail) {
     written = 0;
   }
   if (!written || !storeItems(pack, map, stored, highQuality)) return 0;
-  // A map whose depth was changed for the encoding and back is not kept:
-  // it need not be described as it was.
-  if (depth == formerDepth) kept.keep(map, highQuality, pack);
+  if (keyed) kept.keep(key, pack);
   *thumbnail = pack.detach();
   return 1;
 }
