@@ -222,11 +222,21 @@ std::string CSystemFileIcons::findIcon(const std::string& name, unsigned size) {
 }
 
 std::string CSystemFileIcons::iconFileOf(const std::string& mimeType, unsigned size) {
+  const auto key = std::make_pair(mimeType, size);
+  // REQUIRES: m_lock held.
+  const auto known = [&]() -> const std::string* {
+    const auto found = m_iconFiles.find(key);
+    return found == m_iconFiles.end() ? nullptr : &found->second;
+  };
+  {
+    // Every record without a picture of its own asks: a known type's file
+    // is found before its names are made.
+    const std::lock_guard<std::mutex> guard(m_lock);
+    if (const std::string* file = known()) return *file;
+  }
   const std::vector<std::string> names = iconNamesOf(mimeType);
   const std::lock_guard<std::mutex> guard(m_lock);
-  const auto key = std::make_pair(mimeType, size);
-  const auto known = m_iconFiles.find(key);
-  if (known != m_iconFiles.end()) return known->second;
+  if (const std::string* file = known()) return *file;
   std::string file;
   for (const std::string& name : names) {
     if (!(file = findIcon(name, size)).empty()) break;
