@@ -372,6 +372,60 @@ TEST_F(Thumbnails, ThreadsMeetingOneMapAtOnceGetTheSameData) {
   EXPECT_EQ(std::vector<unsigned>(kThreads, 0), wrong);
 }
 
+// The reader keeps the maps of the latest packs: a pack read again with
+// the same limits and alpha flag reads as it did, one read otherwise or
+// another pack reads as its own, and threads reading one pack at once
+// each get the same pixels.
+TEST_F(Thumbnails, APackReadAgainReadsAsItDidAndOtherReadsAsTheirOwn) {
+  const u32 width = 64, height = 48;
+  CPixelMap source, other;
+  makeMap(&source, width, height, 24, upmOrderRGB, 1, gradient(width, height, 3));
+  makeMap(&other, width, height, 24, upmOrderRGB, 1, randomBytes(width * height * 3, 7));
+  tPackRef pack = store(&source), otherPack = store(&other);
+  struct tRead {
+    unsigned maxWidth, maxHeight;
+    int withAlpha;
+    u32 width, bits;
+  } const reads[] = {
+      {0, 0, 0, width, 24}, {32, 24, 0, width / 2, 24}, {16, 12, 0, width / 4, 24}, {0, 0, 1, width, 24}};
+  std::vector<Bytes> first;
+  for (const tRead& r : reads) {
+    CPixelMap back;
+    ASSERT_EQ(1, read(pack, &back, r.maxWidth, r.maxHeight, r.withAlpha));
+    EXPECT_EQ(r.width, back.width);
+    EXPECT_EQ(r.bits, back.bitsPerPixel);
+    first.push_back(pixelBytes(&back));
+  }
+  for (size_t at = std::size(reads); at-- > 0;) {
+    SCOPED_TRACE(at);
+    const tRead& r = reads[at];
+    CPixelMap again, theOther;
+    ASSERT_EQ(1, read(pack, &again, r.maxWidth, r.maxHeight, r.withAlpha));
+    EXPECT_EQ(r.width, again.width);
+    EXPECT_EQ(r.bits, again.bitsPerPixel);
+    EXPECT_EQ(first[at], pixelBytes(&again));
+    ASSERT_EQ(1, read(otherPack, &theOther, r.maxWidth, r.maxHeight, r.withAlpha));
+    EXPECT_NE(first[at], pixelBytes(&theOther));
+  }
+
+  constexpr unsigned kThreads = 4, kRounds = 20;
+  std::vector<unsigned> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (unsigned round = 0; round < kRounds; ++round) {
+        CPixelMap back;
+        if (!uthDecompressThumbnail((round + t) % 2 ? pack : otherPack, 0, 0, 0, &back) ||
+            ((round + t) % 2 && pixelBytes(&back) != first[0])) {
+          ++wrong[t];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(std::vector<unsigned>(kThreads, 0), wrong);
+}
+
 // What a kept pack is found by: the map's description, every pixel and the
 // quality flag; only the latest are kept, and no large maps.
 TEST(ThumbnailKeptEncodings, FoundByDescriptionPixelsAndFlagTheLatestOnly) {

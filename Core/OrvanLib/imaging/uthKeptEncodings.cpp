@@ -6,7 +6,6 @@
 
 #include "CInterfacePtr.h"
 #include "comsComponentsFactory.h"
-#include "upmHelpers.h"
 
 CuthKeptEncodings& CuthKeptEncodings::shared() {
   static CuthKeptEncodings encodings;
@@ -14,28 +13,17 @@ CuthKeptEncodings& CuthKeptEncodings::shared() {
 }
 
 bool CuthKeptEncodings::tKey::operator==(const tKey& other) const {
-  return width == other.width && height == other.height && bitsPerPixel == other.bitsPerPixel &&
-         rowBytes == other.rowBytes && sampleOrder == other.sampleOrder && alignment == other.alignment &&
-         isColor == other.isColor && hasColorTable == other.hasColorTable && colorTable == other.colorTable &&
-         highQuality == other.highQuality && pixels && other.pixels && *pixels == *other.pixels;
+  return description == other.description && highQuality == other.highQuality && pixels && other.pixels &&
+         *pixels == *other.pixels;
 }
 
 bool CuthKeptEncodings::keyOf(CPixelMap* map, int highQuality, tKey* key) {
-  const u64 size = u64(map->height) * map->rowBytes;
-  if (!map->pixels || size > kLargestImageKept) return false;
-  const upmPixelsLocked pixels(map);
-  if (!pixels.base()) return false;
-  *key = {map->width,
-          map->height,
-          map->bitsPerPixel,
-          map->rowBytes,
-          map->sampleOrder,
-          map->alignment,
-          map->isColor,
-          map->hasColorTable,
-          map->colorTable,
-          highQuality ? 1 : 0,
-          std::make_shared<const std::vector<u8>>(pixels.base(), pixels.base() + size)};
+  const tuthMapDescription description = tuthMapDescription::of(*map);
+  auto pixels = std::make_shared<std::vector<u8>>();
+  if (!map->pixels || description.imageBytes() > kLargestImageKept || !uthPixelBytesOf(map, pixels.get())) {
+    return false;
+  }
+  *key = {description, highQuality ? 1 : 0, std::move(pixels)};
   return true;
 }
 

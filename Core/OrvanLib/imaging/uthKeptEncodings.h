@@ -19,9 +19,9 @@
 #include <memory>
 #include <vector>
 
-#include "CPixelMap.h"
 #include "CRecentValues.h"
 #include "IPack.h"
+#include "uthMapDescription.h"
 
 class CuthKeptEncodings {
  public:
@@ -31,11 +31,7 @@ class CuthKeptEncodings {
   // What decides a map's encoding: its description, the quality flag and
   // its pixels (shared, never changed).
   struct tKey {
-    u32 width, height, bitsPerPixel, rowBytes;
-    upmSampleOrder sampleOrder;
-    upmAlignment alignment;
-    int isColor, hasColorTable;
-    const upmColorTabEntry* colorTable;
+    tuthMapDescription description;
     int highQuality;
     std::shared_ptr<const std::vector<u8>> pixels;
     bool operator==(const tKey& other) const;
