@@ -27,7 +27,7 @@ class CuthKeptDecodings {
  public:
   static constexpr size_t kMostKept = 4;
   static constexpr u32 kLargestPackKept = 64 * 1024;
-  static constexpr u64 kLargestImageKept = 256 * 1024;
+  static constexpr u64 kLargestImageKept = 64 * 1024;
 
   // A decoding asked: the pack's bytes and the reader's arguments.
   struct tKey {

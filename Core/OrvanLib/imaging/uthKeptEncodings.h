@@ -26,7 +26,7 @@
 class CuthKeptEncodings {
  public:
   static constexpr size_t kMostKept = 4;
-  static constexpr u64 kLargestImageKept = 256 * 1024;
+  static constexpr u64 kLargestImageKept = 64 * 1024;
 
   // What decides a map's encoding: its description, the quality flag and
   // its pixels (shared, never changed).
