@@ -6,7 +6,6 @@
 #include "HeadlessBrowser.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -239,18 +238,6 @@ CHeadlessBrowser::~CHeadlessBrowser() {
   reap();
 }
 
-CHeadlessBrowser& CHeadlessBrowser::shared() {
-  static CHeadlessBrowser browser([] {
-    // Processes fork (servers, workers): a child must neither talk to
-    // nor kill its parent's browser, and starts its own when it needs
-    // one.
-    pthread_atfork([] { shared().holdForFork(); }, [] { shared().releaseAfterFork(false); },
-                   [] { shared().releaseAfterFork(true); });
-    return tBrowserLimits();
-  }());
-  return browser;
-}
-
 void CHeadlessBrowser::setPageSeconds(int seconds) {
   if (seconds > 0) m_pageSeconds = seconds;
 }
@@ -295,6 +282,11 @@ void CHeadlessBrowser::releaseAfterFork(bool inChild) {
 pid_t CHeadlessBrowser::processId() const { return m_pid; }
 
 unsigned CHeadlessBrowser::starts() const { return m_starts; }
+
+int CHeadlessBrowser::pagesOpen() const {
+  std::lock_guard<std::mutex> state(m_state);
+  return m_tabsOpen;
+}
 
 bool CHeadlessBrowser::ensureRunning(unsigned* generation) {
   std::lock_guard<std::mutex> lifecycle(m_lifecycle);
