@@ -118,9 +118,9 @@ std::vector<std::string> browserArguments(const char* program, const std::string
   // browser's slight hinting both draw the same pictures.
   arguments.push_back("--font-render-hinting=slight");
   arguments.push_back("--remote-debugging-pipe");
-  // A screenshot waits for the next frame, which the browser otherwise
-  // paces at the display's rate.
-  arguments.push_back("--disable-frame-rate-limit");
+  // Frames stay paced at the display's rate: unpaced, a screenshot comes
+  // some 13 ms sooner, but the compositor spins between frames, an eighth
+  // of the browser's processor time, which the other files of a run lack.
   arguments.push_back("--js-flags=--max-old-space-size=" + std::to_string(limits.heapMegabytes));
   arguments.push_back("about:blank");
   return arguments;
