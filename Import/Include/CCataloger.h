@@ -242,13 +242,13 @@ class CDuplicateCheck {
   // The query of both searches as one, for the guarded add of the asset's
   // new record (CItem::saveUnlessFound): what findAsset would look at for
   // `info` (with its content ID) and `access`; null when no criterion holds.
-  // `kinKey`, when given, gets the query's part of the almost unique ID
+  // `kinKey`, when given, gets the query's criterion of the almost unique ID
   // (and the name, where it counts): records of other assets stored
   // without an original that share it are those the guard would find by
   // it, and a record found holds the asset only when its reference
   // resolves to `access`. Empty when the query looks at a content ID (a
   // record of the same content is the asset's, whatever it holds) or has
-  // no such part.
+  // no such criterion.
   int guardQuery(CItemCollection* collection, IAssetAccess* access, const CAssetBaseInfo& info, IQuery** query,
                  CXString* kinKey = nullptr) const;
   // Whether no record answers the search by identifiers of any of the

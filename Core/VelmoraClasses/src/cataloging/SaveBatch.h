@@ -31,7 +31,7 @@
 // gives it none (or by saveContainerLists), so that one whose members come
 // in over several requests is saved once.
 //
-// An add may name its kin (tKin): the part of its guard's query that the
+// An add may name its kin (tKin): the criterion of its guard's query that the
 // records of assets like its own match, and its asset. Before its request
 // goes, its guard is told to pass over the records of its kin added before
 // it that hold other assets (as the duplicate check would find on
@@ -87,7 +87,7 @@ class CSaveBatch {
   // request fails as a whole every add of it fails with the request's
   // error.
   typedef std::function<int(const tTableAdd& outcome, bool listed)> tFinishAdd;
-  // An add's kin: the records added with the same `key`, a part of the
+  // An add's kin: the records added with the same `key`, a criterion of the
   // guard's query that they match (CDuplicateCheck::guardQuery); an empty
   // one has none. `asset` tells theirs apart from its own.
   struct tKin {
