@@ -157,7 +157,7 @@ void CSaveBatch::keepAddedKin(const std::vector<tKept>& kept) {
 // of archives with one time stamp) are the ones that come again.
 void CSaveBatch::forgetAddedKin() {
   auto forgotten = std::find_if(m_addedKin.begin(), m_addedKin.end(),
-                                [this](const tAddedKin& added) { return m_kinCounts[added.key] == 1; });
+                                [this](const tAddedKin& added) { return m_kinCounts.at(added.key) == 1; });
   if (forgotten == m_addedKin.end()) forgotten = m_addedKin.begin();
   const auto count = m_kinCounts.find(forgotten->key);
   if (--count->second == 0) m_kinCounts.erase(count);
