@@ -161,14 +161,13 @@ CXString CDuplicateCheck::contentQueryText(const CXString& contentID, const CXSt
   return text;
 }
 
-CXString CDuplicateCheck::assetQueryText(const CAssetBaseInfo& info, const CXString& name, int inAsset,
-                                         bool ownIDsOnly) const {
+CXString CDuplicateCheck::assetQueryText(const CAssetBaseInfo& info, const CXString& name, int inAsset) const {
   const bool a = almostUniqueIDIndexed && info.hasAlmostUniqueID;
   const bool b = almostUniqueIDIndexed && info.hasOldVersionID;
   const bool n = assetNameIndexed && !name.isEmpty() && !inAsset;
-  const bool o = originalUniqueIDIndexed && info.hasAlmostUniqueID && !ownIDsOnly;
-  const bool p = originalAssetNameIndexed && !name.isEmpty() && !ownIDsOnly;
-  const bool u = unixFileIDIndexed && info.hasUnixFileID && !ownIDsOnly;
+  const bool o = originalUniqueIDIndexed && info.hasAlmostUniqueID;
+  const bool p = originalAssetNameIndexed && !name.isEmpty();
+  const bool u = unixFileIDIndexed && info.hasUnixFileID;
   CXString text;
   if (a) {
     if (n) text.append(CXString("("));
@@ -255,24 +254,17 @@ int CDuplicateCheck::findAsset(CItemCollection* collection, IAssetAccess* access
 }
 
 int CDuplicateCheck::guardQuery(CItemCollection* collection, IAssetAccess* access, const CAssetBaseInfo& info,
-                                IQuery** query, CXString* kinKey) const {
+                                IQuery** query) const {
   *query = nullptr;
-  if (kinKey) *kinKey = CXString();
   const int inAsset = isInsideAsset(access);
   CXString text = assetQueryText(info, info.assetName, inAsset);
-  const bool byContent = (contentIDIndexed || originalContentIDIndexed) && !info.contentID.isEmpty();
-  if (byContent) {
+  if ((contentIDIndexed || originalContentIDIndexed) && !info.contentID.isEmpty()) {
     CXString name;
     if (contentMatchUsesName(inAsset) && !CAssetHelper::getIAssetAccessName(access, &name)) return 0;
     const CXString content = contentQueryText(info.contentID, name);
     text = text.isEmpty() ? content : CXString("(") + content + ") || (" + text + ")";
   }
-  if (text.isEmpty()) return 1;
-  if (!parsedQuery(collection, text, query)) return 0;
-  if (kinKey && !byContent && almostUniqueIDIndexed && info.hasAlmostUniqueID) {
-    *kinKey = assetQueryText(info, info.assetName, inAsset, true);
-  }
-  return 1;
+  return text.isEmpty() || parsedQuery(collection, text, query);
 }
 
 int CDuplicateCheck::findsNoneOf(CItemCollection* collection, const std::vector<IAssetAccess*>& accesses,
