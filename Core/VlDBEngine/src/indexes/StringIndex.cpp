@@ -341,8 +341,9 @@ int CStringIndex::changeSubstrings(const CXString& text, int recordID, int catal
   std::unique_ptr<unsigned char[]> key(new (std::nothrow) unsigned char[size]);
   if (!key) return uerNoError(kdbeErrOutOfMemory);
   const u32 length = mapIsoStrToKey(units, count, key.get(), u32(size));
+  if (add) return holdSuffixes(key.get(), length, recordID);
   for (u32 start = 0; start + 2 <= length; start += 2) {
-    if (!holdOrDelete(key.get() + start, length - start, recordID, add)) return 0;
+    if (!changeEntry(key.get() + start, length - start, recordID, 0)) return 0;
   }
   return 1;
 }
@@ -390,38 +391,71 @@ int CStringIndex::heldByFile() {
 int CStringIndex::holdWord(const unsigned char* key, u32 length, int recordID) {
   if (!heldByFile()) return changeEntry(key, length, recordID, 1);
   // The tree keeps a key's first bytes only.
-  const std::string_view kept(reinterpret_cast<const char*>(key), std::min<u32>(length, kBTreeMaxKeyLength));
-  auto held = m_heldWords.find(kept);
-  if (held == m_heldWords.end()) held = m_heldWords.try_emplace(std::string(kept)).first;
-  held->second.push_back(unsigned(recordID));
-  return ++m_heldCount < kMostHeldWords || addHeldWords();
+  const u32 kept = std::min<u32>(length, kBTreeMaxKeyLength);
+  m_held.push_back(tHeldEntry{u32(m_heldBytes.size()), kept, u32(recordID)});
+  m_heldBytes.insert(m_heldBytes.end(), key, key + kept);
+  return m_held.size() < kMostHeldWords || addHeldWords();
+}
+
+int CStringIndex::holdSuffixes(const unsigned char* key, u32 length, int recordID) {
+  u32 start = 0;
+  if (!heldByFile()) {
+    for (; start + 2 <= length; start += 2) {
+      if (!changeEntry(key + start, length - start, recordID, 1)) return 0;
+    }
+    return 1;
+  }
+  // The bytes from `start` on go in once, and again after the held entries
+  // were added and let go part way.
+  while (start + 2 <= length) {
+    const size_t origin = m_heldBytes.size();
+    const u32 from = start;
+    m_heldBytes.insert(m_heldBytes.end(), key + from, key + length);
+    for (; start + 2 <= length; start += 2) {
+      const u32 kept = std::min<u32>(length - start, kBTreeMaxKeyLength);
+      m_held.push_back(tHeldEntry{u32(origin + (start - from)), kept, u32(recordID)});
+      if (m_held.size() >= kMostHeldWords) {
+        if (!addHeldWords()) return 0;
+        start += 2;
+        break;
+      }
+    }
+  }
+  return 1;
 }
 
 int CStringIndex::addHeldWords() {
-  if (m_heldWords.empty()) return 1;
-  // Keys order as their bytes, unsigned, a prefix first; each key's records
-  // mostly come in ascending order already.
-  std::vector<std::pair<const std::string, std::vector<unsigned>>*> keys;
-  keys.reserve(m_heldWords.size());
-  for (auto& held : m_heldWords) keys.push_back(&held);
-  std::sort(keys.begin(), keys.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  if (m_held.empty()) return 1;
+  // Keys order as their bytes, unsigned, a prefix first, then the records;
+  // each key once with each record.
+  const unsigned char* const bytes = m_heldBytes.data();
+  const auto order = [bytes](const tHeldEntry& a, const tHeldEntry& b) {
+    const int c = std::memcmp(bytes + a.at, bytes + b.at, std::min(a.length, b.length));
+    if (c != 0) return c < 0;
+    return a.length != b.length ? a.length < b.length : a.recordID < b.recordID;
+  };
+  const auto same = [bytes](const tHeldEntry& a, const tHeldEntry& b) {
+    return a.recordID == b.recordID && a.length == b.length && std::memcmp(bytes + a.at, bytes + b.at, a.length) == 0;
+  };
+  std::sort(m_held.begin(), m_held.end(), order);
   std::vector<tKVStr> sorted;
-  sorted.reserve(m_heldCount);
-  for (auto* held : keys) {
-    std::vector<unsigned>& ids = held->second;
-    if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
-    const auto* const bytes = reinterpret_cast<const unsigned char*>(held->first.data());
-    for (size_t i = 0; i < ids.size(); ++i) {
-      if (i == 0 || ids[i] != ids[i - 1]) sorted.push_back(buildKVStr(bytes, unsigned(held->first.size()), ids[i]));
-    }
+  sorted.reserve(m_held.size());
+  for (size_t i = 0; i < m_held.size(); ++i) {
+    const tHeldEntry& held = m_held[i];
+    if (i == 0 || !same(m_held[i - 1], held)) sorted.push_back(buildKVStr(bytes + held.at, held.length, held.recordID));
   }
   dropHeldWords();
   return dbtAddAscendingEntries(&m_tree, sorted.data(), sorted.size());
 }
 
 void CStringIndex::dropHeldWords() {
-  m_heldWords.clear();
-  m_heldCount = 0;
+  m_held.clear();
+  // A long text's key bytes are not kept from one commit to the next.
+  if (m_heldBytes.capacity() > kMostHeldWords * kBTreeMaxKeyLength) {
+    std::vector<unsigned char>().swap(m_heldBytes);
+  } else {
+    m_heldBytes.clear();
+  }
 }
 
 int CStringIndex::writeHeldBack() {

@@ -35,10 +35,6 @@
 #ifndef STRING_INDEX_H
 #define STRING_INDEX_H
 
-#include <functional>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "indexes/BTree.h"
@@ -203,16 +199,21 @@ class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIn
   int addHeldWords();
   void dropHeldWords();
 
-  // A commit's words and substrings by key, up to kMostHeldWords of them,
-  // then added. Found by the key's bytes in place, so that a word already
-  // held makes no string of its own.
-  struct tHeldKeyHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+  // Holds every suffix of `key` (a text's whole key) back as holdWord
+  // holds a word, the text's key bytes kept once for all of them.
+  int holdSuffixes(const unsigned char* key, u32 length, int recordID);
+
+  // A commit's words and substrings, up to kMostHeldWords of them, then
+  // sorted and added: each one's key bytes (as many as the tree keeps) lie
+  // in m_heldBytes, where the suffixes of one text share the text's.
+  struct tHeldEntry {
+    u32 at;
+    u32 length;
+    u32 recordID;
   };
   static constexpr size_t kMostHeldWords = 16384;
-  std::unordered_map<std::string, std::vector<unsigned>, tHeldKeyHash, std::equal_to<>> m_heldWords;
-  size_t m_heldCount = 0;
+  std::vector<tHeldEntry> m_held;
+  std::vector<unsigned char> m_heldBytes;
   // The writer's records with a value, in the order they came, up to
   // kMostHeldWords of them.
   std::vector<int> m_heldDefined;
