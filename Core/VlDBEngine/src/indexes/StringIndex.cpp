@@ -392,9 +392,17 @@ int CStringIndex::holdWord(const unsigned char* key, u32 length, int recordID) {
   if (!heldByFile()) return changeEntry(key, length, recordID, 1);
   // The tree keeps a key's first bytes only.
   const u32 kept = std::min<u32>(length, kBTreeMaxKeyLength);
-  m_held.push_back(tHeldEntry{u32(m_heldBytes.size()), kept, u32(recordID)});
+  const size_t at = m_heldBytes.size();
   m_heldBytes.insert(m_heldBytes.end(), key, key + kept);
+  pushHeld(at, kept, recordID);
   return m_held.size() < kMostHeldWords || addHeldWords();
+}
+
+void CStringIndex::pushHeld(size_t at, u32 length, int recordID) {
+  const unsigned char* const bytes = m_heldBytes.data() + at;
+  u64 head = 0;
+  for (u32 i = 0; i < 8; ++i) head = head << 8 | (i < length ? bytes[i] : 0u);
+  m_held.push_back(tHeldEntry{head, u32(at), length, u32(recordID)});
 }
 
 int CStringIndex::holdSuffixes(const unsigned char* key, u32 length, int recordID) {
@@ -412,8 +420,7 @@ int CStringIndex::holdSuffixes(const unsigned char* key, u32 length, int recordI
     const u32 from = start;
     m_heldBytes.insert(m_heldBytes.end(), key + from, key + length);
     for (; start + 2 <= length; start += 2) {
-      const u32 kept = std::min<u32>(length - start, kBTreeMaxKeyLength);
-      m_held.push_back(tHeldEntry{u32(origin + (start - from)), kept, u32(recordID)});
+      pushHeld(origin + (start - from), std::min<u32>(length - start, kBTreeMaxKeyLength), recordID);
       if (m_held.size() >= kMostHeldWords) {
         if (!addHeldWords()) return 0;
         start += 2;
@@ -430,12 +437,14 @@ int CStringIndex::addHeldWords() {
   // each key once with each record.
   const unsigned char* const bytes = m_heldBytes.data();
   const auto order = [bytes](const tHeldEntry& a, const tHeldEntry& b) {
+    if (a.head != b.head) return a.head < b.head;
     const int c = std::memcmp(bytes + a.at, bytes + b.at, std::min(a.length, b.length));
     if (c != 0) return c < 0;
     return a.length != b.length ? a.length < b.length : a.recordID < b.recordID;
   };
   const auto same = [bytes](const tHeldEntry& a, const tHeldEntry& b) {
-    return a.recordID == b.recordID && a.length == b.length && std::memcmp(bytes + a.at, bytes + b.at, a.length) == 0;
+    return a.head == b.head && a.recordID == b.recordID && a.length == b.length &&
+           std::memcmp(bytes + a.at, bytes + b.at, a.length) == 0;
   };
   std::sort(m_held.begin(), m_held.end(), order);
   std::vector<tKVStr> sorted;

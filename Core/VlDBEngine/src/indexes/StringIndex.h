@@ -206,11 +206,16 @@ class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIn
   // A commit's words and substrings, up to kMostHeldWords of them, then
   // sorted and added: each one's key bytes (as many as the tree keeps) lie
   // in m_heldBytes, where the suffixes of one text share the text's.
+  // `head`: the key's first eight bytes, high first, zeros after a
+  // shorter key, which order most pairs of entries without their bytes.
   struct tHeldEntry {
+    u64 head;
     u32 at;
     u32 length;
     u32 recordID;
   };
+  // Appends the entry of the `length` key bytes at `at` in m_heldBytes.
+  void pushHeld(size_t at, u32 length, int recordID);
   static constexpr size_t kMostHeldWords = 16384;
   std::vector<tHeldEntry> m_held;
   std::vector<unsigned char> m_heldBytes;
