@@ -390,19 +390,13 @@ int CStringIndex::heldByFile() {
 
 int CStringIndex::holdWord(const unsigned char* key, u32 length, int recordID) {
   if (!heldByFile()) return changeEntry(key, length, recordID, 1);
-  // The tree keeps a key's first bytes only.
-  const u32 kept = std::min<u32>(length, kBTreeMaxKeyLength);
-  const size_t at = m_heldBytes.size();
-  m_heldBytes.insert(m_heldBytes.end(), key, key + kept);
-  pushHeld(at, kept, recordID);
-  return m_held.size() < kMostHeldWords || addHeldWords();
-}
-
-void CStringIndex::pushHeld(size_t at, u32 length, int recordID) {
-  const unsigned char* const bytes = m_heldBytes.data() + at;
-  u64 head = 0;
-  for (u32 i = 0; i < 8; ++i) head = head << 8 | (i < length ? bytes[i] : 0u);
-  m_held.push_back(tHeldEntry{head, u32(at), length, u32(recordID)});
+  try {
+    // The tree keeps a key's first bytes only.
+    m_held.holdWord(key, std::min<u32>(length, kBTreeMaxKeyLength), u32(recordID));
+  } catch (const std::bad_alloc&) {
+    return uerNoError(kdbeErrOutOfMemory);
+  }
+  return !m_held.full() || addHeldWords();
 }
 
 int CStringIndex::holdSuffixes(const unsigned char* key, u32 length, int recordID) {
@@ -413,59 +407,31 @@ int CStringIndex::holdSuffixes(const unsigned char* key, u32 length, int recordI
     }
     return 1;
   }
-  // The bytes from `start` on go in once, and again after the held entries
-  // were added and let go part way.
+  // The suffixes that do not fit go in after the held entries are added.
   while (start + 2 <= length) {
-    const size_t origin = m_heldBytes.size();
-    const u32 from = start;
-    m_heldBytes.insert(m_heldBytes.end(), key + from, key + length);
-    for (; start + 2 <= length; start += 2) {
-      pushHeld(origin + (start - from), std::min<u32>(length - start, kBTreeMaxKeyLength), recordID);
-      if (m_held.size() >= kMostHeldWords) {
-        if (!addHeldWords()) return 0;
-        start += 2;
-        break;
-      }
+    if (m_held.full() && !addHeldWords()) return 0;
+    try {
+      start = m_held.holdSuffixes(key, length, start, u32(recordID));
+    } catch (const std::bad_alloc&) {
+      return uerNoError(kdbeErrOutOfMemory);
     }
   }
-  return 1;
+  return !m_held.full() || addHeldWords();
 }
 
 int CStringIndex::addHeldWords() {
-  if (m_held.empty()) return 1;
-  // Keys order as their bytes, unsigned, a prefix first, then the records;
-  // each key once with each record.
-  const unsigned char* const bytes = m_heldBytes.data();
-  const auto order = [bytes](const tHeldEntry& a, const tHeldEntry& b) {
-    if (a.head != b.head) return a.head < b.head;
-    const int c = std::memcmp(bytes + a.at, bytes + b.at, std::min(a.length, b.length));
-    if (c != 0) return c < 0;
-    return a.length != b.length ? a.length < b.length : a.recordID < b.recordID;
-  };
-  const auto same = [bytes](const tHeldEntry& a, const tHeldEntry& b) {
-    return a.head == b.head && a.recordID == b.recordID && a.length == b.length &&
-           std::memcmp(bytes + a.at, bytes + b.at, a.length) == 0;
-  };
-  std::sort(m_held.begin(), m_held.end(), order);
+  if (!m_held.size()) return 1;
   std::vector<tKVStr> sorted;
-  sorted.reserve(m_held.size());
-  for (size_t i = 0; i < m_held.size(); ++i) {
-    const tHeldEntry& held = m_held[i];
-    if (i == 0 || !same(m_held[i - 1], held)) sorted.push_back(buildKVStr(bytes + held.at, held.length, held.recordID));
+  try {
+    sorted = m_held.takeSorted();
+  } catch (const std::bad_alloc&) {
+    dropHeldWords();
+    return uerNoError(kdbeErrOutOfMemory);
   }
-  dropHeldWords();
   return dbtAddAscendingEntries(&m_tree, sorted.data(), sorted.size());
 }
 
-void CStringIndex::dropHeldWords() {
-  m_held.clear();
-  // A long text's key bytes are not kept from one commit to the next.
-  if (m_heldBytes.capacity() > kMostHeldWords * kBTreeMaxKeyLength) {
-    std::vector<unsigned char>().swap(m_heldBytes);
-  } else {
-    m_heldBytes.clear();
-  }
-}
+void CStringIndex::dropHeldWords() { m_held.clear(); }
 
 int CStringIndex::writeHeldBack() {
   m_heldByFile = 0;
@@ -629,7 +595,7 @@ int CStringIndex::valueDefined(int recordID) {
     return addHeldDefined() && !comFailed(m_definedValues->addID(recordID, nullptr, nullptr));
   }
   m_heldDefined.push_back(recordID);
-  return m_heldDefined.size() < kMostHeldWords || addHeldDefined();
+  return m_heldDefined.size() < CStringIndexHeldEntries::kMostHeld || addHeldDefined();
 }
 
 int CStringIndex::holdsDefinedValuesAlone() const {

@@ -46,6 +46,7 @@
 #include "IStringIndex.h"
 #include "indexes/IEqualRunIndex.h"
 #include "indexes/IIndexRecordIDs.h"
+#include "indexes/StringIndexHeldEntries.h"
 #include "indexes/StringIndexKeys.h"
 #include "storage/IHeldBackWrites.h"
 
@@ -200,27 +201,14 @@ class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIn
   void dropHeldWords();
 
   // Holds every suffix of `key` (a text's whole key) back as holdWord
-  // holds a word, the text's key bytes kept once for all of them.
+  // holds a word.
   int holdSuffixes(const unsigned char* key, u32 length, int recordID);
 
-  // A commit's words and substrings, up to kMostHeldWords of them, then
-  // sorted and added: each one's key bytes (as many as the tree keeps) lie
-  // in m_heldBytes, where the suffixes of one text share the text's.
-  // `head`: the key's first eight bytes, high first, zeros after a
-  // shorter key, which order most pairs of entries without their bytes.
-  struct tHeldEntry {
-    u64 head;
-    u32 at;
-    u32 length;
-    u32 recordID;
-  };
-  // Appends the entry of the `length` key bytes at `at` in m_heldBytes.
-  void pushHeld(size_t at, u32 length, int recordID);
-  static constexpr size_t kMostHeldWords = 16384;
-  std::vector<tHeldEntry> m_held;
-  std::vector<unsigned char> m_heldBytes;
+  // A commit's words and substrings, up to CStringIndexHeldEntries::
+  // kMostHeld of them, then added.
+  CStringIndexHeldEntries m_held;
   // The writer's records with a value, in the order they came, up to
-  // kMostHeldWords of them.
+  // CStringIndexHeldEntries::kMostHeld of them.
   std::vector<int> m_heldDefined;
   // The physical file holds this index until its writer's unlock.
   int m_heldByFile = 0;
