@@ -68,17 +68,26 @@ std::vector<tKVStr> CStringIndexHeldEntries::takeSorted() {
   const unsigned char* const bytes = m_bytes.data();
   // Keys order as their bytes, unsigned, a prefix first.
   const auto compare = [&](const tKey& a, const tKey& b) {
-    if (a.head != b.head) return a.head < b.head ? -1 : 1;
     const int c = std::memcmp(bytes + a.at, bytes + b.at, std::min(a.length, b.length));
     if (c != 0) return c;
     return a.length == b.length ? 0 : a.length < b.length ? -1 : 1;
   };
-  std::vector<u32> order(m_keys.size());
-  for (u32 i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](u32 a, u32 b) { return compare(m_keys[a], m_keys[b]) < 0; });
+  // The keys in order, each with its head beside it, so that most
+  // comparisons read neither the key nor its bytes.
+  struct tOrdered {
+    u64 head;
+    u32 key;
+  };
+  std::vector<tOrdered> order(m_keys.size());
+  for (u32 i = 0; i < order.size(); ++i) order[i] = tOrdered{m_keys[i].head, i};
+  std::sort(order.begin(), order.end(), [&](const tOrdered& a, const tOrdered& b) {
+    return a.head != b.head ? a.head < b.head : compare(m_keys[a.key], m_keys[b.key]) < 0;
+  });
   std::vector<u32> rank(m_keys.size());
   for (size_t i = 0; i < order.size(); ++i) {
-    rank[order[i]] = i && compare(m_keys[order[i - 1]], m_keys[order[i]]) == 0 ? rank[order[i - 1]] : u32(i);
+    const int same =
+        i && order[i - 1].head == order[i].head && compare(m_keys[order[i - 1].key], m_keys[order[i].key]) == 0;
+    rank[order[i].key] = same ? rank[order[i - 1].key] : u32(i);
   }
   std::vector<u64> pairs(m_records.size());
   for (size_t i = 0; i < m_records.size(); ++i) pairs[i] = u64(rank[m_records[i].key]) << 32 | m_records[i].recordID;
@@ -87,7 +96,7 @@ std::vector<tKVStr> CStringIndexHeldEntries::takeSorted() {
   std::vector<tKVStr> sorted;
   sorted.reserve(pairs.size());
   for (const u64 pair : pairs) {
-    const tKey& key = m_keys[order[pair >> 32]];
+    const tKey& key = m_keys[order[pair >> 32].key];
     sorted.push_back(buildKVStr(bytes + key.at, key.length, u32(pair)));
   }
   clear();

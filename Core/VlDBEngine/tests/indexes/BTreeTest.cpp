@@ -540,8 +540,8 @@ TEST_P(BTreeAscendingTest, BatchesAgreeWithAnOrderedModel) {
       deleted = c.deletes(model.rows(), rng);
       for (const tTreeRow& row : deleted) {
         deleteChecked(row.first, row.second);
-        ASSERT_EQ(1, dbtDeleteBTreeEntry(&single->tree, bytesOf(row.first), unsigned(row.first.size()),
-                                         int(row.second), nullptr, nullptr));
+        ASSERT_EQ(1, dbtDeleteBTreeEntry(&single->tree, bytesOf(row.first), unsigned(row.first.size()), int(row.second),
+                                         nullptr, nullptr));
       }
     }
     checkEveryEntryFound();

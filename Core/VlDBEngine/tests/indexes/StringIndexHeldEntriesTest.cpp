@@ -45,8 +45,7 @@ struct tHeldCase {
   void (*hold)(CStringIndexHeldEntries& held, std::set<tPair, tModelOrder>& model, std::mt19937& rng);
 };
 
-void holdWord(CStringIndexHeldEntries& held, std::set<tPair, tModelOrder>& model, const std::string& key,
-              unsigned id) {
+void holdWord(CStringIndexHeldEntries& held, std::set<tPair, tModelOrder>& model, const std::string& key, unsigned id) {
   held.holdWord(heldKeyBytes(key), unsigned(key.size()), id);
   model.insert({key, id});
 }
@@ -71,8 +70,8 @@ const tHeldCase kHeldCases[] = {
     {"KeysAlikeInTheirHeads",
      [](CStringIndexHeldEntries& held, std::set<tPair, tModelOrder>& model, std::mt19937& rng) {
        const std::string stem("\0a\0b\0c\0d", 8);
-       const std::string tails[] = {"", std::string(1, '\0'), std::string(2, '\0'), "x", std::string("\0x", 2),
-                                    "\xff", "xy"};
+       const std::string tails[] = {"",  std::string(1, '\0'), std::string(2, '\0'), "x", std::string("\0x", 2), "\xff",
+                                    "xy"};
        for (int i = 0; i < 500; ++i) {
          const std::string& tail = tails[rng() % std::size(tails)];
          holdWord(held, model, stem.substr(0, rng() % 9) + tail, unsigned(rng() % 40));

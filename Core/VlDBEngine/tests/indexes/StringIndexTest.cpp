@@ -638,7 +638,9 @@ TEST_F(StringIndexHeldWordsTest, ATextPastTheHeldLimitGoesInAsIfAddedOneByOne) {
   for (int i = 0; i < 17000; ++i) value.push_back(u"abc d\u00E9"[rng() % 6]);
   int lf = 0;
   tIndex index = ::newIndex(manager, kEnglish, -1, &lf);
-  for (const int id : {1, 2, 1}) ASSERT_EQ(kcomSuccess, index->addEntryAsSubstrings(text(value), id, 16)) << takeError();
+  for (const int id : {1, 2, 1}) {
+    ASSERT_EQ(kcomSuccess, index->addEntryAsSubstrings(text(value), id, 16)) << takeError();
+  }
   unlockAndLockAgain();
 
   tIndex reference = newIndex();
