@@ -36,19 +36,22 @@ u32& CStringIndexHeldEntries::wordSlot(const unsigned char* key, u32 length) {
 void CStringIndexHeldEntries::growWords() {
   std::vector<u32> old(std::max(kFirstWordSlots, 2 * m_words.size()), 0);
   old.swap(m_words);
-  for (const u32 key : old) {
-    if (key) wordSlot(m_bytes.data() + m_keys[key - 1].at, m_keys[key - 1].length) = key;
+  for (u32& at : m_wordSlots) {
+    const u32 key = old[at];
+    u32& slot = wordSlot(m_bytes.data() + m_keys[key - 1].at, m_keys[key - 1].length);
+    slot = key;
+    at = u32(&slot - m_words.data());
   }
 }
 
 void CStringIndexHeldEntries::holdWord(const unsigned char* key, u32 length, u32 recordID) {
-  if (2 * (m_wordCount + 1) > m_words.size()) growWords();
+  if (2 * (m_wordSlots.size() + 1) > m_words.size()) growWords();
   u32& slot = wordSlot(key, length);
   if (!slot) {
     const size_t at = m_bytes.size();
     m_bytes.insert(m_bytes.end(), key, key + length);
     slot = addKey(at, length) + 1;
-    ++m_wordCount;
+    m_wordSlots.push_back(u32(&slot - m_words.data()));
   }
   m_records.push_back(tRecord{slot - 1, recordID});
 }
@@ -83,21 +86,39 @@ std::vector<tKVStr> CStringIndexHeldEntries::takeSorted() {
   std::sort(order.begin(), order.end(), [&](const tOrdered& a, const tOrdered& b) {
     return a.head != b.head ? a.head < b.head : compare(m_keys[a.key], m_keys[b.key]) < 0;
   });
-  std::vector<u32> rank(m_keys.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    const int same =
-        i && order[i - 1].head == order[i].head && compare(m_keys[order[i - 1].key], m_keys[order[i].key]) == 0;
-    rank[order[i].key] = same ? rank[order[i - 1].key] : u32(i);
+  // Each key's records together (by counts), then key by key in order,
+  // a key's records ascending and each once, equal keys as one.
+  std::vector<u32> first(m_keys.size() + 1, 0);
+  for (const tRecord& record : m_records) ++first[record.key + 1];
+  for (size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
+  std::vector<u32> ids(m_records.size());
+  {
+    std::vector<u32> next(first.begin(), first.end() - 1);
+    for (const tRecord& record : m_records) ids[next[record.key]++] = record.recordID;
   }
-  std::vector<u64> pairs(m_records.size());
-  for (size_t i = 0; i < m_records.size(); ++i) pairs[i] = u64(rank[m_records[i].key]) << 32 | m_records[i].recordID;
-  std::sort(pairs.begin(), pairs.end());
-  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
   std::vector<tKVStr> sorted;
-  sorted.reserve(pairs.size());
-  for (const u64 pair : pairs) {
-    const tKey& key = m_keys[order[pair >> 32].key];
-    sorted.push_back(buildKVStr(bytes + key.at, key.length, u32(pair)));
+  sorted.reserve(m_records.size());
+  std::vector<u32> run;
+  for (size_t i = 0; i < order.size();) {
+    const tKey& key = m_keys[order[i].key];
+    const u32 from = first[order[i].key], to = first[order[i].key + 1];
+    // Mostly a key of one record and unlike the next (a text's suffix).
+    if (to - from == 1 &&
+        (i + 1 == order.size() || order[i + 1].head != key.head || compare(m_keys[order[i + 1].key], key) != 0)) {
+      sorted.push_back(buildKVStr(bytes + key.at, key.length, ids[from]));
+      ++i;
+      continue;
+    }
+    run.clear();
+    for (const size_t from = i;
+         i < order.size() && (i == from || (order[i].head == key.head && compare(m_keys[order[i].key], key) == 0));
+         ++i) {
+      run.insert(run.end(), ids.begin() + first[order[i].key], ids.begin() + first[order[i].key + 1]);
+    }
+    // A key's records mostly come ascending already.
+    if (!std::is_sorted(run.begin(), run.end())) std::sort(run.begin(), run.end());
+    run.erase(std::unique(run.begin(), run.end()), run.end());
+    for (const u32 id : run) sorted.push_back(buildKVStr(bytes + key.at, key.length, id));
   }
   clear();
   return sorted;
@@ -106,8 +127,8 @@ std::vector<tKVStr> CStringIndexHeldEntries::takeSorted() {
 void CStringIndexHeldEntries::clear() {
   m_records.clear();
   m_keys.clear();
-  if (m_wordCount) std::fill(m_words.begin(), m_words.end(), 0);
-  m_wordCount = 0;
+  for (const u32 at : m_wordSlots) m_words[at] = 0;
+  m_wordSlots.clear();
   // A long text's key bytes are not kept from one commit to the next.
   if (m_bytes.capacity() > kMostHeld * kBTreeMaxKeyLength) {
     std::vector<unsigned char>().swap(m_bytes);

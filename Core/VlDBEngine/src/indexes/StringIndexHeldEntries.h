@@ -7,8 +7,8 @@
 // keeps its one key, and the suffixes of a text point into the text's key,
 // copied once. Each held record names its key; at the unlock the keys are
 // sorted (a key's first eight bytes, held as one number, order most pairs
-// without their bytes), ranked, equal keys alike, and the records sorted by
-// rank and record ID, each pair once.
+// without their bytes), and each key's records, gathered by key, follow in
+// ascending order, each pair once, equal keys as one.
 
 #ifndef STRING_INDEX_HELD_ENTRIES_H
 #define STRING_INDEX_HELD_ENTRIES_H
@@ -61,9 +61,10 @@ class CStringIndexHeldEntries {
   std::vector<tKey> m_keys;
   std::vector<tRecord> m_records;
   // The held words' keys by the hash of their bytes: key number + 1, 0 for
-  // an empty slot; a power of two of slots, at most half full.
+  // an empty slot; a power of two of slots, at most half full. The slots in
+  // use, so that a commit of a few words clears only theirs.
   std::vector<u32> m_words;
-  size_t m_wordCount = 0;
+  std::vector<u32> m_wordSlots;
 };
 
 #endif  // STRING_INDEX_HELD_ENTRIES_H

@@ -65,6 +65,15 @@ const tHeldCase kHeldCases[] = {
        static const char* const kWords[] = {"amber", "amberly", "am", "birch", "cedar", "dune"};
        for (int i = 0; i < 3000; ++i) holdWord(held, model, kWords[rng() % 6], unsigned(rng() % 900));
      }},
+    // More distinct words than the word table's first room, each again for
+    // a second record after the table grew.
+    {"ManyDistinctWords",
+     [](CStringIndexHeldEntries& held, std::set<tPair, tModelOrder>& model, std::mt19937& rng) {
+       for (const unsigned id : {5u, 2u}) {
+         for (int i = 0; i < 3000; ++i) holdWord(held, model, "w" + std::to_string(i * 7919 % 3001), id);
+       }
+       holdWord(held, model, "w" + std::to_string(rng() % 3001), 9);
+     }},
     // Keys equal in their first eight bytes, and keys that differ only in
     // zero bytes after them or by their length.
     {"KeysAlikeInTheirHeads",
