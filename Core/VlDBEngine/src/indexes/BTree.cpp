@@ -1437,6 +1437,14 @@ class CTree {
     }
   }
 
+  // A step of a finger descent's path: the entries before its node, and the
+  // bound below which the keys of the child it went down to lie (length 0:
+  // that of the step above).
+  struct tFingerStep {
+    unsigned before = 0;
+    tKVStr bound;
+  };
+
   // ---- Searches
 
   // The first entry not below `search`; at the end of the tree, the last
@@ -1446,6 +1454,60 @@ class CTree {
     CNode node;
     return findLeaf(search, 0, access, &node, &leaf, &before) &&
            scanLeafGreaterEqual(search, access, &node, leaf, before, at, equal);
+  }
+
+  // As searchGreaterEqual for writing, for a `search` above the last one
+  // made here: the descent begins at the lowest node of the last one's path
+  // whose keys' range holds `search` (the leaf itself while `search` lies
+  // below the bound of its keys), as long as that path stands. It reaches
+  // the leaf that a descent from the root reaches, with the same entries
+  // counted before it.
+  int searchOnFromFinger(const tKVStr& search, tEntrySpec* at, int* equal) {
+    unsigned from = 0;
+    const int held = fingerHolds(search, &from);
+    m_fingerDepth = kNoFinger;
+    unsigned leaf = 0, before = 0;
+    CNode node;
+    if (!held) {
+      if (!findLeaf(search, 0, kPageAccessWrite, &node, &leaf, &before, m_finger)) return 0;
+    } else if (from == m_pathLength) {
+      leaf = m_fingerLeaf;
+      before = m_fingerLeafBefore;
+      raiseMaxDepth(m_pathLength + 1);
+      if (!takeNode(leaf, kPageAccessWrite, &node)) return 0;
+    } else {
+      m_pathLength = from;
+      if (!descendFrom(from, m_path[from].node, m_finger[from].before, search, 0, kPageAccessWrite, &node, &leaf,
+                       &before, m_finger)) {
+        return 0;
+      }
+    }
+    m_fingerSearch = search;
+    m_fingerLeaf = leaf;
+    m_fingerLeafBefore = before;
+    m_fingerDepth = m_pathLength;
+    return scanLeafGreaterEqual(search, kPageAccessWrite, &node, leaf, before, at, equal);
+  }
+
+  // Whether the last finger descent's path still leads from the root to its
+  // leaf (no node above the leaf rewritten since, only counts changed) and
+  // `search` lies above what it searched; *from: the depth of the lowest
+  // node on it whose range holds `search` (the path's length for the leaf).
+  // A node's range ends at the bound of the lowest step above it that has
+  // one; `search` lies above every range's start already.
+  int fingerHolds(const tKVStr& search, unsigned* from) const {
+    if (m_fingerDepth == kNoFinger || m_fingerDepth != m_pathLength || !m_pathLength || m_pathLength >= kMaxPath ||
+        m_path[0].node != m_t.rootNode || compareKVStr(m_fingerSearch, search) >= 0) {
+      return 0;
+    }
+    *from = m_pathLength;
+    for (unsigned k = m_pathLength; k-- > 0;) {
+      const tFingerStep& step = m_finger[k];
+      if (!step.bound.length) continue;
+      if (compareKVStr(search, step.bound) < 0) break;
+      *from = k;
+    }
+    return 1;
   }
 
   // Readers of one tree may search it side by side under their owner's
@@ -1460,30 +1522,48 @@ class CTree {
   // Descends from the root to the leaf in which `search` belongs (see
   // descend), on which `node` stands then; *before: the number of entries
   // before that leaf.
-  int findLeaf(const tKVStr& search, int orEqual, tPageAccess access, CNode* node, unsigned* leaf, unsigned* before) {
-    *leaf = m_t.rootNode;
-    *before = 0;
+  // `steps` not null: each inner node's step of the path gets there its
+  // count before and its bound (tFingerStep).
+  int findLeaf(const tKVStr& search, int orEqual, tPageAccess access, CNode* node, unsigned* leaf, unsigned* before,
+               tFingerStep* steps = nullptr) {
     m_pathLength = 0;
-    for (unsigned depth = 0;; ++depth) {
+    if (!steps) m_fingerDepth = kNoFinger;
+    return descendFrom(0, m_t.rootNode, 0, search, orEqual, access, node, leaf, before, steps);
+  }
+
+  // As findLeaf from the node `ref` at `depth` with `before` entries before
+  // it, the path above it as it stands.
+  int descendFrom(unsigned depth, unsigned ref, unsigned before, const tKVStr& search, int orEqual, tPageAccess access,
+                  CNode* node, unsigned* leaf, unsigned* beforeLeaf, tFingerStep* steps) {
+    *leaf = ref;
+    *beforeLeaf = before;
+    for (;; ++depth) {
       // The statistic counts the levels that searches for a first entry
       // not below a key pass through.
       if (!orEqual) raiseMaxDepth(depth + 1);
       if (!takeNode(*leaf, access, node)) return 0;
       if (!isInner(node->data())) return 1;
-      const unsigned ref = *leaf;
+      const unsigned at = *leaf, counted = *beforeLeaf;
       unsigned entry = 0;
-      if (!descend(*node, depth, search, orEqual, access, leaf, before, &entry)) return 0;
-      if (m_pathLength < kMaxPath) m_path[m_pathLength++] = tPathStep{ref, entry};
+      tFingerStep* const step = steps && m_pathLength < kMaxPath ? &steps[m_pathLength] : nullptr;
+      if (!descend(*node, depth, search, orEqual, access, leaf, beforeLeaf, &entry, step ? &step->bound : nullptr)) {
+        return 0;
+      }
+      if (step) step->before = counted;
+      if (m_pathLength < kMaxPath) m_path[m_pathLength++] = tPathStep{at, entry};
     }
   }
 
   // From an inner node at `depth`, *child: the child of the last entry
   // whose KVStr is below `search` (or not above it, with `orEqual`), or of
   // the first entry when none is; *before grows by the counts of the
-  // entries before it.
+  // entries before it. *bound, when not null: the KVStr of the entry after
+  // the child's, below which the child's keys lie, or length 0 when the
+  // child's is the node's last.
   int descend(const CNode& node, unsigned depth, const tKVStr& search, int orEqual, tPageAccess access, unsigned* child,
-              unsigned* before, unsigned* entry) {
+              unsigned* before, unsigned* entry, tKVStr* bound = nullptr) {
     if (depth >= kMaxLevels) return damage();
+    if (bound) bound->length = 0;
     CEntryWalker walker(node.data());
     CKeyMatch match(search);
     CBTreeNodeDirectory::tPoint point;
@@ -1496,6 +1576,11 @@ class CTree {
       if (nextIsPoint(*directory, size_t(i))) {
         *child = walker.child();
         *entry = walker.offset();
+        if (bound && size_t(i) + 1 < directory->size()) {
+          const CBTreeNodeDirectory::tPoint& next = (*directory)[size_t(i) + 1];
+          bound->length = next.kvLength;
+          memcpy(bound->bytes, directory->kvOf(next), next.kvLength);
+        }
         return 1;
       }
       match.compare(walker);
@@ -1519,7 +1604,10 @@ class CTree {
       if (walker.atEnd()) break;
       if (!walker.next()) return damage();
       const int c = match.compare(walker);
-      if (orEqual ? c > 0 : c >= 0) break;
+      if (orEqual ? c > 0 : c >= 0) {
+        if (bound) *bound = walker.kv();
+        break;
+      }
       pass(walker.offset());
     }
     return 1;
@@ -1663,7 +1751,7 @@ class CTree {
     if (!m_t.rootNode) return addFirst(kvs[0]);
     tEntrySpec at;
     int equal = 0;
-    if (!searchGreaterEqual(kvs[0], kPageAccessWrite, &at, &equal)) return 0;
+    if (!searchOnFromFinger(kvs[0], &at, &equal)) return 0;
     if (equal) return 1;
     if (at.place.ordinal > 0 && count >= kLeastMerged) {
       CNode node;
@@ -2457,6 +2545,15 @@ class CTree {
   CNodeCopiesHold m_copies;
   tPathStep m_path[kMaxPath];
   unsigned m_pathLength = 0;
+  // The finger of a batch's adds (searchOnFromFinger): the last finger
+  // descent's steps beside m_path, its search, its leaf with the entries
+  // before it, and the path's length it left, kNoFinger when none stands.
+  static constexpr unsigned kNoFinger = ~0u;
+  tFingerStep m_finger[kMaxPath];
+  tKVStr m_fingerSearch;
+  unsigned m_fingerLeaf = 0;
+  unsigned m_fingerLeafBefore = 0;
+  unsigned m_fingerDepth = kNoFinger;
   // The logical file's pages as last asked (locate).
   unsigned m_pages = 0;
 };

@@ -150,21 +150,27 @@ void CBTreeNodeDirectory::entriesRewritten(unsigned from, unsigned to, unsigned 
   const auto before = [](const tPoint& point, unsigned offset) { return point.offset < offset; };
   const auto first = std::lower_bound(m_points.begin(), m_points.end(), from, before);
   const auto last = std::lower_bound(first, m_points.end(), to, before);
-  std::vector<tPoint> made(count);
-  for (size_t i = 0; i < count; ++i) {
-    assert(points[i].length >= 4 && points[i].length <= kBTreeMaxKVStr);
-    assert(points[i].offset >= from && points[i].offset < from + length);
-    made[i].offset = (unsigned short)points[i].offset;
-    made[i].ordinal = (unsigned short)points[i].ordinal;
-    made[i].kvAt = unsigned(m_kvs.size());
-    made[i].kvLength = points[i].length;
-    m_kvs.insert(m_kvs.end(), points[i].kv, points[i].kv + points[i].length);
-  }
   for (auto it = last; it != m_points.end(); ++it) {
     it->offset = (unsigned short)(it->offset + delta);
     it->ordinal = (unsigned short)(it->ordinal + added);
   }
-  m_points.insert(m_points.erase(first, last), made.begin(), made.end());
+  // The new points take the place of those of the rewritten stretch, their
+  // KVStrs appended to the store in one growth.
+  const size_t at = size_t(m_points.erase(first, last) - m_points.begin());
+  m_points.insert(m_points.begin() + long(at), count, tPoint());
+  size_t bytes = m_kvs.size();
+  for (size_t i = 0; i < count; ++i) bytes += points[i].length;
+  if (bytes > m_kvs.capacity()) m_kvs.reserve(std::max(bytes, 2 * m_kvs.capacity()));
+  for (size_t i = 0; i < count; ++i) {
+    assert(points[i].length >= 4 && points[i].length <= kBTreeMaxKVStr);
+    assert(points[i].offset >= from && points[i].offset < from + length);
+    tPoint& made = m_points[at + i];
+    made.offset = (unsigned short)points[i].offset;
+    made.ordinal = (unsigned short)points[i].ordinal;
+    made.kvAt = unsigned(m_kvs.size());
+    made.kvLength = points[i].length;
+    m_kvs.insert(m_kvs.end(), points[i].kv, points[i].kv + points[i].length);
+  }
   m_used += delta;
   m_entries += added;
   dropUnusedKVStrs();
@@ -174,12 +180,12 @@ void CBTreeNodeDirectory::dropUnusedKVStrs() {
   size_t used = 0;
   for (const tPoint& point : m_points) used += point.kvLength;
   if (m_kvs.size() <= used + used / 4 + 64) return;
-  std::vector<unsigned char> kept;
-  kept.reserve(used);
+  std::vector<unsigned char> kept(used);
+  size_t at = 0;
   for (tPoint& point : m_points) {
-    const size_t at = kept.size();
-    kept.insert(kept.end(), m_kvs.begin() + long(point.kvAt), m_kvs.begin() + long(point.kvAt + point.kvLength));
+    memcpy(kept.data() + at, m_kvs.data() + point.kvAt, point.kvLength);
     point.kvAt = unsigned(at);
+    at += point.kvLength;
   }
   m_kvs.swap(kept);
 }

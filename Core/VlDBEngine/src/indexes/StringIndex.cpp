@@ -341,8 +341,9 @@ int CStringIndex::changeSubstrings(const CXString& text, int recordID, int catal
   std::unique_ptr<unsigned char[]> key(new (std::nothrow) unsigned char[size]);
   if (!key) return uerNoError(kdbeErrOutOfMemory);
   const u32 length = mapIsoStrToKey(units, count, key.get(), u32(size));
+  if (add) return holdSuffixes(key.get(), length, recordID);
   for (u32 start = 0; start + 2 <= length; start += 2) {
-    if (!holdOrDelete(key.get() + start, length - start, recordID, add)) return 0;
+    if (!changeEntry(key.get() + start, length - start, recordID, 0)) return 0;
   }
   return 1;
 }
@@ -389,40 +390,48 @@ int CStringIndex::heldByFile() {
 
 int CStringIndex::holdWord(const unsigned char* key, u32 length, int recordID) {
   if (!heldByFile()) return changeEntry(key, length, recordID, 1);
-  // The tree keeps a key's first bytes only.
-  const std::string_view kept(reinterpret_cast<const char*>(key), std::min<u32>(length, kBTreeMaxKeyLength));
-  auto held = m_heldWords.find(kept);
-  if (held == m_heldWords.end()) held = m_heldWords.try_emplace(std::string(kept)).first;
-  held->second.push_back(unsigned(recordID));
-  return ++m_heldCount < kMostHeldWords || addHeldWords();
+  try {
+    // The tree keeps a key's first bytes only.
+    m_held.holdWord(key, std::min<u32>(length, kBTreeMaxKeyLength), u32(recordID));
+  } catch (const std::bad_alloc&) {
+    return uerNoError(kdbeErrOutOfMemory);
+  }
+  return !m_held.full() || addHeldWords();
+}
+
+int CStringIndex::holdSuffixes(const unsigned char* key, u32 length, int recordID) {
+  u32 start = 0;
+  if (!heldByFile()) {
+    for (; start + 2 <= length; start += 2) {
+      if (!changeEntry(key + start, length - start, recordID, 1)) return 0;
+    }
+    return 1;
+  }
+  // The suffixes that do not fit go in after the held entries are added.
+  while (start + 2 <= length) {
+    if (m_held.full() && !addHeldWords()) return 0;
+    try {
+      start = m_held.holdSuffixes(key, length, start, u32(recordID));
+    } catch (const std::bad_alloc&) {
+      return uerNoError(kdbeErrOutOfMemory);
+    }
+  }
+  return !m_held.full() || addHeldWords();
 }
 
 int CStringIndex::addHeldWords() {
-  if (m_heldWords.empty()) return 1;
-  // Keys order as their bytes, unsigned, a prefix first; each key's records
-  // mostly come in ascending order already.
-  std::vector<std::pair<const std::string, std::vector<unsigned>>*> keys;
-  keys.reserve(m_heldWords.size());
-  for (auto& held : m_heldWords) keys.push_back(&held);
-  std::sort(keys.begin(), keys.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  if (!m_held.size()) return 1;
   std::vector<tKVStr> sorted;
-  sorted.reserve(m_heldCount);
-  for (auto* held : keys) {
-    std::vector<unsigned>& ids = held->second;
-    if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
-    const auto* const bytes = reinterpret_cast<const unsigned char*>(held->first.data());
-    for (size_t i = 0; i < ids.size(); ++i) {
-      if (i == 0 || ids[i] != ids[i - 1]) sorted.push_back(buildKVStr(bytes, unsigned(held->first.size()), ids[i]));
-    }
+  try {
+    sorted = m_held.takeSorted();
+  } catch (const std::bad_alloc&) {
+    dropHeldWords();
+    return uerNoError(kdbeErrOutOfMemory);
   }
-  dropHeldWords();
   return dbtAddAscendingEntries(&m_tree, sorted.data(), sorted.size());
 }
 
-void CStringIndex::dropHeldWords() {
-  m_heldWords.clear();
-  m_heldCount = 0;
-}
+void CStringIndex::dropHeldWords() { m_held.clear(); }
 
 int CStringIndex::writeHeldBack() {
   m_heldByFile = 0;
@@ -586,7 +595,7 @@ int CStringIndex::valueDefined(int recordID) {
     return addHeldDefined() && !comFailed(m_definedValues->addID(recordID, nullptr, nullptr));
   }
   m_heldDefined.push_back(recordID);
-  return m_heldDefined.size() < kMostHeldWords || addHeldDefined();
+  return m_heldDefined.size() < CStringIndexHeldEntries::kMostHeld || addHeldDefined();
 }
 
 int CStringIndex::holdsDefinedValuesAlone() const {

@@ -35,10 +35,6 @@
 #ifndef STRING_INDEX_H
 #define STRING_INDEX_H
 
-#include <functional>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "indexes/BTree.h"
@@ -50,6 +46,7 @@
 #include "IStringIndex.h"
 #include "indexes/IEqualRunIndex.h"
 #include "indexes/IIndexRecordIDs.h"
+#include "indexes/StringIndexHeldEntries.h"
 #include "indexes/StringIndexKeys.h"
 #include "storage/IHeldBackWrites.h"
 
@@ -203,18 +200,15 @@ class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIn
   int addHeldWords();
   void dropHeldWords();
 
-  // A commit's words and substrings by key, up to kMostHeldWords of them,
-  // then added. Found by the key's bytes in place, so that a word already
-  // held makes no string of its own.
-  struct tHeldKeyHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
-  };
-  static constexpr size_t kMostHeldWords = 16384;
-  std::unordered_map<std::string, std::vector<unsigned>, tHeldKeyHash, std::equal_to<>> m_heldWords;
-  size_t m_heldCount = 0;
+  // Holds every suffix of `key` (a text's whole key) back as holdWord
+  // holds a word.
+  int holdSuffixes(const unsigned char* key, u32 length, int recordID);
+
+  // A commit's words and substrings, up to CStringIndexHeldEntries::
+  // kMostHeld of them, then added.
+  CStringIndexHeldEntries m_held;
   // The writer's records with a value, in the order they came, up to
-  // kMostHeldWords of them.
+  // CStringIndexHeldEntries::kMostHeld of them.
   std::vector<int> m_heldDefined;
   // The physical file holds this index until its writer's unlock.
   int m_heldByFile = 0;

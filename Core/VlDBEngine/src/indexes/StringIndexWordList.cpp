@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <string_view>
 
 #include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
@@ -11,48 +13,73 @@ namespace {
 
 constexpr u32 kLongText = 4096;
 
-bool wordBefore(const tWordEntry& a, const tWordEntry& b) {
-  if (a.length != b.length) return a.length < b.length;
-  return a.length != 0 && std::memcmp(a.chars, b.chars, a.length * sizeof(u16)) < 0;
+bool sameWord(const tWordEntry& a, const tWordEntry& b) {
+  return a.length == b.length && (a.length == 0 || std::memcmp(a.chars, b.chars, a.length * sizeof(u16)) == 0);
+}
+
+size_t hashOf(const tWordEntry& word) {
+  return std::hash<std::string_view>()(
+      std::string_view(reinterpret_cast<const char*>(word.chars), word.length * sizeof(u16)));
 }
 
 }  // namespace
 
-int CStringIndexWordList::spill() {
-  try {
-    m_words.reserve(m_textLength > kLongText ? 4096 : 512);
-  } catch (const std::bad_alloc&) {
+tWordEntry& CStringIndexWordList::slotOf(const tWordEntry& word) {
+  const size_t mask = m_slots.size() - 1;
+  for (size_t i = hashOf(word) & mask;; i = (i + 1) & mask) {
+    tWordEntry& slot = m_slots[i];
+    if (!slot.chars || sameWord(slot, word)) return slot;
   }
+}
+
+int CStringIndexWordList::rehash(size_t slots) {
+  std::vector<tWordEntry> old;
+  old.swap(m_slots);
   try {
-    m_words.assign(m_own, m_own + m_ownCount);
+    m_slots.assign(slots, tWordEntry{nullptr, 0});
   } catch (const std::bad_alloc&) {
+    m_slots.swap(old);
     return uerNoError(kdbeErrOutOfMemory);
   }
-  std::sort(m_words.begin(), m_words.end(), wordBefore);
-  m_spilled = true;
+  for (const tWordEntry& word : old) {
+    if (word.chars) slotOf(word) = word;
+  }
   return 1;
 }
 
 int CStringIndexWordList::addWord(const u16* chars, u32 length, int* isNew) {
   const tWordEntry word = {chars, length};
-  if (!m_spilled) {
-    *isNew = std::none_of(m_own, m_own + m_ownCount, [&](const tWordEntry& held) {
-      return held.length == length && (length == 0 || std::memcmp(held.chars, chars, length * sizeof(u16)) == 0);
-    });
+  if (m_slots.empty()) {
+    *isNew = std::none_of(m_own, m_own + m_count, [&](const tWordEntry& held) { return sameWord(held, word); });
     if (!*isNew) return 1;
-    if (m_ownCount < kOwnWords) {
-      m_own[m_ownCount++] = word;
+    if (m_count < kOwnWords) {
+      m_own[m_count++] = word;
       return 1;
     }
-    if (!spill()) return 0;
+    // The table's first room holds 4096 or 512 words below its bound.
+    if (!rehash(m_textLength > kLongText ? 8192 : 1024)) return 0;
+    for (const tWordEntry& held : m_own) {
+      if (held.length == 0 || !held.chars) {
+        m_hasEmptyWord = true;
+      } else {
+        slotOf(held) = held;
+      }
+    }
   }
-  const auto at = std::lower_bound(m_words.begin(), m_words.end(), word, wordBefore);
-  *isNew = at == m_words.end() || wordBefore(word, *at);
+  if (length == 0 || !chars) {
+    *isNew = !m_hasEmptyWord;
+    m_count += *isNew ? 1 : 0;
+    m_hasEmptyWord = true;
+    return 1;
+  }
+  tWordEntry* slot = &slotOf(word);
+  *isNew = !slot->chars;
   if (!*isNew) return 1;
-  try {
-    m_words.insert(at, word);
-  } catch (const std::bad_alloc&) {
-    return uerNoError(kdbeErrOutOfMemory);
+  if (4 * (size_t(m_count) + 1) > 3 * m_slots.size()) {
+    if (!rehash(2 * m_slots.size())) return 0;
+    slot = &slotOf(word);
   }
+  *slot = word;
+  ++m_count;
   return 1;
 }

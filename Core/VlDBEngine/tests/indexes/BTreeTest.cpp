@@ -350,6 +350,11 @@ struct tAscendingCase {
   // The rows in the tree before, and those of each batch after them.
   std::function<std::vector<tTreeRow>(std::mt19937&)> before;
   std::function<std::vector<tTreeRow>(std::mt19937&, int batch)> batch;
+  // Rows of the tree deleted before each batch (from the present ones).
+  std::function<std::vector<tTreeRow>(const std::vector<tTreeRow>& present, std::mt19937&)> deletes = nullptr;
+  // The levels the tree reaches, so that a batch's descents begin at
+  // every level of the path of the one before.
+  unsigned leastLevels = 0;
 };
 
 std::vector<tTreeRow> wordRows(unsigned firstID, unsigned count, unsigned words) {
@@ -391,6 +396,24 @@ std::vector<tTreeRow> longRows(std::mt19937& rng, unsigned count) {
     rows.push_back({key, unsigned(rng())});
   }
   return rows;
+}
+
+// Every suffix of a text of `length` characters of a few letters, as a
+// substring index keeps a text: keys sharing long stems, spread over the
+// tree, one record's each.
+std::vector<tTreeRow> suffixRows(std::mt19937& rng, unsigned length, unsigned id) {
+  std::string text;
+  for (unsigned i = 0; i < length; ++i) text.push_back("abcd "[rng() % 5]);
+  std::vector<tTreeRow> rows;
+  for (unsigned start = 0; start < length; ++start) rows.push_back({text.substr(start), id});
+  return rows;
+}
+
+// Every `step`-th of the rows, from a random one on.
+std::vector<tTreeRow> everyOther(const std::vector<tTreeRow>& rows, std::mt19937& rng, unsigned step) {
+  std::vector<tTreeRow> taken;
+  for (size_t i = rng() % step; i < rows.size(); i += step) taken.push_back(rows[i]);
+  return taken;
 }
 
 const tAscendingCase kAscendingCases[] = {
@@ -445,6 +468,41 @@ const tAscendingCase kAscendingCases[] = {
     // those that do not fit split them.
     {"LongKeysThatFillTheirLeaves", [](std::mt19937& rng) { return longRows(rng, 600); },
      [](std::mt19937& rng, int) { return longRows(rng, 400); }},
+    // A long text's suffixes into a tree of three levels and more: one or
+    // two to a leaf, each batch's next leaf reached from the last one's
+    // path, climbing as far as the leaves' bounds require, across the
+    // splits the batch makes.
+    {"SuffixesOfALongTextInADeepTree",
+     [](std::mt19937& rng) {
+       std::vector<tTreeRow> rows;
+       for (unsigned id = 1; id <= 3; ++id) {
+         for (tTreeRow& row : suffixRows(rng, 2000, id)) rows.push_back(std::move(row));
+       }
+       return rows;
+     },
+     [](std::mt19937& rng, int batch) { return suffixRows(rng, 700, 10 + unsigned(batch)); }, nullptr, 3},
+    // One key's records over many leaves, the batch's between them: the
+    // bounds of leaves and inner entries differ by record ID alone.
+    {"OneKeysRecordsAcrossLeaves",
+     [](std::mt19937&) {
+       std::vector<tTreeRow> rows;
+       for (unsigned id = 2; id <= 12000; id += 2) rows.push_back({"one key of many records", id});
+       return rows;
+     },
+     [](std::mt19937& rng, int batch) {
+       std::vector<tTreeRow> rows;
+       for (unsigned id = 1 + 2 * (rng() % 40); id < 12000; id += 2 * (3 + unsigned(batch))) {
+         rows.push_back({"one key of many records", id});
+       }
+       rows.push_back({"one key of many records", 20000 + unsigned(batch)});
+       return rows;
+     }},
+    // Entries deleted between the batches (leaves emptied and gone,
+    // separators of entries no longer there), some added back with new
+    // ones.
+    {"DeletesBetweenBatches", [](std::mt19937& rng) { return longRows(rng, 3000); },
+     [](std::mt19937& rng, int) { return longRows(rng, 300); },
+     [](const std::vector<tTreeRow>& present, std::mt19937& rng) { return everyOther(present, rng, 3); }, 3},
 };
 
 // The parameter: the case of kAscendingCases times two, plus 1 for byte
@@ -476,9 +534,19 @@ TEST_P(BTreeAscendingTest, BatchesAgreeWithAnOrderedModel) {
     addChecked(row.first, row.second);
     addSingly(row);
   }
+  std::vector<tTreeRow> deleted;
   for (int batch = 0; batch < 4 && !HasFailure(); ++batch) {
+    if (c.deletes) {
+      deleted = c.deletes(model.rows(), rng);
+      for (const tTreeRow& row : deleted) {
+        deleteChecked(row.first, row.second);
+        ASSERT_EQ(1, dbtDeleteBTreeEntry(&single->tree, bytesOf(row.first), unsigned(row.first.size()), int(row.second),
+                                         nullptr, nullptr));
+      }
+    }
     checkEveryEntryFound();
-    const std::vector<tTreeRow> rows = c.batch(rng, batch);
+    std::vector<tTreeRow> rows = c.batch(rng, batch);
+    for (const tTreeRow& row : everyOther(deleted, rng, 2)) rows.push_back(row);
     const std::vector<tKVStr> kvs = ascendingBatch(rows);
     ASSERT_EQ(1, dbtAddAscendingEntries(tree(), kvs.data(), kvs.size())) << takeError();
     for (const tTreeRow& row : ascendingRows(rows)) addSingly(row);
@@ -487,6 +555,7 @@ TEST_P(BTreeAscendingTest, BatchesAgreeWithAnOrderedModel) {
     checkEveryEntryFound();
     EXPECT_EQ(pagesDigest(single->tree.logicalFile), pagesDigest()) << "batch " << batch;
   }
+  EXPECT_GE(levels, c.leastLevels);
   single.reset();
   // The probe reads trees of node numbers.
   if (!nodeNumbers() || HasFailure()) return;

@@ -118,15 +118,18 @@ TEST(StringIndexWords, WordListKeepsEachWordOnce) {
   EXPECT_EQ(5u, list.size());  // ab, a, abc, b and the empty word
 }
 
-// Past the room the list keeps in itself, in texts of several sizes: each
-// word is new exactly once, prefixes and words of one length included.
+// Past the room the list keeps in itself, in texts of several sizes (the
+// largest past the table's first room, so that it grows while it holds
+// words): each word is new exactly once, prefixes, words of one length and
+// the empty word included.
 TEST(StringIndexWords, WordListKeepsEachWordOnceBeyondItsOwnRoom) {
-  for (const int distinct : {15, 16, 17, 40, 600}) {
+  for (const int distinct : {15, 16, 17, 40, 600, 5000}) {
     SCOPED_TRACE(distinct);
     std::vector<tText> words;
     for (int i = 0; i < distinct; ++i) {
       words.push_back(tText(size_t(1 + i % 5), char16_t(u'a' + i / 5 % 26)) + tText(size_t(i / 130), u'z'));
     }
+    words.push_back(tText());
     std::vector<size_t> order;
     for (int round = 0; round < 3; ++round) {
       for (size_t i = 0; i < words.size(); ++i) order.push_back((i * 7 + size_t(round)) % words.size());

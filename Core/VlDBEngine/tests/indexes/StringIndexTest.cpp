@@ -629,6 +629,30 @@ TEST_F(StringIndexHeldWordsTest, HeldSubstringsGoInAsIfAddedOneByOne) {
   EXPECT_EQ(9, entry.value);
 }
 
+// A text with more suffixes than the index holds back at once goes in part
+// way through its suffixes and holds the rest anew; the same text of a
+// second record and again of the first give each suffix once per record.
+TEST_F(StringIndexHeldWordsTest, ATextPastTheHeldLimitGoesInAsIfAddedOneByOne) {
+  std::u16string value;
+  std::mt19937 rng(77);
+  for (int i = 0; i < 17000; ++i) value.push_back(u"abc d\u00E9"[rng() % 6]);
+  int lf = 0;
+  tIndex index = ::newIndex(manager, kEnglish, -1, &lf);
+  for (const int id : {1, 2, 1}) {
+    ASSERT_EQ(kcomSuccess, index->addEntryAsSubstrings(text(value), id, 16)) << takeError();
+  }
+  unlockAndLockAgain();
+
+  tIndex reference = newIndex();
+  for (const int id : {1, 2}) {
+    for (size_t start = 0; start < value.size(); ++start) {
+      int existed = 0;
+      ASSERT_EQ(kcomSuccess, reference->addEntry(text(value.substr(start)), id, &existed, nullptr)) << takeError();
+    }
+  }
+  EXPECT_EQ(entriesOf(reference), entriesOf(openIndex(lf)));
+}
+
 // The writer's records with a value wait for the unlock while the index
 // alone holds its list, and every reader of the list finds them.
 TEST_F(StringIndexHeldWordsTest, TheRecordsWithAValueWaitForTheUnlockAndEveryReaderFindsThem) {
