@@ -119,8 +119,13 @@ int readPropertyFromMetaNode(IDOMNode* node, tsODFProperties* props);
 // A master page's name and page-layout name; 1 when both are there.
 int getPageLayoutName(IDOMNode* node, CXString* name, CXString* layoutName);
 // The objects of content.xml's body, then (with `stylesRoot`) of the
-// master styles and styles.
+// master styles and styles: readBodyObjects, then readStyleObjects.
 int readObjects(IDOMNode* contentRoot, IDOMNode* stylesRoot, int32 type, CODFObjectList* list);
+// The objects of content.xml's body; 0 for a document without one.
+int readBodyObjects(IDOMNode* contentRoot, int32 type, CODFObjectList* list);
+// The objects of styles.xml's master styles and styles; 0 when either
+// group is missing (those of the groups before it are appended).
+int readStyleObjects(IDOMNode* stylesRoot, int32 type, CODFObjectList* list);
 // The objects of `node`, its following siblings and their descendants.
 int findObjectNames(IDOMNode* node, CODFObjectList* list, int32 type);
 // An "image" or "fill-image" element with attributes into *image.
