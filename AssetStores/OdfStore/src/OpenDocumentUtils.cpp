@@ -496,8 +496,9 @@ struct tStyleObjects {
   CODFObjectList list;
 };
 
-// What readObjects answers for the body of `contentRoot` and the styles
-// whose objects were found before.
+// The objects of the body of `contentRoot`, then of the styles whose
+// objects were found before: 0 when either read failed (what was found
+// before the failure is listed).
 int joinObjects(IDOMNode* contentRoot, const tStyleObjects& styles, int32 type, CODFObjectList* list) {
   if (!readBodyObjects(contentRoot, type, list)) return 0;
   return !styles.present || (appendObjects(styles.list, list) && styles.read);
@@ -674,10 +675,6 @@ int getObjects(IAssetAccess* asset, IODFAssetStore* odfStore, CODFObjectList* li
     return 0;
   }
   return joinObjects(content.root, styleObjects, type, list);
-}
-
-int readObjects(IDOMNode* contentRoot, IDOMNode* stylesRoot, int32 type, CODFObjectList* list) {
-  return readBodyObjects(contentRoot, type, list) && (!stylesRoot || readStyleObjects(stylesRoot, type, list));
 }
 
 int readBodyObjects(IDOMNode* contentRoot, int32 type, CODFObjectList* list) {
