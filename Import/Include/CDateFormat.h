@@ -45,13 +45,19 @@ class CDateFormat : public virtual CObjectHeap {
 
   // Replaces *out by the text of the instant. Returns 1.
   int format(unsigned int seconds, CXString* out);
-  // Replaces *out by the instant's text in the universal pattern, through
-  // an ICU format the calling thread keeps (made on its first call, and
-  // again after ICU's default locale or time zone changed, which decide
-  // its calendar, digits and hours): 1, or 0 with error 2 when ICU refuses
-  // the pattern (1000 when memory runs out). Files' modification dates are written so for every
-  // record, and making the format cost more than using it.
+  // Replace *out by the instant's text through an ICU format the calling
+  // thread keeps (made on its first call, and again after ICU's default
+  // locale or time zone changed, which decide its calendar, digits, words
+  // and hours), the same text a new object would give. Files' and archive
+  // members' modification dates are written so for every record, and
+  // making a format costs more than using it.
+  //
+  // In the universal pattern: 1, or 0 with error 2 when ICU refuses the
+  // pattern (1000 when memory runs out).
   static int formatUniversal(unsigned int seconds, CXString* out);
+  // In the two styles for ICU's default locale: 1, or 0 (error 2 when the
+  // default locale is bogus; none when ICU cannot serve it).
+  static int formatInDefaultLocale(tFormatStyle dateStyle, tFormatStyle timeStyle, unsigned int seconds, CXString* out);
   // Reads a date and time leniently from the start of the text (text after
   // it is ignored) and stores the seconds, truncated, wrapped into 32 bits.
   // Returns 1, or 0 with error 2 when nothing can be read.

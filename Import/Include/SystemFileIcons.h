@@ -11,8 +11,10 @@
 // (CFilterModule::getSystemIcon, FilterModule.h).
 //
 // The database files are read once, when first needed; the icon file of
-// each MIME type and the pixels of each icon drawn are kept for the life
-// of the object, at most kMostIconsKept of the latter. Safe on any thread.
+// each MIME type and the pixels of each icon drawn (or that it cannot be
+// drawn) are kept for the life of the object, at most kMostIconsKept of
+// the latter, each drawn once however many threads ask for it at once.
+// Safe on any thread.
 
 #ifndef SYSTEM_FILE_ICONS_H
 #define SYSTEM_FILE_ICONS_H
@@ -82,7 +84,16 @@ class CSystemFileIcons {
   std::string canonical(const std::string& mimeType) const;
   const std::vector<tThemeFolder>& themeFolders(const std::string& theme);
   std::string findIcon(const std::string& name, unsigned size);
+  // An icon file's pixels at the size, drawn once while kept; null when it
+  // cannot be drawn.
   std::shared_ptr<const std::vector<u8>> drawnPixels(const std::string& file, unsigned size);
+  static std::shared_ptr<const std::vector<u8>> drawPixels(const std::string& file, unsigned size);
+
+  // An icon's drawing, made by the first thread that asks for it.
+  struct tDrawing {
+    std::once_flag once;
+    std::shared_ptr<const std::vector<u8>> pixels;
+  };
 
   const tFolders m_folders;
   std::mutex m_lock;
@@ -95,7 +106,7 @@ class CSystemFileIcons {
   std::map<std::string, std::string> m_genericIcons;
   std::map<std::string, std::vector<tThemeFolder>> m_themeFolders;
   std::map<std::pair<std::string, unsigned>, std::string> m_iconFiles;
-  std::map<std::pair<std::string, unsigned>, std::shared_ptr<const std::vector<u8>>> m_drawn;
+  std::map<std::pair<std::string, unsigned>, std::shared_ptr<tDrawing>> m_drawn;
 };
 
 #endif  // SYSTEM_FILE_ICONS_H

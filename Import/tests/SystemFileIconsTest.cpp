@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CInterfacePtr.h"
@@ -55,7 +56,9 @@ class SystemFileIcons : public ::testing::Test {
     folder.writeFile("second/64x64/legacy/text-plain.png", "png");
     folder.writeFile("second/48x48@2/mimetypes/text-x-log.png", "png");
   }
-  CSystemFileIcons icons() { return CSystemFileIcons({folder.path("mime"), {folder.path("first"), folder.path("second")}}); }
+  CSystemFileIcons icons() {
+    return CSystemFileIcons({folder.path("mime"), {folder.path("first"), folder.path("second")}});
+  }
 
   TestFolder folder;
 };
@@ -65,10 +68,13 @@ TEST_F(SystemFileIcons, MapsFileTypesToMimeTypes) {
   const struct {
     const char *extension, *named, *type;
   } cases[] = {
-      {"mp3", "", "audio/mpeg"},          {"MP3", "", "audio/mpeg"},
+      {"mp3", "", "audio/mpeg"},
+      {"MP3", "", "audio/mpeg"},
       {"wmf", "image/x-wmf", "image/wmf"},  // the alias's canonical type
-      {"", "Audio/X-MP3", "audio/mpeg"},  {"c", "", "text/x-csrc"},  // the heavier pattern
-      {"xyz", "image/x-apm", "image/x-apm"}, {"xyz", "", "application/octet-stream"},
+      {"", "Audio/X-MP3", "audio/mpeg"},
+      {"c", "", "text/x-csrc"},  // the heavier pattern
+      {"xyz", "image/x-apm", "image/x-apm"},
+      {"xyz", "", "application/octet-stream"},
       {"", "", "application/octet-stream"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.type, lookUp.mimeTypeOf(c.extension, c.named)) << c.extension << c.named;
@@ -117,6 +123,29 @@ TEST_F(SystemFileIcons, DrawsIconsOverWhiteAtTheSizeAsked) {
   EXPECT_EQ(nullptr, static_cast<IPixmap*>(none));
 }
 
+// Threads asking at once share one drawing, and icons past the bound of
+// those kept are drawn all the same.
+TEST_F(SystemFileIcons, IconsAskedAtOnceOrPastTheBoundComeOutWhole) {
+  CSystemFileIcons lookUp = icons();
+  constexpr unsigned kThreads = 6;
+  std::vector<u32> centres(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      CInterfacePtr<IPixmap> icon;
+      if (lookUp.drawIcon("image/wmf", 24, &icon) == kcomSuccess) centres[t] = pixelAt(icon, 12, 12);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(std::vector<u32>(kThreads, 0xFF0000u), centres);
+
+  for (unsigned size = 1; size <= CSystemFileIcons::kMostIconsKept + 4; ++size) {
+    CInterfacePtr<IPixmap> icon;
+    ASSERT_EQ(kcomSuccess, lookUp.drawIcon("image/wmf", size, &icon)) << size;
+    EXPECT_EQ(0xFF0000u, pixelAt(icon, size / 2, size / 2)) << size;
+  }
+}
+
 // A filter of the program's own with a format table, for getSystemIcon.
 const tFilterFormatEntry kFormats[] = {
     {"mp3", 200, "MPG3", "hook", "audio/mpeg"},
@@ -136,7 +165,7 @@ TEST(MachineFileIcons, EveryKindOfFileGetsAPictureOfTheMachinesThemes) {
   const struct {
     const char *extension, *macType;
   } cases[] = {{"mp3", ""}, {"", "XDOC"}, {"qxp", ""}, {"wmf", ""}, {"emf", ""}, {"xyz", ""}, {"vmdl", ""}, {"", ""},
-               {"pdf", ""},  {"jpg", ""},  {"odt", ""}, {"mov", ""}, {"ttf", ""}, {"txt", ""}, {"zip", ""}};
+               {"pdf", ""}, {"jpg", ""},  {"odt", ""}, {"mov", ""}, {"ttf", ""}, {"txt", ""}, {"zip", ""}};
   for (const auto& c : cases) {
     CInterfacePtr<IPixmap> icon;
     ASSERT_EQ(kcomSuccess, filter->getSystemIcon(nullptr, c.extension, c.macType, "", &icon))

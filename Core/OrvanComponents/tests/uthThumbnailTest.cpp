@@ -8,8 +8,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CPixelMap.h"
@@ -17,6 +19,8 @@
 #include "ImageTestSupport.h"
 #include "OrvanComponentsTestSupport.h"
 #include "PixelMapTestSupport.h"
+#include "imaging/upmHelpers.h"
+#include "imaging/uthKeptEncodings.h"
 #include "ulzLZW.h"
 #include "ummBits.h"
 #include "upkPack.h"
@@ -298,6 +302,196 @@ TEST_F(Thumbnails, JPEGKindsReadBackCloseToTheMap) {
     const Bytes a = pixelBytes(&map), b = pixelBytes(&back);
     EXPECT_TRUE(bytesNear(std::string(a.begin(), a.end()), std::string(b.begin(), b.end()), 12));
   }
+}
+
+// ---- Maps met again
+
+// The writer keeps the packs of the latest maps: a map met again gets a
+// copy of its pack of its own, and a map changed in one pixel or asked at
+// the other quality is encoded anew.
+TEST_F(Thumbnails, AMapMetAgainGetsACopyOfItsPackAndAChangedOneItsOwn) {
+  const u32 width = 40, height = 24;
+  CPixelMap map;
+  makeMap(&map, width, height, 24, upmOrderRGB, 1, gradient(width, height, 3));
+  tPackRef first = store(&map), again = store(&map);
+  EXPECT_NE(static_cast<IPack*>(first), static_cast<IPack*>(again));
+  EXPECT_EQ(dataOf(first), dataOf(again));
+  ASSERT_EQ(kcomSuccess, again->putLong(kuthKeyWidth, 1));
+  EXPECT_EQ(int(width), longItem(store(&map), kuthKeyWidth));
+
+  tPackRef lower = store(&map, 0);
+  EXPECT_EQ(0, longItem(lower, kuthKeyQuality));
+  EXPECT_NE(dataOf(first), dataOf(lower));
+
+  {
+    upmPixelsLocked pixels(&map);
+    for (u32 y = 8; y < 16; ++y) std::memset(pixels.row(y) + 8 * 3, 0, 8 * 3);
+  }
+  tPackRef changed = store(&map);
+  EXPECT_NE(dataOf(first), dataOf(changed));
+  // The square reads back black from the new pack, not from the first.
+  const auto centre = [](IPack* pack) {
+    CPixelMap back;
+    EXPECT_EQ(1, read(pack, &back));
+    const upmPixelsLocked pixels(&back);
+    return pixels.base() ? int(pixels.row(12)[12 * 3]) : -1;
+  };
+  EXPECT_LT(centre(changed), 20);
+  EXPECT_GT(centre(first), 40);
+}
+
+// Threads encoding maps of the same pixels at once each get a pack of
+// their own with the same data, whichever of them encoded it.
+TEST_F(Thumbnails, ThreadsMeetingOneMapAtOnceGetTheSameData) {
+  const u32 width = 48, height = 32;
+  constexpr unsigned kThreads = 4, kRounds = 20;
+  const Bytes bytes = gradient(width, height, 3);
+  std::string expected;
+  {
+    CPixelMap map;
+    makeMap(&map, width, height, 24, upmOrderRGB, 1, bytes);
+    expected = dataOf(store(&map));
+  }
+  std::vector<unsigned> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      CPixelMap map;
+      if (!map.newPixelMap(width, height, 24, upmOrderRGB, upmAlign32, 1, 0)) {
+        ++wrong[t];
+        return;
+      }
+      fillPixelMap(&map, bytes, width * 3);
+      for (unsigned round = 0; round < kRounds; ++round) {
+        tPackRef pack;
+        if (!uthCompressThumbnail(&map, 1, &pack) || dataOf(pack) != expected) ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(std::vector<unsigned>(kThreads, 0), wrong);
+}
+
+// The reader keeps the maps of the latest packs: a pack read again with
+// the same limits and alpha flag reads as it did, one read otherwise or
+// another pack reads as its own, and threads reading one pack at once
+// each get the same pixels.
+TEST_F(Thumbnails, APackReadAgainReadsAsItDidAndOtherReadsAsTheirOwn) {
+  const u32 width = 64, height = 48;
+  CPixelMap source, other;
+  makeMap(&source, width, height, 24, upmOrderRGB, 1, gradient(width, height, 3));
+  makeMap(&other, width, height, 24, upmOrderRGB, 1, randomBytes(width * height * 3, 7));
+  tPackRef pack = store(&source), otherPack = store(&other);
+  struct tRead {
+    unsigned maxWidth, maxHeight;
+    int withAlpha;
+    u32 width, bits;
+  } const reads[] = {
+      {0, 0, 0, width, 24}, {32, 24, 0, width / 2, 24}, {16, 12, 0, width / 4, 24}, {0, 0, 1, width, 24}};
+  std::vector<Bytes> first;
+  for (const tRead& r : reads) {
+    CPixelMap back;
+    ASSERT_EQ(1, read(pack, &back, r.maxWidth, r.maxHeight, r.withAlpha));
+    EXPECT_EQ(r.width, back.width);
+    EXPECT_EQ(r.bits, back.bitsPerPixel);
+    first.push_back(pixelBytes(&back));
+  }
+  for (size_t at = std::size(reads); at-- > 0;) {
+    SCOPED_TRACE(at);
+    const tRead& r = reads[at];
+    CPixelMap again, theOther;
+    ASSERT_EQ(1, read(pack, &again, r.maxWidth, r.maxHeight, r.withAlpha));
+    EXPECT_EQ(r.width, again.width);
+    EXPECT_EQ(r.bits, again.bitsPerPixel);
+    EXPECT_EQ(first[at], pixelBytes(&again));
+    ASSERT_EQ(1, read(otherPack, &theOther, r.maxWidth, r.maxHeight, r.withAlpha));
+    EXPECT_NE(first[at], pixelBytes(&theOther));
+  }
+
+  constexpr unsigned kThreads = 4, kRounds = 20;
+  std::vector<unsigned> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (unsigned round = 0; round < kRounds; ++round) {
+        CPixelMap back;
+        if (!uthDecompressThumbnail((round + t) % 2 ? pack : otherPack, 0, 0, 0, &back) ||
+            ((round + t) % 2 && pixelBytes(&back) != first[0])) {
+          ++wrong[t];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(std::vector<unsigned>(kThreads, 0), wrong);
+}
+
+// What a kept pack is found by: the map's description, every pixel and the
+// quality flag; only the latest are kept, and no large maps.
+TEST(ThumbnailKeptEncodings, FoundByDescriptionPixelsAndFlagTheLatestOnly) {
+  const u32 width = 16, height = 8;
+  CuthKeptEncodings kept;
+  const auto keyOf = [](CPixelMap* map, int flag) {
+    CuthKeptEncodings::tKey key{};
+    EXPECT_TRUE(CuthKeptEncodings::keyOf(map, flag, &key));
+    return key;
+  };
+  tPackRef pack;
+  ASSERT_EQ(kcomSuccess, createRecPackInstance(&pack));
+  ASSERT_EQ(kcomSuccess, pack->putLong(kuthKeyWidth, 7));
+  CPixelMap base;
+  makeMap(&base, width, height, 24, upmOrderRGB, 1, gradient(width, height, 3));
+  const CuthKeptEncodings::tKey baseKey = keyOf(&base, 1);
+  kept.keep(baseKey, pack);
+  ASSERT_EQ(kcomSuccess, pack->putLong(kuthKeyWidth, 9));
+
+  tPackRef found;
+  ASSERT_EQ(1, kept.find(keyOf(&base, 1), &found));
+  EXPECT_EQ(7, longItem(found, kuthKeyWidth));
+  ASSERT_EQ(kcomSuccess, found->putLong(kuthKeyWidth, 5));
+  tPackRef again;
+  ASSERT_EQ(1, kept.find(baseKey, &again));
+  EXPECT_EQ(7, longItem(again, kuthKeyWidth));
+
+  struct tCase {
+    const char* what;
+    u32 width, height, bits;
+    int flag;
+    bool onePixelChanged;
+  } const cases[] = {
+      {"the other quality", width, height, 24, 0, false},
+      {"a pixel changed", width, height, 24, 1, true},
+      {"the rows cut otherwise", width / 2, height * 2, 24, 1, false},
+      {"another depth", width * 3, height, 8, 1, false},
+  };
+  const Bytes bytes = gradient(width, height, 3);
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes pixels = bytes;
+    if (c.onePixelChanged) pixels[5] ^= 1;
+    CPixelMap other;
+    makeMap(&other, c.width, c.height, c.bits, c.bits == 24 ? upmOrderRGB : upmOrderByte, c.bits == 24, pixels);
+    tPackRef none;
+    EXPECT_EQ(0, kept.find(keyOf(&other, c.flag), &none));
+    EXPECT_EQ(nullptr, static_cast<IPack*>(none));
+  }
+
+  for (unsigned n = 0; n < CuthKeptEncodings::kMostKept; ++n) {
+    CPixelMap later;
+    makeMap(&later, width, height, 24, upmOrderRGB, 1, randomBytes(width * height * 3, n + 1));
+    kept.keep(keyOf(&later, 1), pack);
+    tPackRef latest;
+    EXPECT_EQ(1, kept.find(keyOf(&later, 1), &latest));
+  }
+  tPackRef gone;
+  EXPECT_EQ(0, kept.find(baseKey, &gone));
+
+  const u32 side = 300;
+  CPixelMap large, empty;
+  makeMap(&large, side, side, 24, upmOrderRGB, 1, gradient(side, side, 3));
+  CuthKeptEncodings::tKey none{};
+  EXPECT_FALSE(CuthKeptEncodings::keyOf(&large, 1, &none));
+  EXPECT_FALSE(CuthKeptEncodings::keyOf(&empty, 1, &none));
 }
 
 // ---- Alpha

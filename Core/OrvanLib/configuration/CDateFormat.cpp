@@ -7,6 +7,8 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <array>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -22,10 +24,10 @@ namespace {
 constexpr char16_t kUniversalPattern[] = u"yyyy-MM-dd HH:mm:ss";
 constexpr double kMillisecondsPerSecond = 1000.0;
 
-// The universal format a thread keeps, with the default locale and time
-// zone it was made under.
-struct tKeptUniversalFormat {
-  std::unique_ptr<icu::SimpleDateFormat> format;
+// A format a thread keeps, with the default locale and time zone it was
+// made under, which decide its calendar, digits, words and hours.
+struct tKeptFormat {
+  std::unique_ptr<icu::DateFormat> format;
   std::string locale;
   icu::UnicodeString zone;
 };
@@ -36,6 +38,33 @@ icu::UnicodeString defaultZoneID() {
   if (zone) zone->getID(id);
   return id;
 }
+
+// The kept format, made anew by `make()` (a new ICU format or null) when
+// there is none yet or the default locale or zone changed since; null when
+// it cannot be made.
+template <class Make>
+icu::DateFormat* keptFormat(tKeptFormat& kept, Make make) {
+  const char* const locale = icu::Locale::getDefault().getName();
+  const icu::UnicodeString zone = defaultZoneID();
+  if (!kept.format || kept.locale != locale || kept.zone != zone) {
+    kept.format.reset(make());
+    if (!kept.format) return nullptr;
+    kept.locale = locale;
+    kept.zone = zone;
+  }
+  return kept.format.get();
+}
+
+int formatWith(icu::DateFormat* format, unsigned int seconds, CXString* out) {
+  if (!format) return 0;
+  icu::UnicodeString text;
+  format->format(UDate(seconds) * kMillisecondsPerSecond, text);
+  *out = fromICUString(text);
+  return 1;
+}
+
+// ICU's style numbers run from kStyleNone (-1) to kStyleShort (3).
+constexpr int kStyleCount = 5;
 
 }  // namespace
 
@@ -67,31 +96,32 @@ int CDateFormat::newObjectForUniversalFormat(CDateFormat** out) {
   return handOutNewObject(object, icuCreationResult(object->m_format, status), out);
 }
 
-int CDateFormat::format(unsigned int seconds, CXString* out) {
-  icu::UnicodeString text;
-  m_format->format(UDate(seconds) * kMillisecondsPerSecond, text);
-  *out = fromICUString(text);
-  return 1;
-}
+int CDateFormat::format(unsigned int seconds, CXString* out) { return formatWith(m_format, seconds, out); }
 
 int CDateFormat::formatUniversal(unsigned int seconds, CXString* out) {
-  thread_local tKeptUniversalFormat kept;
-  const char* const locale = icu::Locale::getDefault().getName();
-  const icu::UnicodeString zone = defaultZoneID();
-  if (!kept.format || kept.locale != locale || kept.zone != zone) {
-    UErrorCode status = U_ZERO_ERROR;
-    kept.format.reset(new icu::SimpleDateFormat(icu::UnicodeString(kUniversalPattern), status));
-    if (!icuCreationResult(kept.format.get(), status)) {
-      kept.format.reset();
-      return 0;
-    }
-    kept.locale = locale;
-    kept.zone = zone;
-  }
-  icu::UnicodeString text;
-  kept.format->format(UDate(seconds) * kMillisecondsPerSecond, text);
-  *out = fromICUString(text);
-  return 1;
+  thread_local tKeptFormat kept;
+  return formatWith(keptFormat(kept,
+                               []() -> icu::DateFormat* {
+                                 UErrorCode status = U_ZERO_ERROR;
+                                 std::unique_ptr<icu::DateFormat> made(
+                                     new icu::SimpleDateFormat(icu::UnicodeString(kUniversalPattern), status));
+                                 return icuCreationResult(made.get(), status) ? made.release() : nullptr;
+                               }),
+                    seconds, out);
+}
+
+int CDateFormat::formatInDefaultLocale(tFormatStyle dateStyle, tFormatStyle timeStyle, unsigned int seconds,
+                                       CXString* out) {
+  assert(dateStyle >= kStyleNone && dateStyle <= kStyleShort && timeStyle >= kStyleNone && timeStyle <= kStyleShort);
+  if (icu::Locale::getDefault().isBogus()) return uerNoError(2);
+  thread_local std::array<tKeptFormat, kStyleCount * kStyleCount> kept;
+  return formatWith(keptFormat(kept[(dateStyle + 1) * kStyleCount + timeStyle + 1],
+                               [&] {
+                                 return icu::DateFormat::createDateTimeInstance(icu::DateFormat::EStyle(dateStyle),
+                                                                                icu::DateFormat::EStyle(timeStyle),
+                                                                                icu::Locale::getDefault());
+                               }),
+                    seconds, out);
 }
 
 int CDateFormat::parse(const CXString& text, unsigned int* seconds) {

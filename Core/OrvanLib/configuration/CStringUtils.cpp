@@ -1,6 +1,7 @@
 // CStringUtils: numbers, date-time, date-only and time-only values as
 // localised text, each call with format objects of its own (but for the
-// universal date-time text, whose format each thread keeps).
+// universal date-time text and the date-time text of the default locale,
+// whose formats each thread keeps).
 
 #include "CStringUtils.h"
 
@@ -78,6 +79,8 @@ int CStringUtils::parseFloat64(CLocaleDescriptor* locale, const CXString& text, 
 }
 
 int CStringUtils::formatDateTime(CLocaleDescriptor* locale, unsigned int seconds, CXString* out) {
+  if (!locale)
+    return CDateFormat::formatInDefaultLocale(CDateFormat::kStyleMedium, CDateFormat::kStyleMedium, seconds, out);
   return withDateFormat(locale, CDateFormat::kStyleMedium, CDateFormat::kStyleMedium,
                         [&](CDateFormat& format) { return format.format(seconds, out); });
 }
@@ -88,6 +91,8 @@ int CStringUtils::parseDateTime(CLocaleDescriptor* locale, const CXString& text,
 }
 
 int CStringUtils::formatDateWithoutTime(CLocaleDescriptor* locale, unsigned int seconds, CXString* out) {
+  if (!locale)
+    return CDateFormat::formatInDefaultLocale(CDateFormat::kStyleMedium, CDateFormat::kStyleNone, seconds, out);
   return withDateFormat(locale, CDateFormat::kStyleMedium, CDateFormat::kStyleNone,
                         [&](CDateFormat& format) { return format.format(seconds, out); });
 }

@@ -6,6 +6,8 @@
 // Every decoder stays within the item's bytes: LZW through the codec's
 // bounded form, JPEG and PNG through memory sources of the item's size. A
 // map is only allocated for an image that data of the item's size can hold.
+// The maps of the latest packs are kept and copied for a pack met again
+// (uthKeptDecodings.h).
 
 #include <cassert>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "pngUtils.h"
 #include "ulzLZW.h"
 #include "upmHelpers.h"
+#include "uthKeptDecodings.h"
 #include "uthThumbnail.h"
 
 namespace {
@@ -253,6 +256,10 @@ unsigned char decodeThumbnailData(unsigned key, unsigned, unsigned size, const u
 
 int uthDecompressThumbnail(IPack* thumbnail, unsigned maxWidth, unsigned maxHeight, int withAlpha, CPixelMap* map) {
   assert(!map->pixels);
+  CuthKeptDecodings& kept = CuthKeptDecodings::shared();
+  CuthKeptDecodings::tKey key;
+  const bool keyed = CuthKeptDecodings::keyOf(thumbnail, maxWidth, maxHeight, withAlpha, &key);
+  if (keyed && kept.find(key, map)) return 1;
   tThumbnailInfo info;
   if (comFailed(thumbnail->enumerateRec(getThumbnailInfo, &info)) || !info.hasData || info.width == 0 ||
       info.height == 0) {
@@ -263,5 +270,6 @@ int uthDecompressThumbnail(IPack* thumbnail, unsigned maxWidth, unsigned maxHeig
     map->disposePixelMap();
     return 0;
   }
+  if (keyed) kept.keep(key, map);
   return 1;
 }

@@ -5,7 +5,8 @@
 // and 40-bit maps are stored losslessly with the LZW codec (ulzLZW.h);
 // gray and colour pictures as JPEG through the image library bridge
 // (jpegLibrary.h), their alpha as a second JPEG inside APP5 segments
-// (jpegMarkers.h).
+// (jpegMarkers.h). The packs of the latest maps are kept and copied for a
+// map met again (uthKeptEncodings.h).
 
 #include <climits>
 
@@ -21,6 +22,7 @@
 #include "ummHandles.h"
 #include "upkPack.h"
 #include "upmHelpers.h"
+#include "uthKeptEncodings.h"
 #include "uthThumbnail.h"
 
 namespace {
@@ -206,8 +208,13 @@ bool storedWithLZW(const CPixelMap* map) {
 
 int uthCompressThumbnail(CPixelMap* map, int highQuality, IPack** thumbnail) {
   *thumbnail = nullptr;
+  if (!map->pixels) return 0;
+  CuthKeptEncodings& kept = CuthKeptEncodings::shared();
+  CuthKeptEncodings::tKey key;
+  const bool keyed = CuthKeptEncodings::keyOf(map, highQuality, &key);
+  if (keyed && kept.find(key, thumbnail)) return 1;
   CInterfacePtr<IPack> pack;
-  if (!map->pixels || comFailed(createRecPackInstance(&pack))) return 0;
+  if (comFailed(createRecPackInstance(&pack))) return 0;
 
   const u32 formerDepth = map->bitsPerPixel;
   const int formerColorTable = map->hasColorTable;
@@ -223,6 +230,7 @@ int uthCompressThumbnail(CPixelMap* map, int highQuality, IPack** thumbnail) {
     written = 0;
   }
   if (!written || !storeItems(pack, map, stored, highQuality)) return 0;
+  if (keyed) kept.keep(key, pack);
   *thumbnail = pack.detach();
   return 1;
 }

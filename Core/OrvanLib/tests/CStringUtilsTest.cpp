@@ -8,7 +8,10 @@
 
 #include <climits>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "CDateFormat.h"
 #include "ComponentTestSupport.h"
 #include "FormatTestSupport.h"
 #include "TestErrors.h"
@@ -90,17 +93,34 @@ TEST_F(StringUtils, DatesAndTimes) {
   EXPECT_EQ("01:02:03.004", utf8Of(text));
 }
 
-// The universal text comes from a format each thread keeps: it must still
-// follow ICU's default time zone and locale when they change between calls.
-TEST_F(StringUtils, UniversalDatesFollowTheDefaultZoneAndLocale) {
+// The text of a format made for the call, in the default locale by name.
+std::string freshText(CDateFormat::tFormatStyle date, CDateFormat::tFormatStyle time, unsigned seconds) {
+  CLocaleDescriptor* locale = nullptr;
+  CDateFormat* format = nullptr;
+  CXString text;
+  EXPECT_EQ(1, CLocaleDescriptor::newObject(CXString(icu::Locale::getDefault().getName()), &locale));
+  EXPECT_EQ(1, CDateFormat::newObject(date, time, locale, &format));
+  if (format) format->format(seconds, &text);
+  if (format) format->Release();
+  if (locale) locale->Release();
+  return utf8Of(text);
+}
+
+// The universal text and the default locale's come from formats each
+// thread keeps: they must still follow ICU's default time zone and locale
+// when they change between calls, and read as a format made for the call.
+TEST_F(StringUtils, KeptDateFormatsFollowTheDefaultZoneAndLocale) {
   struct tCase {
-    const char *posixZone, *icuZone, *locale, *text;
+    const char *posixZone, *icuZone, *locale, *universal;
   };
   const tCase cases[] = {
       {"UTC", "UTC", "en_US", "1970-01-02 00:00:00"},
       {"JST-9", "Asia/Tokyo", "en_US", "1970-01-02 09:00:00"},
       {"EST5EDT", "America/New_York", "en_US", "1970-01-01 19:00:00"},
+      {"EST5EDT", "America/New_York", "de_DE", "1970-01-01 19:00:00"},
       {"UTC", "UTC", "th_TH", "2513-01-02 00:00:00"},
+      {"UTC", "UTC", "ar_EG",
+       "\u0661\u0669\u0667\u0660-\u0660\u0661-\u0660\u0662 \u0660\u0660:\u0660\u0660:\u0660\u0660"},
       {"UTC", "UTC", "en_US", "1970-01-02 00:00:00"},
   };
   const icu::Locale previous = icu::Locale::getDefault();
@@ -110,14 +130,49 @@ TEST_F(StringUtils, UniversalDatesFollowTheDefaultZoneAndLocale) {
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale::setDefault(icu::Locale(c.locale), status);
     ASSERT_TRUE(U_SUCCESS(status));
+    const std::string dateTime = freshText(CDateFormat::kStyleMedium, CDateFormat::kStyleMedium, 86400);
+    const std::string date = freshText(CDateFormat::kStyleMedium, CDateFormat::kStyleNone, 86400);
     for (int call = 0; call < 2; ++call) {
       CXString text;
       EXPECT_EQ(1, CStringUtils::formatDateTimeUniversal(86400, &text));
-      EXPECT_EQ(c.text, utf8Of(text));
+      EXPECT_EQ(c.universal, utf8Of(text));
+      EXPECT_EQ(1, CStringUtils::formatDateTime(nullptr, 86400, &text));
+      EXPECT_EQ(dateTime, utf8Of(text));
+      EXPECT_EQ(1, CStringUtils::formatDateWithoutTime(nullptr, 86400, &text));
+      EXPECT_EQ(date, utf8Of(text));
     }
   }
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale::setDefault(previous, status);
+}
+
+// Threads formatting at once each use their own kept format: every text is
+// the one the instant has, whatever the other threads write.
+TEST_F(StringUtils, KeptDateFormatsServeThreadsAtOnce) {
+  const UTCTimeZoneScope utc;
+  constexpr unsigned kThreads = 4, kCalls = 200;
+  std::vector<std::string> expected;
+  for (unsigned call = 0; call < kCalls; ++call) {
+    CXString text;
+    ASSERT_EQ(1, CStringUtils::formatDateTime(nullptr, 1000000000 + call * 86461, &text));
+    expected.push_back(utf8Of(text));
+  }
+  std::vector<unsigned> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (unsigned call = 0; call < kCalls; ++call) {
+        const unsigned at = (call + t * 37) % kCalls;
+        CXString text, universal;
+        if (!CStringUtils::formatDateTime(nullptr, 1000000000 + at * 86461, &text) || utf8Of(text) != expected[at] ||
+            !CStringUtils::formatDateTimeUniversal(at, &universal) || utf8Of(universal).size() != 19) {
+          ++wrong[t];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(std::vector<unsigned>(kThreads, 0), wrong);
 }
 
 TEST_F(StringUtils, DataSizeThresholds) {

@@ -100,9 +100,7 @@ TEST_F(ServedMedia, EachGetsItsFormatFieldsThumbnailAndProblems) {
       EXPECT_EQ(probed(path, "stream=sample_rate", "a:0"), record.at("Sampling rate"));
       EXPECT_EQ(probed(path, "stream=channels", "a:0"), record.at("Audio channels"));
     }
-    const bool namesItsCodecAsFFmpeg =
-        std::string(f.format).rfind("Windows", 0) != 0 && std::string(f.format) != "MP3 Audio File";
-    if (!audio.empty() && namesItsCodecAsFFmpeg) {
+    if (!audio.empty() && std::string(f.format).rfind("Windows", 0) != 0) {
       EXPECT_EQ(audio, record.at("Audio codec name"));
     }
     // The tags where the container keeps them.

@@ -1,5 +1,6 @@
-// One headless Chromium kept for the process and driven over its debugging
-// pipe, which draws the pictures of web pages: its lean headless build
+// A headless Chromium kept while its owner lives and driven over its
+// debugging pipe, which draws the pictures of web pages (the process's are
+// HeadlessBrowsers.h): its lean headless build
 // where that is installed, else the full browser run headless, both
 // drawing the same pictures. The browser starts on the
 // first page, with a private profile folder, and every page opens in a
@@ -57,11 +58,6 @@ class CHeadlessBrowser {
   CHeadlessBrowser(const CHeadlessBrowser&) = delete;
   CHeadlessBrowser& operator=(const CHeadlessBrowser&) = delete;
 
-  // The browser of this process, ended at its exit, with the default
-  // limits. A child that the process forks leaves the parent's browser
-  // alone and starts its own.
-  static CHeadlessBrowser& shared();
-
   // The time limit of the pages captured from now on (the filter's
   // setting); a value below 1 leaves the limit as it is.
   void setPageSeconds(int seconds);
@@ -76,14 +72,17 @@ class CHeadlessBrowser {
   // while none runs; and how many browsers this object started.
   pid_t processId() const;
   unsigned starts() const;
+  // The pages it has open now, each of a capture that has not ended.
+  int pagesOpen() const;
+
+  // Around a fork, for an owner that lives on in the child: every lock
+  // held, then released; in the child the parent's browser is forgotten
+  // without being touched, and starts again on the next page.
+  void holdForFork();
+  void releaseAfterFork(bool inChild);
 
  private:
   using tClock = std::chrono::steady_clock;
-
-  // Around a fork: every lock held, then released; in the child the
-  // parent's browser is forgotten without being touched.
-  void holdForFork();
-  void releaseAfterFork(bool inChild);
   bool ensureRunning(unsigned* generation);
   bool start(unsigned* generation);
   void reap();

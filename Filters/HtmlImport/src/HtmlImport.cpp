@@ -25,7 +25,7 @@
 #include "FilterModule.h"
 #include "HTMLContentTest.h"
 #include "HTML_Parser.h"
-#include "HeadlessBrowser.h"
+#include "HeadlessBrowsers.h"
 #include "IAssetAccess.h"
 #include "IAssetInformation.h"
 #include "IAssetStoreMgr.h"
@@ -438,7 +438,7 @@ class CHtmlImport : public CFilterModule {
     if (store && !readSetting(store, ID_PageTimeLimit, &seconds)) {
       store->setOptionIntegerValue(ID_PageTimeLimit, kDefaultPageTimeLimit);
     }
-    CHeadlessBrowser::shared().setPageSeconds(seconds > 0 ? seconds : kDefaultPageTimeLimit);
+    CHeadlessBrowsers::shared().setPageSeconds(seconds > 0 ? seconds : kDefaultPageTimeLimit);
     return CHTML_Parser().getHTMLPreview(asset, manager, pixmap, 0);
   }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "COrvanCOM.h"
-#include "HeadlessBrowser.h"
+#include "HeadlessBrowsers.h"
 #include "IPixmapPart.h"
 #include "ModuleIdentity.h"
 #include "comsComponentsFactory.h"
@@ -66,7 +66,7 @@ int CWebKitPixmap::createInstance(const CXString& location, IPixmap** out) {
 int CWebKitPixmap::initialize(const CXString& location, int isLocation) {
   const std::string url = (isLocation ? webKitURLOf(location) : location).getUTF8String();
   std::string jpeg;
-  if (!CHeadlessBrowser::shared().capture(url, &jpeg)) return 0;
+  if (!CHeadlessBrowsers::shared().capture(url, &jpeg)) return 0;
   CInterfacePtr<IPixmap> rendered = decoded(jpeg);
   if (!rendered) return 0;
   m_pixmap = rendered;

@@ -1,9 +1,11 @@
-// The process's headless browser on pages the tests write: its pictures
-// beside the browser's own one-shot screenshot, one browser for many pages
-// and threads, a page that never ends, a browser that dies or hangs, pages
-// that reach for the network, and no browser outliving its owner.
+// The headless browser on pages the tests write: its pictures beside the
+// browser's own one-shot screenshot, one browser for many pages and
+// threads, a page that never ends, a browser that dies or hangs, pages that
+// reach for the network, and no browser outliving its owner; and the
+// process's browsers, which share out the pages.
 
 #include "HeadlessBrowser.h"
+#include "HeadlessBrowsers.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -262,25 +264,57 @@ TEST_F(HeadlessBrowserPages, ALocalPageFetchesNothingFromElsewhere) {
 // A child the process forks leaves its parent's browser alone: it draws
 // with a browser of its own, and the parent's goes on as it was.
 TEST_F(HeadlessBrowserPages, AForkedChildLeavesItsParentsBrowserAlone) {
-  CHeadlessBrowser& browser = CHeadlessBrowser::shared();
+  CHeadlessBrowsers& browsers = CHeadlessBrowsers::shared();
+  const CHeadlessBrowser& browser = browsers.browser(0);
   std::string jpeg;
-  ASSERT_TRUE(browser.capture(url("red.html"), &jpeg));
+  ASSERT_TRUE(browsers.capture(url("red.html"), &jpeg));
   const pid_t before = browser.processId();
   const unsigned starts = browser.starts();
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::string drawn;
-    const bool ok = browser.capture(url("red.html"), &drawn) && browser.processId() != before;
+    const bool ok = browsers.capture(url("red.html"), &drawn) && browser.processId() != before;
     _exit(ok ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(child, waitpid(child, &status, 0));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child drew with its own browser";
-  ASSERT_TRUE(browser.capture(url("red.html"), &jpeg));
+  ASSERT_TRUE(browsers.capture(url("red.html"), &jpeg));
   EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000));
   EXPECT_EQ(before, browser.processId());
   EXPECT_EQ(starts, browser.starts());
+}
+
+// Pages one at a time are all the first browser's; a page that comes
+// while the first browser has its most pages open goes to the second, which
+// starts for it, and is drawn there.
+TEST_F(HeadlessBrowserPages, TheNextBrowserStartsOnlyWhenTheOnesBeforeAreFull) {
+  folder.writeFile("loop.html", "<html><body><script>for (;;) {}</script></body></html>");
+  CHeadlessBrowsers browsers(2, limits(4, 1));
+  std::string jpeg;
+  for (int page = 0; page < 3; ++page) {
+    ASSERT_TRUE(browsers.capture(url("red.html"), &jpeg)) << page;
+    EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000)) << page;
+  }
+  EXPECT_EQ(1u, browsers.browser(0).starts());
+  EXPECT_EQ(0u, browsers.browser(1).starts()) << "pages one at a time need one browser";
+
+  // The first browser's one tab is held by a page that never loads.
+  std::thread held([&] {
+    std::string never;
+    EXPECT_FALSE(browsers.capture(url("loop.html"), &never));
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (browsers.browser(0).pagesOpen() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(1, browsers.browser(0).pagesOpen()) << "the endless page holds the first browser's tab";
+  ASSERT_TRUE(browsers.capture(url("red.html"), &jpeg));
+  EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000));
+  EXPECT_EQ(1u, browsers.browser(1).starts()) << "the second browser drew it";
+  held.join();
+  EXPECT_EQ(1u, browsers.browser(0).starts());
 }
 
 // No browser process outlives its owner, whether the owner ends by itself

@@ -52,8 +52,9 @@ const tFieldEntry3 kFields[] = {
     {g_fidTrackNumber, 2, 0x29, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidDiscNumber, 2, 0x29, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidAudioChannels, 2, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidAudioCodecName, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
 };
-static_assert(std::size(kFields) == 31);
+static_assert(std::size(kFields) == 32);
 
 const tFilterFormatEntry kFormats[] = {
     {"mp3", 200, "MPG3", "hook", "audio/mpeg"},
@@ -67,6 +68,9 @@ constexpr u32 g_tableLayer[4] = {332, 333, 334, 335};
 constexpr u32 g_tableChannel[4] = {336, 337, 338, 339};
 constexpr u32 g_tableModeExtension[4] = {476, 477, 476, 476};
 constexpr u32 g_tableEmphasis[4] = {324, 325, 326, 327};
+// The codec by layer as the other sound and movie filters name theirs,
+// after FFmpeg (0 is reserved).
+constexpr const char* kCodecNames[4] = {nullptr, "mp3", "mp2", "mp1"};
 
 // The category branches and the placeholders of missing values.
 constexpr u32 kRootString = 1008;
@@ -169,6 +173,7 @@ void CMp3Import::readThumbnail(CMP3Reader& reader, IAssetAccess* asset, IAssetIn
 void CMp3Import::readFrameHeader(const tMP3Info& header, IAssetInformation* info) {
   setFieldString(info, g_fidMPEGVersion, resourceText(g_tableVersion[header.version]));
   setFieldString(info, g_fidMPEGLayer, resourceText(g_tableLayer[header.layer]));
+  if (const char* codec = kCodecNames[header.layer]) setFieldString(info, g_fidAudioCodecName, CXString(codec));
   setFieldString(info, g_fidChannelMode, resourceText(g_tableChannel[header.channelMode]));
   setFieldString(info, g_fidModeExtension, resourceText(g_tableModeExtension[header.modeExtension]));
   setFieldString(info, g_fidEmphasis, resourceText(g_tableEmphasis[header.emphasis]));

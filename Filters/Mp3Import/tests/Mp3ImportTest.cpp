@@ -198,7 +198,7 @@ TEST_F(Mp3ImportTest, AnEncodedFileGivesItsTagsAndFrameHeader) {
 // "sample_rate", "channels" and the tags as "TAG:title" and so on.
 std::map<std::string, std::string> probe(const std::string& path) {
   std::map<std::string, std::string> values;
-  FILE* pipe = popen(("ffprobe -v error -show_entries format=duration:format_tags:stream=bit_rate,sample_rate,channels"
+  FILE* pipe = popen(("ffprobe -v error -show_entries format=duration:format_tags:stream=bit_rate,sample_rate,channels,codec_name"
                       " -of default=nw=1 '" +
                       path + "'")
                          .c_str(),
@@ -255,6 +255,7 @@ TEST_F(Mp3ImportTest, EncodedFilesGiveWhatFFprobeReads) {
     EXPECT_EQ(std::lround(std::atof(expected["bit_rate"].c_str()) / 1000), info->integer(g_fidBitRate));
     EXPECT_EQ(std::atoi(expected["sample_rate"].c_str()), info->integer(g_fidSamplingRate));
     EXPECT_EQ(std::atoi(expected["channels"].c_str()), info->integer(g_fidAudioChannels));
+    EXPECT_EQ(expected["codec_name"], info->text(g_fidAudioCodecName));
   }
 }
 
@@ -666,7 +667,7 @@ TEST_F(Mp3ImportTest, TheFiltersAnswers) {
   CInterfacePtr<IFieldSupport> fields;
   ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFieldSupport, reinterpret_cast<void**>(&fields)));
   ASSERT_EQ(kcomSuccess, fields->countFields(&count));
-  EXPECT_EQ(31u, count);
+  EXPECT_EQ(32u, count);
 }
 
 }  // namespace

@@ -131,10 +131,9 @@ std::string CSystemFileIcons::mimeTypeOf(const std::string& extension, const std
   loadDatabase();
   if (!mimeType.empty()) {
     const std::string type = canonical(mimeType);
-    const bool known = m_icons.count(type) || m_genericIcons.count(type) || m_parents.count(type) ||
-                       std::any_of(m_globs.begin(), m_globs.end(), [&](const auto& glob) {
-                         return glob.second.second == type;
-                       });
+    const bool known =
+        m_icons.count(type) || m_genericIcons.count(type) || m_parents.count(type) ||
+        std::any_of(m_globs.begin(), m_globs.end(), [&](const auto& glob) { return glob.second.second == type; });
     if (known) return type;
   }
   const auto glob = m_globs.find(lowerCase(extension));
@@ -184,8 +183,8 @@ const std::vector<CSystemFileIcons::tThemeFolder>& CSystemFileIcons::themeFolder
     char end = 0;
     // "scalable" and "<n>x<n>"; scaled folders ("48x48@2") and symbolic
     // or limited ones are other kinds of icon.
-    if (name != "scalable" && (std::sscanf(name.c_str(), "%ux%u%c", &size, &height, &end) != 2 || size != height ||
-                               size == 0)) {
+    if (name != "scalable" &&
+        (std::sscanf(name.c_str(), "%ux%u%c", &size, &height, &end) != 2 || size != height || size == 0)) {
       continue;
     }
     tThemeFolder folder{size, {}};
@@ -223,11 +222,21 @@ std::string CSystemFileIcons::findIcon(const std::string& name, unsigned size) {
 }
 
 std::string CSystemFileIcons::iconFileOf(const std::string& mimeType, unsigned size) {
+  const auto key = std::make_pair(mimeType, size);
+  // REQUIRES: m_lock held.
+  const auto known = [&]() -> const std::string* {
+    const auto found = m_iconFiles.find(key);
+    return found == m_iconFiles.end() ? nullptr : &found->second;
+  };
+  {
+    // Every record without a picture of its own asks: a known type's file
+    // is found before its names are made.
+    const std::lock_guard<std::mutex> guard(m_lock);
+    if (const std::string* file = known()) return *file;
+  }
   const std::vector<std::string> names = iconNamesOf(mimeType);
   const std::lock_guard<std::mutex> guard(m_lock);
-  const auto key = std::make_pair(mimeType, size);
-  const auto known = m_iconFiles.find(key);
-  if (known != m_iconFiles.end()) return known->second;
+  if (const std::string* file = known()) return *file;
   std::string file;
   for (const std::string& name : names) {
     if (!(file = findIcon(name, size)).empty()) break;
@@ -236,22 +245,30 @@ std::string CSystemFileIcons::iconFileOf(const std::string& mimeType, unsigned s
 }
 
 std::shared_ptr<const std::vector<u8>> CSystemFileIcons::drawnPixels(const std::string& file, unsigned size) {
+  std::shared_ptr<tDrawing> drawing;
   {
     const std::lock_guard<std::mutex> guard(m_lock);
-    const auto known = m_drawn.find({file, size});
-    if (known != m_drawn.end()) return known->second;
+    std::shared_ptr<tDrawing>& kept = m_drawn[{file, size}];
+    if (!kept) kept = std::make_shared<tDrawing>();
+    drawing = kept;
+    // Beyond the bound, an icon is drawn for its caller alone.
+    if (m_drawn.size() > kMostIconsKept) m_drawn.erase({file, size});
   }
+  // The threads that ask for an icon while it is drawn wait for its pixels
+  // rather than draw it too.
+  std::call_once(drawing->once, [&] { drawing->pixels = drawPixels(file, size); });
+  return drawing->pixels;
+}
+
+std::shared_ptr<const std::vector<u8>> CSystemFileIcons::drawPixels(const std::string& file, unsigned size) {
   CRetained<CDrawingSurface> surface(CDrawingSurface::newSurface(size, size));
   const std::string bytes = fileBytes(file, kLargestIconFile);
   if (!surface || bytes.empty()) return nullptr;
   const int drawn = endsWith(file, ".svg") ? upmDrawSVG(bytes.data(), bytes.size(), surface.get())
                                            : upmDrawPNG(bytes.data(), bytes.size(), surface.get());
   if (!drawn) return nullptr;
-  auto pixels = std::make_shared<const std::vector<u8>>(surface->bytes(),
-                                                        surface->bytes() + u64(surface->bytesPerRow()) * size);
-  const std::lock_guard<std::mutex> guard(m_lock);
-  if (m_drawn.size() < kMostIconsKept) m_drawn.emplace(std::make_pair(file, size), pixels);
-  return pixels;
+  return std::make_shared<const std::vector<u8>>(surface->bytes(),
+                                                 surface->bytes() + u64(surface->bytesPerRow()) * size);
 }
 
 tResultCode CSystemFileIcons::drawIcon(const std::string& mimeType, unsigned size, IPixmap** icon) {

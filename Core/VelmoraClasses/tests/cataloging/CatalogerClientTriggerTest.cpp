@@ -1,16 +1,19 @@
 // The worker's trigger action in a virtual machine of the test's own: the
 // stand-in trigger classes (tests/java) record what they are handed, and
 // the stand-in bridge library wraps the client's connection to the served
-// logins (ServerTestSupport.h) as a Java server. The case runs in a child
-// process, since a process can create one machine only, with a library
-// folder of its own (hard links of the application folder's) that holds the
-// stand-in bridge.
+// logins (ServerTestSupport.h) as a Java server. The case runs with a
+// library folder of its own (hard links of the application folder's) that
+// holds the stand-in bridge: since a process works out its folders once,
+// in a new process of this program that enters that folder before
+// anything else, and there in a child, since a process can create one
+// machine only.
 
 #include <dlfcn.h>
 #include <jni.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -27,11 +30,16 @@
 #include "ofiFiles.h"
 #include "ospAppFolders.h"
 #include "session/ServerTestSupport.h"
+#include "support/CaseInNewProcess.h"
 #include "support/PackObjects.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Names the program's path in the test's application folder to the new
+// process.
+constexpr char kProgramVariable[] = "VELMORA_TRIGGER_TEST_PROGRAM";
 
 constexpr char kTriggerManager[] = "com/orvan/velmora/db/trigger/TriggerManager";
 constexpr unsigned kJavaCallFailed = 51003;
@@ -105,10 +113,19 @@ struct tRecorded {
 }  // namespace
 
 TEST(CatalogerClientTrigger, TheJavaTriggerGetsTheServerThePacksTheConditionAndTheAction) {
-  inChildProcess([] {
-    const TestFolder folder;
-    ASSERT_EQ(1, ofiInit(linkedApplicationFolder(folder.path("app")).c_str()));
-    ASSERT_EQ(fs::path(folder.path("app/lib")), fs::path(ospGetLibDir())) << "the library folder is the test's";
+  const TestFolder folder;
+  runCaseInNewProcess("CatalogerClientTrigger.DISABLED_InItsApplicationFolder", kProgramVariable,
+                      linkedApplicationFolder(folder.path("app")));
+}
+
+// The case's own process (run by the case above, skipped otherwise).
+TEST(CatalogerClientTrigger, DISABLED_InItsApplicationFolder) {
+  const char* program = std::getenv(kProgramVariable);
+  if (!program) GTEST_SKIP() << "runs in a process of its own";
+  const fs::path root = fs::path(program).parent_path().parent_path();
+  inChildProcess([program, &root] {
+    ASSERT_EQ(1, ofiInit(program));
+    ASSERT_EQ(root / "lib", fs::path(ospGetLibDir())) << "the library folder is the test's";
     JavaVM* const vm = newMachine();
     ASSERT_TRUE(vm);
     ASSERT_EQ(1, jniSetJavaVM(vm));
@@ -152,4 +169,5 @@ TEST(CatalogerClientTrigger, TheJavaTriggerGetsTheServerThePacksTheConditionAndT
     EXPECT_EQ(3, recorded.number("calls"));
     EXPECT_EQ(nullptr, recorded.pack("info"));
   });
+  caseInNewProcessPassed();
 }

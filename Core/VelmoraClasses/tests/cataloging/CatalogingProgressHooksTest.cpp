@@ -7,16 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "CCataloger.h"
 #include "ChildProcess.h"
@@ -26,16 +21,13 @@
 #include "VelmoraNamespaces.h"
 #include "jniJavaHost.h"
 #include "ofiFiles.h"
+#include "support/CaseInNewProcess.h"
 #include "updProductInfo.h"
-
-extern char** environ;
 
 namespace {
 
 // Names the application folder to the new process.
 constexpr char kFolderVariable[] = "VELMORA_PROGRESS_HOOKS_FOLDER";
-// Written by the new process once its case passed.
-constexpr char kRanMark[] = "var/ran";
 
 std::string element(const char* name, const std::string& text) {
   return "<" + std::string(name) + ">" + text + "</" + name + ">";
@@ -77,24 +69,7 @@ Function bridgeFunction(const char* name) {
 TEST(CatalogingProgressHooks, TheBridgesFiveHooksAreCalledWithTheRunsValues) {
   TestFolder root;
   makeApplicationFolder(root);
-  const std::string variable = std::string(kFolderVariable) + "=" + root.path();
-  // Without this run's sharding and report file, which are not the new
-  // process's.
-  std::vector<char*> environment;
-  for (char** entry = environ; *entry; ++entry)
-    if (std::strncmp(*entry, "GTEST_", 6) != 0) environment.push_back(*entry);
-  environment.push_back(const_cast<char*>(variable.c_str()));
-  environment.push_back(nullptr);
-  char program[] = "VelmoraClassesTests";
-  char filter[] = "--gtest_filter=CatalogingProgressHooks.DISABLED_InTheirApplicationFolder";
-  char disabled[] = "--gtest_also_run_disabled_tests";
-  char* arguments[] = {program, filter, disabled, nullptr};
-  pid_t child = -1;
-  ASSERT_EQ(0, posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, arguments, environment.data()));
-  int status = 0;
-  ASSERT_EQ(child, waitpid(child, &status, 0));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the case's own process ended with " << status;
-  EXPECT_TRUE(std::filesystem::exists(root.path(kRanMark))) << "the case ran in its own process";
+  runCaseInNewProcess("CatalogingProgressHooks.DISABLED_InTheirApplicationFolder", kFolderVariable, root.path());
 }
 
 // The case's own process (run by the case above, skipped otherwise); the
@@ -137,5 +112,5 @@ TEST(CatalogingProgressHooks, DISABLED_InTheirApplicationFolder) {
                           "processItem 7\nfinished 7\n"),
               calls());
   });
-  if (!::testing::Test::HasFailure()) std::ofstream(std::string(folder) + "/" + kRanMark) << "";
+  caseInNewProcessPassed();
 }
