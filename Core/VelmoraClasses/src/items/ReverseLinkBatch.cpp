@@ -18,6 +18,12 @@ CCthLocalStorage<CReverseLinkBatch*>& openBatch() {
 
 CReverseLinkBatch::CReverseLinkBatch() : m_outer(openBatch()) { openBatch() = this; }
 
+CReverseLinkBatch::CReverseLinkBatch(tHeld* held) : m_outer(openBatch()), m_held(held) {
+  m_linked.swap(held->m_linked);
+  for (tLinked& linked : m_linked) linked.recent = false;
+  openBatch() = this;
+}
+
 CReverseLinkBatch::~CReverseLinkBatch() {
   flush();
   openBatch() = m_outer;
@@ -31,6 +37,7 @@ void CReverseLinkBatch::keep(CCatalog* catalog, const CXString& table, const CXS
     if (linked.other == other && linked.reverse == reverse && linked.catalog == catalog &&
         linked.table == table && linked.setName == setName) {
       linked.changes.add(change);
+      linked.recent = true;
       return;
     }
   }
@@ -44,9 +51,29 @@ int CReverseLinkBatch::flush() {
   // next flush.
   std::vector<tLinked> linked;
   linked.swap(m_linked);
+  return saveAll(&linked);
+}
+
+int CReverseLinkBatch::flushSettled() {
+  std::vector<tLinked> settled;
+  for (tLinked& linked : m_linked) {
+    std::vector<tLinked>& to = linked.recent && m_held ? m_held->m_linked : settled;
+    to.push_back(std::move(linked));
+  }
+  m_linked.clear();
+  return saveAll(&settled);
+}
+
+int CReverseLinkBatch::flushHeld(tHeld* held) {
+  CReverseLinkBatch batch;
+  batch.m_linked.swap(held->m_linked);
+  return batch.flush();
+}
+
+int CReverseLinkBatch::saveAll(std::vector<tLinked>* linked) {
   std::vector<tTable> tables;
   int all = 1;
-  for (tLinked& one : linked) {
+  for (tLinked& one : *linked) {
     if (!save(&one, &tables)) all = 0;
   }
   return all;

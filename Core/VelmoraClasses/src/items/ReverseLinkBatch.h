@@ -13,6 +13,13 @@
 //
 // The batch belongs to the thread that opened it; batches nest, the inner
 // one keeping its own changes.
+//
+// Batches that follow one another may hand on the changes of records that
+// are still changing (tHeld): a batch opened with them flushes only the
+// records that got no change of its own (flushSettled) and hands on the
+// others, so that a container whose members come in over several batches
+// is saved once, after the batch of its last members. Whoever holds them
+// flushes them in the end (flushHeld).
 
 #ifndef REVERSE_LINK_BATCH_H
 #define REVERSE_LINK_BATCH_H
@@ -28,8 +35,14 @@ class CCatalog;
 
 class CReverseLinkBatch {
  public:
+  // Changes handed on from one batch to the next.
+  class tHeld;
+
   // Opens the batch on the calling thread.
   CReverseLinkBatch();
+  // Opens the batch on the calling thread with the changes `held` hands
+  // on, which it takes; `held` gets back those the batch hands on.
+  explicit CReverseLinkBatch(tHeld* held);
   // Flushes what is kept and closes the batch.
   ~CReverseLinkBatch();
   CReverseLinkBatch(const CReverseLinkBatch&) = delete;
@@ -47,9 +60,14 @@ class CReverseLinkBatch {
   // failed (its error is the thread's); every record is still tried, and
   // nothing is kept afterwards.
   int flush();
+  // Hands on the records that got a change since the batch opened and
+  // flushes the others, as flush() does.
+  int flushSettled();
+  // Saves what `held` hands on, as flush() does.
+  static int flushHeld(tHeld* held);
 
  private:
-  // The changes of one record.
+  // The changes of one record; `recent` while the batch changed it.
   struct tLinked {
     CInterfacePtr<CCatalog> catalog;
     CXString table;
@@ -57,6 +75,7 @@ class CReverseLinkBatch {
     _GUID reverse;
     int other;
     CStdVector<CItem::tReverseLinkChange> changes;
+    bool recent = true;
   };
   // The collection of `linked`'s table among those made by this flush.
   struct tTable {
@@ -64,10 +83,23 @@ class CReverseLinkBatch {
     CXString table;
     CInterfacePtr<CItemCollection> collection;
   };
-  int save(tLinked* linked, std::vector<tTable>* tables);
+  static int save(tLinked* linked, std::vector<tTable>* tables);
+
+  // Saves each of `linked`. 0 when a save failed.
+  static int saveAll(std::vector<tLinked>* linked);
 
   std::vector<tLinked> m_linked;
   CReverseLinkBatch* const m_outer;
+  tHeld* const m_held = nullptr;
+};
+
+class CReverseLinkBatch::tHeld {
+ public:
+  bool isEmpty() const { return m_linked.empty(); }
+
+ private:
+  friend class CReverseLinkBatch;
+  std::vector<tLinked> m_linked;
 };
 
 #endif  // REVERSE_LINK_BATCH_H

@@ -184,41 +184,85 @@ TEST(ItemSave, AFailingLinkedSaveStopsTheUpkeepThere) {
   });
 }
 
+// A container, the first of four stored records, whose members the other
+// three become.
+struct ContainerScope {
+  SaveScope scope{4};
+  CInterfacePtr<CItemCollection> collection = scope.newCollection();
+  const int container = scope.ids[0];
+  const std::vector<int> members{scope.ids.begin() + 1, scope.ids.end()};
+
+  // Links `member` to the container and saves it.
+  void linkMember(int member) {
+    CInterfacePtr<CItem> item = storedItem(collection, member);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(1, link(item, g_fidContainerAssets, {container}) && item->save(CXString(), true, collection))
+        << takeError();
+  }
+  // The members the stored container lists.
+  std::vector<int> listed() {
+    return idsUnder(storedItem(scope.newCollection(), container), g_fidContainedAssets);
+  }
+};
+
 // Under a reverse link batch the members' saves leave their container
 // alone until the flush, which gives it all of them, in order; a container
 // deleted meanwhile is skipped.
 TEST(ItemSave, ABatchLinksTheContainerToAllItsMembersAtTheFlush) {
   inChildProcess([] {
-    SaveScope scope(4);
-    CInterfacePtr<CItemCollection> collection = scope.newCollection();
-    ASSERT_TRUE(collection);
-    const int container = scope.ids[0];
-    const std::vector<int> members(scope.ids.begin() + 1, scope.ids.end());
+    ContainerScope scope;
+    ASSERT_TRUE(scope.collection);
     const auto containerListed = [&] {
       int has = 0;
-      engineRecord(scope, container)->hasFieldEntry(scope.shortID(g_fidContainedAssets), &has);
+      engineRecord(scope.scope, scope.container)->hasFieldEntry(scope.scope.shortID(g_fidContainedAssets), &has);
       return has;
     };
     {
       CReverseLinkBatch batch;
-      for (int member : members) {
-        CInterfacePtr<CItem> item = storedItem(collection, member);
-        ASSERT_TRUE(item);
-        EXPECT_EQ(1, link(item, g_fidContainerAssets, {container}) && item->save(CXString(), true, collection))
-            << takeError();
-      }
+      for (int member : scope.members) ASSERT_NO_FATAL_FAILURE(scope.linkMember(member));
       EXPECT_EQ(0, containerListed());
       EXPECT_EQ(1, batch.flush()) << takeError();
     }
     EXPECT_EQ(1, containerListed());
-    EXPECT_EQ(members, idsUnder(storedItem(scope.newCollection(), container), g_fidContainedAssets));
+    EXPECT_EQ(scope.members, scope.listed());
 
     CReverseLinkBatch batch;
-    CInterfacePtr<CItem> last = storedItem(collection, members.back());
-    EXPECT_EQ(1, link(last, g_fidContainerAssets, {}) && last->save(CXString(), true, collection)) << takeError();
-    EXPECT_EQ(kcomSuccess, engineTable(scope.client)->deleteRecord(container)) << takeError();
+    CInterfacePtr<CItem> last = storedItem(scope.collection, scope.members.back());
+    EXPECT_EQ(1, link(last, g_fidContainerAssets, {}) && last->save(CXString(), true, scope.collection))
+        << takeError();
+    EXPECT_EQ(kcomSuccess, engineTable(scope.scope.client)->deleteRecord(scope.container)) << takeError();
     EXPECT_EQ(1, batch.flush()) << takeError();
-    EXPECT_EQ(std::vector<int>{}, idsUnder(storedItem(scope.newCollection(), members.back()), g_fidContainerAssets));
+    EXPECT_EQ(std::vector<int>{},
+              idsUnder(storedItem(scope.scope.newCollection(), scope.members.back()), g_fidContainerAssets));
+  });
+}
+
+// Batches that hand on their changes save a container once no batch
+// changes it any more, with every member it got meanwhile; what is still
+// handed on in the end is saved by flushHeld.
+TEST(ItemSave, HandedOnChangesAreSavedOnceABatchLeavesTheContainerAlone) {
+  inChildProcess([] {
+    ContainerScope scope;
+    ASSERT_TRUE(scope.collection);
+    CReverseLinkBatch::tHeld held;
+    const auto batchLinking = [&](std::vector<int> members) {
+      CReverseLinkBatch batch(&held);
+      for (int member : members) ASSERT_NO_FATAL_FAILURE(scope.linkMember(member));
+      EXPECT_EQ(1, batch.flushSettled()) << takeError();
+    };
+    const std::vector<int>& members = scope.members;
+    batchLinking({members[0]});
+    batchLinking({members[1]});
+    EXPECT_EQ(std::vector<int>{}, scope.listed()) << "its members may still come";
+    batchLinking({});
+    EXPECT_EQ((std::vector<int>{members[0], members[1]}), scope.listed());
+    EXPECT_TRUE(held.isEmpty());
+
+    batchLinking({members[2]});
+    EXPECT_FALSE(held.isEmpty());
+    EXPECT_EQ(1, CReverseLinkBatch::flushHeld(&held)) << takeError();
+    EXPECT_TRUE(held.isEmpty());
+    EXPECT_EQ(members, scope.listed());
   });
 }
 
