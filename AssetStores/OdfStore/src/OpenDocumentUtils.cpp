@@ -485,21 +485,64 @@ void readLinks(const CODFObjectList& list, const CXString& hostPath, tsODFProper
   }
 }
 
-void readContent(IAssetAccess* asset, IODFAssetStore* odfStore, IDOMNode* stylesRoot, int32 type,
-                 const CXString& hostPath, u32 maxChars, int withLinks, tsODFProperties* props) {
+// The objects of styles.xml, found while its tree is parsed: the tree goes
+// before content.xml is parsed, since the two trees of a large template
+// held at once were most of what reading it took (a presentation
+// template's two members of 300 KB each parse into about 20 MB).
+struct tStyleObjects {
+  // The package has a styles.xml that was read.
+  bool present = false;
+  int read = 1;
+  CODFObjectList list;
+};
+
+// The objects of the body of `contentRoot`, then of the styles whose
+// objects were found before: 0 when either read failed (what was found
+// before the failure is listed).
+int joinObjects(IDOMNode* contentRoot, const tStyleObjects& styles, int32 type, CODFObjectList* list) {
+  if (!readBodyObjects(contentRoot, type, list)) return 0;
+  return !styles.present || (appendObjects(styles.list, list) && styles.read);
+}
+
+// styles.xml's page geometry, font names and, when `objects` is given, its
+// objects, its tree given back on return; 0 when the member is there but is
+// no styles document.
+int readStyles(IAssetAccess* asset, IODFAssetStore* odfStore, int32 type, tsODFProperties* props,
+               tStyleObjects* objects) {
+  tMemberDocument styles;
+  const tMemberRead stylesRead =
+      readMember(asset, odfStore, &IODFAssetStore::getStylesAsset, names().documentStyles, &styles);
+  if (stylesRead == tMemberRead::kUnexpected) return 0;
+  if (stylesRead == tMemberRead::kRead) {
+    if (props) {
+      readPageGeometry(styles.root, props);
+      readFontNames(styles.root, &props->fontNames);
+    }
+    if (objects) {
+      objects->present = true;
+      objects->read = readStyleObjects(styles.root, type, &objects->list);
+    }
+  }
+  return 1;
+}
+
+// content.xml's text, font names and, with `styleObjects` (when links are
+// read or the package is a file, `kept` then giving its identity), its
+// objects.
+void readContent(IAssetAccess* asset, IODFAssetStore* odfStore, const tStyleObjects* styleObjects,
+                 const tFileIdentity* kept, int32 type, const CXString& hostPath, u32 maxChars, int withLinks,
+                 tsODFProperties* props) {
   const tNames& n = names();
   tMemberDocument content;
   if (readMember(asset, odfStore, &IODFAssetStore::getContentAsset, n.documentContent, &content) !=
       tMemberRead::kRead) {
     return;
   }
-  tFileIdentity file;
-  const bool keep = fileIdentityOfAsset(asset, &file);
-  if (withLinks || keep) {
+  if (styleObjects) {
     auto objects = std::make_shared<tObjectsRead>();
-    objects->read = readObjects(content.root, stylesRoot, type, &objects->list);
+    objects->read = joinObjects(content.root, *styleObjects, type, &objects->list);
     if (withLinks) readLinks(objects->list, hostPath, props);
-    if (keep) objectsRead().keep(file, std::move(objects));
+    if (kept) objectsRead().keep(*kept, std::move(objects));
   }
   if (maxChars > 0) {
     u32 budget = maxChars;
@@ -546,16 +589,15 @@ int getOpenDocumentProperties(IAssetAccess* asset, IODFAssetStore* odfStore, tsO
   resetODFProps(props);
   int32 type = 0;
   if (!isOpenDocumentAsset(asset, odfStore, &type) || !readMeta(asset, odfStore, props)) return 0;
-  const tNames& n = names();
-  tMemberDocument styles;
-  const tMemberRead stylesRead =
-      readMember(asset, odfStore, &IODFAssetStore::getStylesAsset, n.documentStyles, &styles);
-  if (stylesRead == tMemberRead::kUnexpected) return 0;
-  if (stylesRead == tMemberRead::kRead) {
-    readPageGeometry(styles.root, props);
-    readFontNames(styles.root, &props->fontNames);
+  tFileIdentity file;
+  const bool keep = fileIdentityOfAsset(asset, &file);
+  const bool wantObjects = type != kODFDatabase && (readLinks || keep);
+  tStyleObjects styleObjects;
+  if (!readStyles(asset, odfStore, type, props, wantObjects ? &styleObjects : nullptr)) return 0;
+  if (type != kODFDatabase) {
+    readContent(asset, odfStore, wantObjects ? &styleObjects : nullptr, keep ? &file : nullptr, type, hostPath,
+                maxChars, readLinks, props);
   }
-  if (type != kODFDatabase) readContent(asset, odfStore, styles.root, type, hostPath, maxChars, readLinks, props);
   return 1;
 }
 
@@ -625,25 +667,25 @@ int getObjects(IAssetAccess* asset, IODFAssetStore* odfStore, CODFObjectList* li
   }
   const int32 type = documentType(asset, odfStore);
   if (!type) return 0;
-  const tNames& n = names();
-  tMemberDocument content, styles;
-  if (readMember(asset, odfStore, &IODFAssetStore::getContentAsset, n.documentContent, &content) !=
+  tStyleObjects styleObjects;
+  if (!readStyles(asset, odfStore, type, nullptr, &styleObjects)) return 0;
+  tMemberDocument content;
+  if (readMember(asset, odfStore, &IODFAssetStore::getContentAsset, names().documentContent, &content) !=
       tMemberRead::kRead) {
     return 0;
   }
-  const tMemberRead stylesRead =
-      readMember(asset, odfStore, &IODFAssetStore::getStylesAsset, n.documentStyles, &styles);
-  if (stylesRead == tMemberRead::kUnexpected) return 0;
-  return readObjects(content.root, styles.root, type, list);
+  return joinObjects(content.root, styleObjects, type, list);
 }
 
-int readObjects(IDOMNode* contentRoot, IDOMNode* stylesRoot, int32 type, CODFObjectList* list) {
-  const tNames& n = names();
-  const CInterfacePtr<IDOMNode> body = childNamed(contentRoot, n.body);
+int readBodyObjects(IDOMNode* contentRoot, int32 type, CODFObjectList* list) {
+  const CInterfacePtr<IDOMNode> body = childNamed(contentRoot, names().body);
   if (!body) return 0;
   const CInterfacePtr<IDOMNode> bodyFirst = firstChild(body);
-  if (bodyFirst && !findObjectNames(bodyFirst, list, type)) return 0;
-  if (!stylesRoot) return 1;
+  return !bodyFirst || findObjectNames(bodyFirst, list, type);
+}
+
+int readStyleObjects(IDOMNode* stylesRoot, int32 type, CODFObjectList* list) {
+  const tNames& n = names();
   for (const CXString* group : {&n.masterStyles, &n.styles}) {
     const CInterfacePtr<IDOMNode> styles = childNamed(stylesRoot, *group);
     if (!styles) return 0;

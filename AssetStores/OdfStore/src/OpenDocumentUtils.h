@@ -89,7 +89,9 @@ int getOpenDocumentProperties(IAssetAccess* asset, IODFAssetStore* odfStore, tsO
 
 // The images, frames and linked sections of the body, then of the master
 // styles and styles of styles.xml when there is one, appended to `list`.
-// For a package that is a file, getOpenDocumentProperties keeps what this
+// styles.xml is parsed first and its document let go before content.xml
+// is parsed, here as in getOpenDocumentProperties: the two documents of a
+// package are never held at once. For a package that is a file, getOpenDocumentProperties keeps what this
 // answers for the latest sixteen read (by the file's path, size and
 // modification time), and this finds it there without parsing anything.
 int getObjects(IAssetAccess* asset, IODFAssetStore* odfStore, CODFObjectList* list);
@@ -118,9 +120,11 @@ int ODFDateStringToDate(const CXString& text, unsigned* seconds);
 int readPropertyFromMetaNode(IDOMNode* node, tsODFProperties* props);
 // A master page's name and page-layout name; 1 when both are there.
 int getPageLayoutName(IDOMNode* node, CXString* name, CXString* layoutName);
-// The objects of content.xml's body, then (with `stylesRoot`) of the
-// master styles and styles.
-int readObjects(IDOMNode* contentRoot, IDOMNode* stylesRoot, int32 type, CODFObjectList* list);
+// The objects of content.xml's body; 0 for a document without one.
+int readBodyObjects(IDOMNode* contentRoot, int32 type, CODFObjectList* list);
+// The objects of styles.xml's master styles and styles; 0 when either
+// group is missing (those of the groups before it are appended).
+int readStyleObjects(IDOMNode* stylesRoot, int32 type, CODFObjectList* list);
 // The objects of `node`, its following siblings and their descendants.
 int findObjectNames(IDOMNode* node, CODFObjectList* list, int32 type);
 // An "image" or "fill-image" element with attributes into *image.

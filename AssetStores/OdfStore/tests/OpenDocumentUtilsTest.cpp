@@ -41,6 +41,13 @@ std::vector<std::string> items(const CXString& list) {
   return out;
 }
 
+// The links of `list`'s objects in order.
+std::vector<std::string> linksOf(const CODFObjectList& list) {
+  std::vector<std::string> links;
+  for (const CODFObject* o = list.head(); o; o = o->next) links.push_back(utf8(o->link));
+  return links;
+}
+
 // The text of content.xml's body as readTextNode collects it.
 std::string bodyText(const std::string& content, u32 budget) {
   CInterfacePtr<IDOMDocument> document;
@@ -467,11 +474,6 @@ TEST_F(OpenDocumentReader, ObjectsOfTheStylesAreListedAfterTheBody) {
 // again without opening it, the same as a package read afresh lists; once
 // the file is rewritten (a later modification time) they are read anew.
 TEST_F(OpenDocumentReader, ObjectsOfAPackageFileReadBeforeAreListedUntilItChanges) {
-  const auto linksOf = [](const CODFObjectList& list) {
-    std::vector<std::string> links;
-    for (const CODFObject* o = list.head(); o; o = o->next) links.push_back(utf8(o->link));
-    return links;
-  };
   const ODFPackage first = ODFPackage::text().set(
       "content.xml", contentXml("<text:p><draw:frame draw:name=\"A\"><draw:image xlink:href=\"Pictures/a.png\"/>"
                                 "</draw:frame><draw:image xlink:href=\"../b.png\"/></text:p>"));
@@ -497,6 +499,53 @@ TEST_F(OpenDocumentReader, ObjectsOfAPackageFileReadBeforeAreListedUntilItChange
   CODFObjectList rewritten;
   ASSERT_EQ(1, getObjects(&asset, odf, &rewritten));
   EXPECT_EQ(std::vector<std::string>{"Pictures/c.png"}, linksOf(rewritten));
+}
+
+// The property read finds the objects of styles.xml before it parses
+// content.xml, and lists them after the body's as a package read afresh
+// does, with the same answer where a group of the styles is missing.
+TEST_F(OpenDocumentReader, ObjectsKeptByThePropertyReadMatchAFreshListing) {
+  const std::string masterFrame =
+      "<office:master-styles><style:master-page style:name=\"Standard\"><style:header><text:p><draw:frame "
+      "draw:name=\"Logo\"><draw:image xlink:href=\"../logo.png\"/></draw:frame></text:p></style:header>"
+      "</style:master-page></office:master-styles>";
+  const std::string fill =
+      "<office:styles><draw:fill-image draw:name=\"Fill\" xlink:href=\"Pictures/fill.png\"/></office:styles>";
+  const std::string body = contentXml("<text:p><draw:image xlink:href=\"body.png\"/></text:p>");
+  const struct {
+    const char* what;
+    ODFPackage package;
+    int result;
+    std::vector<std::string> links;
+  } cases[] = {
+      {"the body, then the master styles and styles",
+       ODFPackage::text().set("styles.xml", stylesXml(fill + masterFrame)).set("content.xml", body), 1,
+       {"body.png", "../logo.png", "Pictures/fill.png"}},
+      {"no styles group: those of the master styles, then no more",
+       ODFPackage::text().set("styles.xml", stylesXml(masterFrame)).set("content.xml", body), 0,
+       {"body.png", "../logo.png"}},
+      {"no body: nothing of the styles",
+       ODFPackage::text()
+           .set("styles.xml", stylesXml(fill + masterFrame))
+           .set("content.xml", std::string(kXmlHeader) + "<office:document-content" + declarations(kOpenDocument) +
+                                   "><office:automatic-styles/></office:document-content>"),
+       0, {}},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    CODFObjectList afresh;
+    EXPECT_EQ(c.result, objects(c.package, &afresh)) << c.what;
+    EXPECT_EQ(c.links, linksOf(afresh)) << c.what;
+    const std::string path = write("kept-" + std::to_string(index++) + ".odt", c.package);
+    CTestFileAsset asset(path, true);
+    tsODFProperties props;
+    ASSERT_EQ(1, getOpenDocumentProperties(&asset, odf, &props, CXString(path.c_str()), 100, 0)) << c.what;
+    const unsigned opens = asset.dataStreamOpens();
+    CODFObjectList kept;
+    EXPECT_EQ(c.result, getObjects(&asset, odf, &kept)) << c.what;
+    EXPECT_EQ(opens, asset.dataStreamOpens()) << c.what;
+    EXPECT_EQ(c.links, linksOf(kept)) << c.what;
+  }
 }
 
 TEST_F(OpenDocumentReader, OlderLinksAreRewrittenFromTheDocumentsFolder) {
