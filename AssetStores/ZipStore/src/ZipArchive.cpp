@@ -13,6 +13,7 @@
 #include "ZipAssetAccess.h"
 #include "ZipAssetParser.h"
 #include "ZipStoreErrors.h"
+#include "comsComponentsFactory.h"
 #include "ommMemory.h"
 #include "uStringUtils.h"
 
@@ -111,8 +112,14 @@ CZipArchive::~CZipArchive() { decreaseModuleUsage(__FILE__, __LINE__); }
 
 tResultCode CZipArchive::initialize(IZipStore* store, IAssetAccess* host, tMultiByteEncoding encoding,
                                     int ignoreEncrypted) {
-  CInterfacePtr<IDataStream> stream;
-  if (host->getDataStream(0, &stream) != kcomSuccess || !stream || !m_entries.initFromStream(stream, encoding)) {
+  // The entries' data are windows of the file, whose reads move its
+  // position under the lock of its base stream (CSubStream.h); the entry
+  // list's own reads, which complete an entry on its first use while other
+  // threads read entries, go through a window of the whole file too.
+  CInterfacePtr<IDataStream> file, stream;
+  u64 size = 0;
+  if (host->getDataStream(0, &file) != kcomSuccess || !file || comFailed(file->getSize(&size)) ||
+      comFailed(createSubStreamInstance(file, 0, size, &stream)) || !m_entries.initFromStream(stream, encoding)) {
     return kcomFailure;
   }
   m_host = host;
@@ -292,8 +299,9 @@ tResultCode CZipArchive::findRelatedAssetByName(_GUID relation, unsigned short* 
 
 // ---- The interface parts hand every call to the class.
 
-#define ZIP_ARCHIVE_CALL(Part, call)        \
-  ORVAN_METHOD_PROLOGUE(CZipArchive, Part); \
+#define ZIP_ARCHIVE_CALL(Part, call)                               \
+  ORVAN_METHOD_PROLOGUE(CZipArchive, Part);                        \
+  const std::lock_guard<std::recursive_mutex> held(pThis->m_lock); \
   return pThis->call
 
 ORVAN_IMPLEMENT_IUNKNOWN(CZipArchive, IAssetAccess)

@@ -10,11 +10,16 @@
 // There is no cache of archive objects: each operation of the store makes
 // its own, and deletions made through one are forgotten with it.
 //
-// No lock: the store and the entry accesses call one archive from one
-// thread at a time; entry data streams lock themselves.
+// The entry accesses of one archive are read by several cataloging threads
+// at once, and the entry list completes an entry on its first use from the
+// archive file's own stream: every operation through the archive's
+// interfaces runs under its lock. The entries' data streams are windows of
+// that stream, which may be read from any thread, and lock themselves.
 
 #ifndef ZIP_ARCHIVE_H
 #define ZIP_ARCHIVE_H
+
+#include <mutex>
 
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
@@ -114,6 +119,9 @@ class CZipArchive : public COrvanTarget {
   // `decrypt` is set.
   tResultCode createZipAssetAccess(int decrypt, int byIndex, const tZipEntry& entry, IAssetAccess** out);
 
+  // Held by each call through the interfaces; an entry access made inside
+  // one may call back.
+  std::recursive_mutex m_lock;
   CInterfacePtr<IAssetAccess> m_host;
   CInterfacePtr<IDataStream> m_stream;
   CZipEntryList m_entries;

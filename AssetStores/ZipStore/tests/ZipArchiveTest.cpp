@@ -1,11 +1,14 @@
 // The archive object, its entry parser and its folder containers over
 // archives that zip and Python's zipfile make: what can become an archive,
 // which entries are listed, encrypted entries and their keys, deletions in
-// one object, the entry dates from the extra field, the container chain.
+// one object, the entry dates from the extra field, the container chain,
+// and the entries of one archive read on several threads at once.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZipStoreErrors.h"
@@ -52,6 +55,40 @@ TEST_F(ZipArchiveTest, OnlyReadableZipArchivesBecomeArchives) {
     EXPECT_EQ(kcomFailure, createArchiveAccess(&store, host("bad.zip"), &made)) << c.what;
     EXPECT_FALSE(made) << c.what;
   }
+}
+
+// The cataloging threads read the members of one archive at once, and the
+// entry list completes each entry from the archive file on its first use:
+// every thread gets each entry's own bytes, whichever thread used it first.
+TEST_F(ZipArchiveTest, TheEntriesOfOneArchiveAreReadOnManyThreadsAtOnce) {
+  constexpr int kEntries = 200, kThreads = 8;
+  const auto text = [](int index) {
+    char word[16];
+    std::snprintf(word, sizeof word, "entry %03d ", index);
+    std::string repeated;
+    for (int i = 0; i <= index; ++i) repeated += word;
+    return repeated;
+  };
+  ASSERT_TRUE(python("many.zip",
+                     "for i in range(200):\n"
+                     "  z.writestr('f%03d.txt' % i, ('entry %03d ' % i) * (i + 1), zipfile.ZIP_DEFLATED)\n"));
+  const tAccessRef opened = archive("many.zip");
+  const CInterfacePtr<IArchive> entries = archiveOf(opened);
+  ASSERT_TRUE(entries);
+  // An entry access belongs to one thread, as a member does to the thread
+  // that reads it: each thread makes and reads those of its own entries.
+  std::vector<std::string> read(kEntries);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int index = t; index < kEntries; index += kThreads) {
+        tAccessRef access;
+        if (entries->getAccessByIndex(0, u64(index), &access) == kcomSuccess) read[index] = data(access);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int i = 0; i < kEntries; ++i) EXPECT_EQ(text(i), read[i]) << i;
 }
 
 TEST_F(ZipArchiveTest, SelfExtractingArchiveOpens) {
