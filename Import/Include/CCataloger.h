@@ -242,7 +242,15 @@ class CDuplicateCheck {
   // The query of both searches as one, for the guarded add of the asset's
   // new record (CItem::saveUnlessFound): what findAsset would look at for
   // `info` (with its content ID) and `access`; null when no criterion holds.
-  int guardQuery(CItemCollection* collection, IAssetAccess* access, const CAssetBaseInfo& info, IQuery** query) const;
+  // `kinKey`, when given, gets the query's criterion of the almost unique ID
+  // (and the name, where it counts): records of other assets stored
+  // without an original that share it are those the guard would find by
+  // it, and a record found holds the asset only when its reference
+  // resolves to `access`. Empty when the query looks at a content ID (a
+  // record of the same content is the asset's, whatever it holds) or has
+  // no such criterion.
+  int guardQuery(CItemCollection* collection, IAssetAccess* access, const CAssetBaseInfo& info, IQuery** query,
+                 CXString* kinKey = nullptr) const;
   // Whether no record answers the search by identifiers of any of the
   // assets (`accesses[i]` with `infos[i]`): their queries as one, a single
   // round trip to a served catalog. `*none` becomes 1 only when that query
@@ -255,7 +263,11 @@ class CDuplicateCheck {
   // `name` is the asset's name, `inAsset` whether the asset lies inside
   // another asset.
   CXString contentQueryText(const CXString& contentID, const CXString& name) const;
-  CXString assetQueryText(const CAssetBaseInfo& info, const CXString& name, int inAsset) const;
+  // `ownIDsOnly` leaves out the criteria of an original asset and of the
+  // Unix file ID: what remains is what every record of the asset stored
+  // without an original matches.
+  CXString assetQueryText(const CAssetBaseInfo& info, const CXString& name, int inAsset,
+                          bool ownIDsOnly = false) const;
   // Whether a content search takes the name into account for this asset.
   int contentMatchUsesName(int inAsset) const;
 

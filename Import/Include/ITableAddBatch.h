@@ -31,6 +31,11 @@ struct tTableAdd {
   // Null: the record is added without a search.
   CInterfacePtr<IQuery> guard;
   CStdSet<int> examined;
+  // Earlier adds of the same call (their places in its array, from 0)
+  // whose new records the guard passes over as it does the examined ones:
+  // the caller knows that they hold other assets, although their IDs are
+  // not known before the call. One that was not added passes nothing.
+  CStdSet<int> passed;
   // The outcome: `failed` set when the add failed, with its error when one
   // is known; otherwise `found` holds the records the guard found (nothing
   // was added), or `added` the stored record with its new ID.

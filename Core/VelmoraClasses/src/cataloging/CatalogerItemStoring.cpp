@@ -287,7 +287,8 @@ int CCataloger::guardDuplicates(CQueuedItem* queued) {
   queued->guard = nullptr;
   queued->examined.clear();
   return getDuplicateInfo(queued, &info) &&
-         queued->entry.duplicateCheck.guardQuery(queued->entry.collection, queued->access, info, &queued->guard);
+         queued->entry.duplicateCheck.guardQuery(queued->entry.collection, queued->access, info, &queued->guard,
+                                                 &queued->kinKey);
 }
 
 int CCataloger::findDuplicates(CQueuedItem* queued) {
@@ -295,11 +296,12 @@ int CCataloger::findDuplicates(CQueuedItem* queued) {
   if (!getDuplicateInfo(queued, &info)) return 0;
   queued->duplicate = nullptr;
   queued->guard = nullptr;
+  queued->kinKey = CXString();
   CDuplicateCheck& check = queued->entry.duplicateCheck;
   return check.findAsset(queued->entry.collection, queued->access, info, &queued->duplicates, nullptr,
                          &queued->duplicate, &queued->examined) &&
          (!queued->duplicates.isEmpty() ||
-          check.guardQuery(queued->entry.collection, queued->access, info, &queued->guard));
+          check.guardQuery(queued->entry.collection, queued->access, info, &queued->guard, &queued->kinKey));
 }
 
 // Each refusal makes the check see at least one record more, which it then
@@ -354,6 +356,16 @@ int CCataloger::keepBatchedAdd(const std::shared_ptr<CQueuedItem>& kept, CStdPtr
     add.guard = queued->guard;
     add.examined = queued->examined;
   }
+  // A record that names an original asset (that of a copy) holds that
+  // one too for the duplicate check: its kin are left to the guard.
+  CSaveBatch::tKin kin;
+  {
+    CuerSilentScope silent;
+    int hasOriginal = 1;
+    if (queued->guard && queued->item->hasValue(g_fidOriginalAssetReference, &hasOriginal) && !hasOriginal) {
+      kin = CSaveBatch::tKin{queued->kinKey, queued->access};
+    }
+  }
   // The container holds the record's copies until it is stored.
   const CInterfacePtr<CItemContainer> container(queued->container);
   m_saveBatch->keepAdd(queued->batchTable, std::move(add), collection,
@@ -365,7 +377,8 @@ int CCataloger::keepBatchedAdd(const std::shared_ptr<CQueuedItem>& kept, CStdPtr
                          const int finished = finishBatchedAdd(kept.get(), outcome, listed, copied);
                          m_saveBatch = batch;
                          return finished;
-                       });
+                       },
+                       std::move(kin));
   *inBatch = 1;
   return 1;
 }

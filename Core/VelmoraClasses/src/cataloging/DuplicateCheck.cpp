@@ -161,13 +161,14 @@ CXString CDuplicateCheck::contentQueryText(const CXString& contentID, const CXSt
   return text;
 }
 
-CXString CDuplicateCheck::assetQueryText(const CAssetBaseInfo& info, const CXString& name, int inAsset) const {
+CXString CDuplicateCheck::assetQueryText(const CAssetBaseInfo& info, const CXString& name, int inAsset,
+                                         bool ownIDsOnly) const {
   const bool a = almostUniqueIDIndexed && info.hasAlmostUniqueID;
   const bool b = almostUniqueIDIndexed && info.hasOldVersionID;
   const bool n = assetNameIndexed && !name.isEmpty() && !inAsset;
-  const bool o = originalUniqueIDIndexed && info.hasAlmostUniqueID;
-  const bool p = originalAssetNameIndexed && !name.isEmpty();
-  const bool u = unixFileIDIndexed && info.hasUnixFileID;
+  const bool o = originalUniqueIDIndexed && info.hasAlmostUniqueID && !ownIDsOnly;
+  const bool p = originalAssetNameIndexed && !name.isEmpty() && !ownIDsOnly;
+  const bool u = unixFileIDIndexed && info.hasUnixFileID && !ownIDsOnly;
   CXString text;
   if (a) {
     if (n) text.append(CXString("("));
@@ -254,17 +255,24 @@ int CDuplicateCheck::findAsset(CItemCollection* collection, IAssetAccess* access
 }
 
 int CDuplicateCheck::guardQuery(CItemCollection* collection, IAssetAccess* access, const CAssetBaseInfo& info,
-                                IQuery** query) const {
+                                IQuery** query, CXString* kinKey) const {
   *query = nullptr;
+  if (kinKey) *kinKey = CXString();
   const int inAsset = isInsideAsset(access);
   CXString text = assetQueryText(info, info.assetName, inAsset);
-  if ((contentIDIndexed || originalContentIDIndexed) && !info.contentID.isEmpty()) {
+  const bool byContent = (contentIDIndexed || originalContentIDIndexed) && !info.contentID.isEmpty();
+  if (byContent) {
     CXString name;
     if (contentMatchUsesName(inAsset) && !CAssetHelper::getIAssetAccessName(access, &name)) return 0;
     const CXString content = contentQueryText(info.contentID, name);
     text = text.isEmpty() ? content : CXString("(") + content + ") || (" + text + ")";
   }
-  return text.isEmpty() || parsedQuery(collection, text, query);
+  if (text.isEmpty()) return 1;
+  if (!parsedQuery(collection, text, query)) return 0;
+  if (kinKey && !byContent && almostUniqueIDIndexed && info.hasAlmostUniqueID) {
+    *kinKey = assetQueryText(info, info.assetName, inAsset, true);
+  }
+  return 1;
 }
 
 int CDuplicateCheck::findsNoneOf(CItemCollection* collection, const std::vector<IAssetAccess*>& accesses,

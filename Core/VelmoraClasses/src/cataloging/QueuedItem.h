@@ -40,6 +40,8 @@ struct CCataloger::CQueuedItem {
   // What the check looked at when it found no duplicate: its query and the
   // records it found holding other assets, which guard the record's add.
   CInterfacePtr<IQuery> guard;
+  // Its criterion that names the records of its kin (CSaveBatch::tKin).
+  CXString kinKey;
   CStdSet<int> examined;
   // The table that takes the record's add with the other adds of the
   // batch of saves (a served catalog's), null when the record saves by

@@ -6,6 +6,8 @@
 #include "cataloging/SaveBatch.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "CCatalog.h"
 #include "CCthThread.h"
@@ -20,6 +22,18 @@
 #include "uerErrors.h"
 
 namespace {
+
+// The records added with a kin that the batch remembers, the latest ones:
+// a bound for the assets they hold on to. Kin beyond it are found by their
+// guards and searched, as any record is.
+constexpr size_t kMostAddedKin = 256;
+
+// Whether `own` is known to be another asset than `other`.
+bool holdsOtherAsset(IAssetAccess* own, IAssetAccess* other) {
+  CuerSilentScope silent;
+  int same = 1;
+  return own && other && !comFailed(own->isSameAsset(other, &same)) && !same;
+}
 
 // The engine database's settings behind an in-process catalog; none for a
 // served one, whose client has no engine object.
@@ -89,13 +103,71 @@ void CSaveBatch::keepReport(std::function<int()> report) {
   m_kept.push_back(std::move(kept));
 }
 
-void CSaveBatch::keepAdd(ITableAddBatch* table, tTableAdd add, CItemCollection* collection, tFinishAdd finish) {
+void CSaveBatch::keepAdd(ITableAddBatch* table, tTableAdd add, CItemCollection* collection, tFinishAdd finish,
+                         tKin kin) {
   tKept kept;
   kept.table = table;
   kept.add = std::move(add);
   kept.collection = collection;
   kept.finish = std::move(finish);
+  if (kin.asset && !kin.key.isEmpty()) {
+    kept.kinKey = kin.key.getUTF8String();
+    kept.kin = std::move(kin);
+  }
   m_kept.push_back(std::move(kept));
+}
+
+// The places counted here are those that sendAdds gives each table's adds.
+void CSaveBatch::passKin(std::vector<tKept>* kept) const {
+  std::map<ITableAddBatch*, int> places;
+  std::map<std::pair<ITableAddBatch*, std::string>, std::vector<std::pair<int, const tKept*>>> earlier;
+  for (tKept& one : *kept) {
+    if (!one.table) continue;
+    const int place = places[static_cast<ITableAddBatch*>(one.table)]++;
+    if (one.kinKey.empty()) continue;
+    std::vector<std::pair<int, const tKept*>>& before = earlier[{static_cast<ITableAddBatch*>(one.table), one.kinKey}];
+    if (one.add.guard) {
+      for (const tAddedKin& added : m_addedKin) {
+        if (added.table == one.table && added.key == one.kinKey && holdsOtherAsset(one.kin.asset, added.asset)) {
+          one.add.examined.add(added.id);
+        }
+      }
+      for (const auto& [at, other] : before) {
+        if (holdsOtherAsset(one.kin.asset, other->kin.asset)) one.add.passed.add(at);
+      }
+    }
+    before.emplace_back(place, &one);
+  }
+}
+
+void CSaveBatch::keepAddedKin(const std::vector<tKept>& kept) {
+  for (const tKept& one : kept) {
+    int id = 0;
+    if (!one.table || one.kinKey.empty() || one.add.failed || !one.add.found.isEmpty() || !one.add.added ||
+        !succeeded(one.add.added->getID(&id))) {
+      continue;
+    }
+    m_addedKin.push_back(tAddedKin{one.table, one.kinKey, one.kin.asset, id});
+    ++m_kinCounts[one.kinKey];
+    if (m_addedKin.size() > kMostAddedKin) forgetAddedKin();
+  }
+}
+
+// Most keys belong to one record alone; those that many share (the members
+// of archives with one time stamp) are the ones that come again.
+void CSaveBatch::forgetAddedKin() {
+  auto forgotten = std::find_if(m_addedKin.begin(), m_addedKin.end(),
+                                [this](const tAddedKin& added) { return m_kinCounts.at(added.key) == 1; });
+  if (forgotten == m_addedKin.end()) forgotten = m_addedKin.begin();
+  const auto count = m_kinCounts.find(forgotten->key);
+  if (--count->second == 0) m_kinCounts.erase(count);
+  m_addedKin.erase(forgotten);
+}
+
+int CSaveBatch::finishAndKeepKin(std::vector<tKept>* kept) {
+  const int finished = finishKept(kept);
+  keepAddedKin(*kept);
+  return finished;
 }
 
 bool CSaveBatch::sendsAdds() const {
@@ -211,7 +283,7 @@ int CSaveBatch::finishSentAhead() {
   // The finishes neither take the error of the save that ended the batch
   // nor leave one of theirs in its place.
   const CuerPendingErrorScope aside;
-  return finishKept(&kept);
+  return finishAndKeepKin(&kept);
 }
 
 std::vector<CSaveBatch::tKept> CSaveBatch::takeForSending(int* all) {
@@ -222,6 +294,7 @@ std::vector<CSaveBatch::tKept> CSaveBatch::takeForSending(int* all) {
   if (!commitJoined()) *all = 0;
   std::vector<tKept> kept;
   kept.swap(m_kept);
+  passKin(&kept);
   return kept;
 }
 
@@ -238,7 +311,7 @@ int CSaveBatch::sendAhead(CWakeUpCount* answered) {
   kept = ahead->takeAnswered();
   const CuerPendingErrorScope aside;
   storeAll(&kept);
-  return finishKept(&kept) && all;
+  return finishAndKeepKin(&kept) && all;
 }
 
 int CSaveBatch::end() {
@@ -249,5 +322,5 @@ int CSaveBatch::end() {
   // the batch early nor leave one of theirs in its place.
   const CuerPendingErrorScope aside;
   storeAll(&kept);
-  return finishKept(&kept) && all;
+  return finishAndKeepKin(&kept) && all;
 }

@@ -30,17 +30,34 @@
 // that got members in a request is saved after the first request that
 // gives it none (or by saveContainerLists), so that one whose members come
 // in over several requests is saved once.
+//
+// An add may name its kin (tKin): the criterion of its guard's query that the
+// records of assets like its own match, and its asset. Before its request
+// goes, its guard is told to pass over the records of its kin added before
+// it that hold other assets (as the duplicate check would find on
+// searching them): those of earlier requests of the batch's life by their
+// IDs (tTableAdd::examined; the latest of them, kMostAddedKin), those of
+// its own request by their places (tTableAdd::passed). The members of
+// archives whose almost unique IDs are one shared time stamp then go in
+// with their batch, where each guard would otherwise find the others and
+// send its record to be searched and saved by itself. Records whose assets
+// cannot be told apart, and kin no longer kept, are left to the guard,
+// which finds them as before.
 
 #ifndef SAVE_BATCH_H
 #define SAVE_BATCH_H
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CInterfacePtr.h"
 #include "CItemCollection.h"
+#include "IAssetAccess.h"
 #include "ITableAddBatch.h"
 #include "IVleDB.h"
 #include "items/ReverseLinkBatch.h"
@@ -70,7 +87,15 @@ class CSaveBatch {
   // request fails as a whole every add of it fails with the request's
   // error.
   typedef std::function<int(const tTableAdd& outcome, bool listed)> tFinishAdd;
-  void keepAdd(ITableAddBatch* table, tTableAdd add, CItemCollection* collection, tFinishAdd finish);
+  // An add's kin: the records added with the same `key`, a criterion of the
+  // guard's query that they match (CDuplicateCheck::guardQuery); an empty
+  // one has none. `asset` tells theirs apart from its own.
+  struct tKin {
+    CXString key;
+    CInterfacePtr<IAssetAccess> asset;
+  };
+  void keepAdd(ITableAddBatch* table, tTableAdd add, CItemCollection* collection, tFinishAdd finish,
+               tKin kin = {});
   // Whether the end sends adds kept.
   bool sendsAdds() const;
   // Whether nothing was kept or joined since the batch last went.
@@ -110,6 +135,15 @@ class CSaveBatch {
     CInterfacePtr<CItemCollection> collection;
     bool listed = false;
     tFinishAdd finish;
+    tKin kin;
+    std::string kinKey;
+  };
+  // A record added with a kin, for the guards of the requests after it.
+  struct tAddedKin {
+    CInterfacePtr<ITableAddBatch> table;
+    std::string key;
+    CInterfacePtr<IAssetAccess> asset;
+    int id;
   };
   // Sends the adds of `kept` to `table`, each with its outcome afterwards.
   static void sendAdds(ITableAddBatch* table, std::vector<tKept>* kept);
@@ -126,8 +160,18 @@ class CSaveBatch {
   // Makes the commits the joined catalogs deferred. 0 when one failed.
   int commitJoined();
   // Finishes the adds sent ahead and makes the commits; the adds kept, now
-  // out of the batch. *all 0 when a finish or a commit failed.
+  // out of the batch, their guards told which kin to pass over. *all 0
+  // when a finish or a commit failed.
   std::vector<tKept> takeForSending(int* all);
+  // Tells the guards of `kept` which kin to pass over.
+  void passKin(std::vector<tKept>* kept) const;
+  // Keeps the records of `kept` added with a kin.
+  void keepAddedKin(const std::vector<tKept>& kept);
+  // Forgets one record of m_addedKin: the oldest whose key no other
+  // record kept has, else the oldest.
+  void forgetAddedKin();
+  // finishKept, then keepAddedKin.
+  int finishAndKeepKin(std::vector<tKept>* kept);
 
   class CAheadSend;
 
@@ -136,6 +180,10 @@ class CSaveBatch {
   std::unique_ptr<CAheadSend> m_ahead;
   // The changes of containers' lists whose members were still coming.
   CReverseLinkBatch::tHeld m_heldLinks;
+  // The records added with a kin that are kept, oldest first, and how many
+  // of them have each key.
+  std::deque<tAddedKin> m_addedKin;
+  std::unordered_map<std::string, unsigned> m_kinCounts;
 };
 
 #endif  // SAVE_BATCH_H

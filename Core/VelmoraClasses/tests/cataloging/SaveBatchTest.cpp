@@ -17,6 +17,7 @@
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 #include "fixtures/TestUnknown.h"
+#include "session/AssetStoreDoubles.h"
 #include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
 
@@ -199,4 +200,112 @@ TEST_F(SaveBatchTest, ARequestThatFailsFailsEveryAddItCarriedWithItsError) {
   EXPECT_EQ(0u, takeError());
 }
 
+// A table whose every guard finds the records of its key, as a served
+// table's guard finds those of one almost unique ID: all the records
+// stored before the add, those of its own request before it included,
+// but for the examined ones and those of the earlier adds it passes over.
+class CKeyedTable : public CTestCounted<ITableAddBatch> {
+ public:
+  CKeyedTable() : CTestCounted(IID_ITableAddBatch) {}
+
+  tResultCode addRecordsUnlessFound(tTableAdd* adds, unsigned count) override {
+    for (unsigned i = 0; i < count; ++i) {
+      tTableAdd& add = adds[i];
+      int id = 0;
+      add.record->getID(&id);
+      CStdSet<int> passedOver(add.examined);
+      for (unsigned earlier = 0; earlier < i; ++earlier) {
+        int earlierID = 0;
+        if (add.passed.contains(int(earlier)) && adds[earlier].added &&
+            adds[earlier].added->getID(&earlierID) == kcomSuccess) {
+          passedOver.add(earlierID);
+        }
+      }
+      for (const auto& [storedID, key] : stored) {
+        if (add.guard && key == keys[id] && !passedOver.contains(storedID)) add.found.add(storedID);
+      }
+      if (!add.found.isEmpty()) continue;
+      add.added = add.record;
+      stored.emplace_back(id, keys[id]);
+    }
+    return kcomSuccess;
+  }
+
+  std::map<int, std::string> keys;
+  std::vector<std::pair<int, std::string>> stored;
+
+ private:
+  void released(u32) override {}
+};
+
+class SaveBatchKinTest : public ::testing::Test {
+ protected:
+  // Record `id` of the guard key `key`, with the asset at `path` as its kin
+  // (none with an empty path).
+  void keepAdd(CSaveBatch* batch, int id, const std::string& key, const std::string& path) {
+    tTableAdd add;
+    ASSERT_EQ(kcomSuccess, createRecordInstance(&add.record));
+    add.record->setID(id);
+    ASSERT_EQ(kcomSuccess, createQueryInstance(&add.guard));
+    table.keys[id] = key;
+    CSaveBatch::tKin kin;
+    if (!path.empty()) {
+      kin.key = CXString(key.c_str());
+      // Created with its one reference, which the kin takes over.
+      *&kin.asset = TestFileAccess::create(&store, path);
+    }
+    batch->keepAdd(&table, std::move(add), nullptr,
+                   [this, id](const tTableAdd& outcome, bool) {
+                     std::string line = std::to_string(id) + (outcome.added ? " added" : " found");
+                     CStdArray<int> found;
+                     outcome.found.toArray(&found);
+                     for (u32 i = 0; i < found.count; ++i) line += " " + std::to_string(found.elements[i]);
+                     log.push_back(line);
+                     return 1;
+                   },
+                   std::move(kin));
+  }
+
+  TestAssetStore store{"/kin"};
+  CKeyedTable table;
+  std::vector<std::string> log;
+};
+
+// What the guards find is what a search of each record found would leave:
+// the records of the same asset, and those whose assets cannot be told
+// apart (no kin, or kin forgotten).
+TEST_F(SaveBatchKinTest, GuardsPassOverTheKinOfOtherAssetsInTheirRequestAndAfterIt) {
+  CSaveBatch batch;
+  keepAdd(&batch, 1, "stamp", "/kin/a.jar/MANIFEST.MF");
+  keepAdd(&batch, 2, "stamp", "/kin/b.jar/MANIFEST.MF");
+  keepAdd(&batch, 3, "stamp", "/kin/a.jar/MANIFEST.MF");  // the asset of 1 again
+  keepAdd(&batch, 4, "other", "/kin/c.jar/MANIFEST.MF");
+  keepAdd(&batch, 5, "stamp", "");                         // no kin: its guard finds the others
+  ASSERT_EQ(1, batch.end());
+  EXPECT_EQ((std::vector<std::string>{"1 added", "2 added", "3 found 1", "4 added", "5 found 1 2"}), log);
+
+  // Later requests: the kin added before, by their IDs.
+  log.clear();
+  keepAdd(&batch, 6, "stamp", "/kin/d.jar/MANIFEST.MF");
+  keepAdd(&batch, 7, "stamp", "/kin/b.jar/MANIFEST.MF");
+  ASSERT_EQ(1, batch.end());
+  EXPECT_EQ((std::vector<std::string>{"6 added", "7 found 2"}), log);
+
+  // A long run of records of keys of their own forgets those first: the
+  // kin of a key that records share are still passed over after it.
+  log.clear();
+  for (int id = 100; id < 500; ++id) {
+    keepAdd(&batch, id, "lone " + std::to_string(id), "/kin/lone/" + std::to_string(id));
+    if (id % 100 == 99) {
+      ASSERT_EQ(1, batch.end());
+    }
+  }
+  keepAdd(&batch, 8, "stamp", "/kin/e.jar/MANIFEST.MF");
+  keepAdd(&batch, 9, "lone 100", "/kin/lone/other");
+  ASSERT_EQ(1, batch.end());
+  EXPECT_EQ("8 added", log[log.size() - 2]);
+  EXPECT_EQ("9 found 100", log.back()) << "the oldest lone record is forgotten: its guard finds it";
+}
+
 }  // namespace
+

@@ -41,12 +41,13 @@ int recordOf(IPack* pack, IRecord** record) {
   return succeeded(createRecordInstance(record)) && succeeded((*record)->mountPack(pack));
 }
 
-int putAdd(IPack* list, unsigned key, const tTableAdd& add) {
+int putAdd(IPack* list, unsigned key, const tTableAdd& add, const CStdSet<int>& examined, const CStdSet<int>& passed) {
   tPackRef item, values, guard;
   CInterfacePtr<IObjectPack> form;
   if (!add.record) return uerNoError(kgdbErrInvalidArgument);
   if (!newPack(&item) || !succeeded(add.record->getIPack(&values)) ||
-      !succeeded(item->putPack(kgdbTPRecordPackKey, values)) || !gdbPutRecordIDs(item, kgdbTPIDListKey, add.examined)) {
+      !succeeded(item->putPack(kgdbTPRecordPackKey, values)) || !gdbPutRecordIDs(item, kgdbTPIDListKey, examined) ||
+      (!passed.isEmpty() && !gdbPutRecordIDs(item, kgdbTPPassedAddsKey, passed))) {
     return 0;
   }
   if (add.guard && (!interfaceOf(static_cast<IQuery*>(add.guard), IID_IObjectPack, &form) ||
@@ -65,6 +66,7 @@ int readAdd(IPack* list, unsigned key, tTableAdd* add) {
     CuerSilentScope silent;
     read = succeeded(list->getPack(key, &item)) && succeeded(item->getPack(kgdbTPRecordPackKey, &values)) &&
            recordOf(values, &add->record) && gdbReadRecordIDs(item, kgdbTPIDListKey, &add->examined) &&
+           (!has(item, kgdbTPPassedAddsKey) || gdbReadRecordIDs(item, kgdbTPPassedAddsKey, &add->passed)) &&
            (!has(item, kgdbTPQueryPackKey) || (succeeded(item->getPack(kgdbTPQueryPackKey, &guard)) &&
                                                succeeded(createQueryInstanceFromPack(guard, &add->guard))));
   }
@@ -130,12 +132,38 @@ void gdbKeepAddFailure(tTableAdd* add) {
   if (framework) framework->GetErrorInfo(&add->error);
 }
 
-int gdbPutAdds(IPack* request, const tTableAdd* adds, unsigned count) {
+void gdbPassedAdds(const tTableAdd* adds, unsigned first, const tTableAdd& add, CStdSet<int>* examined,
+                   CStdSet<int>* passed) {
+  CStdSet<int> ids(add.examined), later;
+  CStdSet<int>::CIterator it;
+  int place = 0;
+  if (!add.passed.isEmpty() && add.passed.iterator(&it)) {
+    while (it.next(&place)) {
+      if (place < 0) continue;
+      if (unsigned(place) >= first) {
+        later.add(place - int(first));
+        continue;
+      }
+      const tTableAdd& earlier = adds[place];
+      int id = 0;
+      if (!earlier.failed && earlier.found.isEmpty() && earlier.added && succeeded(earlier.added->getID(&id))) {
+        ids.add(id);
+      }
+    }
+  }
+  *examined = std::move(ids);
+  *passed = std::move(later);
+}
+
+int gdbPutAdds(IPack* request, const tTableAdd* adds, unsigned first, unsigned count) {
   tPackRef list;
   if (count == 0 || count > kgdbTPMostAddsPerRequest) return uerNoError(kgdbErrInvalidArgument);
   if (!newPack(&list)) return 0;
   for (unsigned index = 0; index < count; ++index) {
-    if (!putAdd(list, index + 1, adds[index])) return 0;
+    const tTableAdd& add = adds[first + index];
+    CStdSet<int> examined, passed;
+    gdbPassedAdds(adds, first, add, &examined, &passed);
+    if (!putAdd(list, index + 1, add, examined, passed)) return 0;
   }
   return succeeded(request->putPack(kgdbTPAddsKey, list));
 }

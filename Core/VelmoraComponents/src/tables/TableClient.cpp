@@ -291,9 +291,10 @@ int CTableClient::addRecordUnlessFound(IRecord* record, IQuery* guard, const CSt
 
 int CTableClient::addRecordsUnlessFound(tTableAdd* adds, unsigned count) {
   if (count > 0 && !adds) return uerNoError(kgdbErrInvalidArgument);
-  for (unsigned done = 0; done < count && !m_addsOneByOne.load();) {
+  unsigned done = 0;
+  while (done < count && !m_addsOneByOne.load()) {
     const unsigned part = std::min(count - done, kgdbTPMostAddsPerRequest);
-    if (sendAdds(adds + done, part)) {
+    if (sendAdds(adds, done, part)) {
       done += part;
       continue;
     }
@@ -304,29 +305,29 @@ int CTableClient::addRecordsUnlessFound(tTableAdd* adds, unsigned count) {
     // own from now on, the rest of these included.
     uerIgnoreError();
     m_addsOneByOne = 1;
-    adds += done;
-    count -= done;
   }
-  if (!m_addsOneByOne.load()) return 1;
-  for (unsigned index = 0; index < count; ++index) addOneByOne(&adds[index]);
+  for (unsigned index = done; index < count; ++index) addOneByOne(adds, index);
   return 1;
 }
 
-int CTableClient::sendAdds(tTableAdd* adds, unsigned count) {
+int CTableClient::sendAdds(tTableAdd* adds, unsigned first, unsigned count) {
   tPackRef request;
   tPackRef reply;
-  return newPack(&request) && gdbPutAdds(request, adds, count) &&
-         send(kgdbTPAddRecordsUnlessFound, request, &reply) && gdbReadAddOutcomes(reply, adds, count) &&
+  return newPack(&request) && gdbPutAdds(request, adds, first, count) &&
+         send(kgdbTPAddRecordsUnlessFound, request, &reply) && gdbReadAddOutcomes(reply, adds + first, count) &&
          cacheCount(reply);
 }
 
-void CTableClient::addOneByOne(tTableAdd* add) {
+void CTableClient::addOneByOne(tTableAdd* adds, unsigned index) {
+  tTableAdd* const add = &adds[index];
+  CStdSet<int> examined, later;
+  gdbPassedAdds(adds, index, *add, &examined, &later);
   CInterfacePtr<IRecord> added;
   add->failed = 0;
   add->error = nullptr;
   add->added = nullptr;
   add->found.clear();
-  const int done = add->guard ? addRecordUnlessFound(add->record, add->guard, add->examined, &added, &add->found)
+  const int done = add->guard ? addRecordUnlessFound(add->record, add->guard, examined, &added, &add->found)
                               : addRecord(add->record, &added);
   if (!done) {
     gdbKeepAddFailure(add);

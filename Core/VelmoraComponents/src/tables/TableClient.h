@@ -127,11 +127,13 @@ class CTableClient : public COrvanTarget, private CClientTargetList {
   // The record that an add's reply describes: its new ID (31), with the
   // stored values (47) when the reply holds them; the count cached.
   int addedRecordOf(IPack* reply, IRecord** added);
-  // One request of up to kgdbTPMostAddsPerRequest adds; 0 with error 42
-  // recorded from a server that predates it.
-  int sendAdds(tTableAdd* adds, unsigned count);
-  // An add of a batch by itself, its failure kept in its outcome.
-  void addOneByOne(tTableAdd* add);
+  // One request of up to kgdbTPMostAddsPerRequest adds, adds[first] to
+  // adds[first + count - 1]; 0 with error 42 recorded from a server that
+  // predates it.
+  int sendAdds(tTableAdd* adds, unsigned first, unsigned count);
+  // The add adds[index] of a batch by itself, its failure kept in its
+  // outcome.
+  void addOneByOne(tTableAdd* adds, unsigned index);
   int fieldNotification(unsigned code, IPack* data);
   int recordNotification(unsigned code, IPack* data);
   // Lets go of the catalog, the registration and the target.

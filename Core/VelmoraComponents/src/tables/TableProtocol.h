@@ -90,6 +90,8 @@ constexpr u32 kgdbTPArgumentKey = 49;
 constexpr u32 kgdbTPIDListKey = "IDLi"_4cc;
 constexpr u32 kgdbTPAddsKey = "AdLs"_4cc;
 constexpr u32 kgdbTPAddFailedKey = "Fail"_4cc;
+// An add's earlier adds of the same request that its guard passes over.
+constexpr u32 kgdbTPPassedAddsKey = "PsAd"_4cc;
 constexpr u32 kgdbTPErrorPackKey = "ErrP"_4cc;
 constexpr u32 kgdbTPTouchModificationDateKey = "UpRM"_4cc;
 constexpr u32 kgdbTPPropertyFlagsKey = "fFlg"_4cc;

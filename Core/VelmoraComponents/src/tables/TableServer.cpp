@@ -438,9 +438,10 @@ int CTableServer::addRecordUnlessFound(IPack* request, IPack** reply) {
           (succeeded(stored->getIPack(&storedPack)) && succeeded((*reply)->putPack(kgdbTPRecordPackKey, storedPack))));
 }
 
-// The adds run one after the other, each with the guard it brings; their
-// commits wait for the last one, and the reply goes out after the commit,
-// so that a record the client hears of as added is on disk.
+// The adds run one after the other, each with the guard it brings, which
+// passes over the records of the earlier adds it names too; their commits
+// wait for the last one, and the reply goes out after the commit, so that
+// a record the client hears of as added is on disk.
 int CTableServer::addRecordsUnlessFound(IPack* request, IPack** reply) {
   tHeld held;
   std::vector<tTableAdd> adds;
@@ -448,7 +449,10 @@ int CTableServer::addRecordsUnlessFound(IPack* request, IPack** reply) {
   if (servesCategories()) return gdbRefuseCategoryRecord();
   {
     CCommitsTogether together(held.owner);
-    for (tTableAdd& add : adds) {
+    for (size_t index = 0; index < adds.size(); ++index) {
+      tTableAdd& add = adds[index];
+      CStdSet<int> later;
+      gdbPassedAdds(adds.data(), unsigned(index), add, &add.examined, &later);
       int newID = 0;
       if (!guardedAdd(held, add.record, add.guard, add.examined, &add.found, &newID, &add.added)) {
         gdbKeepAddFailure(&add);

@@ -67,7 +67,7 @@ TEST(TableAddPacks, ARequestReadsBackWithItsRecordsGuardsAndExaminedIDs) {
   sent[1].examined.add(12);
   sent[1].examined.add(40);
   tPack request = newPack();
-  ASSERT_EQ(1, gdbPutAdds(request, sent.data(), unsigned(sent.size()))) << takeError();
+  ASSERT_EQ(1, gdbPutAdds(request, sent.data(), 0, unsigned(sent.size()))) << takeError();
   std::vector<tTableAdd> read;
   ASSERT_EQ(1, gdbReadAdds(request, &read)) << takeError();
   ASSERT_EQ(2u, read.size());
@@ -77,6 +77,32 @@ TEST(TableAddPacks, ARequestReadsBackWithItsRecordsGuardsAndExaminedIDs) {
   EXPECT_EQ("Guarded", nameOf(read[1].record));
   EXPECT_TRUE(read[1].guard);
   EXPECT_EQ((std::set<int>{12, 40}), idsOf(read[1].examined));
+  EXPECT_TRUE(read[1].passed.isEmpty()) << "an add that passes over none sends none";
+}
+
+// An add that passes over earlier adds: those of its own request travel as
+// places counted from the request's first add, those of a request before
+// it as the IDs they got; one refused or failed passes nothing.
+TEST(TableAddPacks, PassedAddsGoAsPlacesInTheirRequestAndAsIDsBeforeIt) {
+  std::vector<tTableAdd> adds = {namedAdd("Stored", true), namedAdd("Refused", true), namedAdd("Failed", true),
+                                 namedAdd("First", true), namedAdd("Second", true)};
+  // The request of the first three was answered.
+  ASSERT_EQ(kcomSuccess, createRecordInstance(&adds[0].added));
+  ASSERT_EQ(kcomSuccess, adds[0].added->setID(31));
+  adds[1].found.add(31);
+  adds[2].failed = 1;
+  adds[4].examined.add(9);
+  for (int place : {0, 1, 2, 3}) adds[4].passed.add(place);
+  tPack request = newPack();
+  ASSERT_EQ(1, gdbPutAdds(request, adds.data(), 3, 2)) << takeError();
+  std::vector<tTableAdd> read;
+  ASSERT_EQ(1, gdbReadAdds(request, &read)) << takeError();
+  ASSERT_EQ(2u, read.size());
+  EXPECT_EQ("First", nameOf(read[0].record));
+  EXPECT_TRUE(read[0].passed.isEmpty());
+  EXPECT_EQ((std::set<int>{9, 31}), idsOf(read[1].examined));
+  EXPECT_EQ(std::set<int>{0}, idsOf(read[1].passed));
+  EXPECT_EQ(std::set<int>{9}, idsOf(adds[4].examined)) << "the caller's add stays as it was";
 }
 
 TEST(TableAddPacks, OutcomesReadBackAsTheServerGaveThem) {
@@ -123,7 +149,7 @@ TEST(TableAddPacks, MalformedRequestsAreRefusedAsAWhole) {
   const auto addPack = [] {
     tPack request = newPack();
     tTableAdd add = namedAdd("One", false);
-    EXPECT_EQ(1, gdbPutAdds(request, &add, 1));
+    EXPECT_EQ(1, gdbPutAdds(request, &add, 0, 1));
     tPack list;
     EXPECT_EQ(kcomSuccess, request->getPack(kgdbTPAddsKey, &list));
     tPack item;
@@ -161,7 +187,7 @@ TEST(TableAddPacks, MalformedRequestsAreRefusedAsAWhole) {
     EXPECT_EQ(8u, takeError()) << one.name;
   }
   tPack request = newPack();
-  EXPECT_EQ(0, gdbPutAdds(request, nullptr, 0)) << "no request without adds";
+  EXPECT_EQ(0, gdbPutAdds(request, nullptr, 0, 0)) << "no request without adds";
   EXPECT_EQ(6u, takeError());
 }
 

@@ -315,6 +315,33 @@ TEST_P(TableAddBatchTest, AddsEachGetTheirOwnOutcome) {
   }
 }
 
+// The guard of an add passes over the records of the earlier adds it
+// names: in the request on a server of today, as their new IDs on one
+// from before batches.
+TEST_P(TableAddBatchTest, AGuardPassesOverTheEarlierAddsItNames) {
+  for (const tAddServer& peer : kAddServers) {
+    SCOPED_TRACE(peer.name);
+    ASSERT_NO_FATAL_FAILURE(connect(peer.quirks));
+    const std::string name = std::string(peer.name) + " Gamma";
+    std::vector<tTableAdd> adds = {add(name.c_str(), nameQuery(name.c_str())), add(name.c_str(), nameQuery(name.c_str())),
+                                   add(name.c_str(), nameQuery(name.c_str()))};
+    adds[1].passed.add(0);
+    ASSERT_EQ(kcomSuccess, batch()->addRecordsUnlessFound(adds.data(), unsigned(adds.size()))) << takeError();
+    int ids[2] = {};
+    for (int index : {0, 1}) {
+      ASSERT_TRUE(adds[index].added) << index;
+      EXPECT_TRUE(adds[index].found.isEmpty()) << index;
+      ASSERT_EQ(kcomSuccess, adds[index].added->getID(&ids[index]));
+    }
+    // The last one passes over none.
+    EXPECT_FALSE(adds[2].added);
+    EXPECT_EQ(2u, adds[2].found.size());
+    EXPECT_TRUE(adds[2].found.contains(ids[0]));
+    EXPECT_TRUE(adds[2].found.contains(ids[1]));
+    proxy = nullptr;
+  }
+}
+
 // The server's thread leaves the deferral of its commits when the batch is
 // stored: else no later change of another thread would defer its own, and
 // the batch's commit would wait for another thread's.
