@@ -33,11 +33,6 @@ endfunction()
 velmora_test_process(OrvanLibAppFolderTests "*" EACH_CASE
   "the application folders are worked out once per process")
 
-# The trigger action's case gives the process a library folder of its own
-# (the stand-in Java bridge's), before the folder is worked out.
-velmora_test_process(VelmoraClassesTests "CatalogerClientTrigger" EACH_CASE
-  "the library folder is worked out once per process")
-
 # --- The entries -----------------------------------------------------------
 
 # velmora_test_entries(<program> <shards>)
