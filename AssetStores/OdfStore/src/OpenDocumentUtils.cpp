@@ -732,9 +732,18 @@ int getOpenDocumentThumbnail(IAssetAccess* asset, IODFAssetStore* odfStore, IPix
   *pixmap = nullptr;
   CInterfacePtr<IAssetAccess> member;
   CInterfacePtr<IDataStream> stream;
-  return asset && odfStore && odfStore->getThumbnailAsset(asset, &member) == kcomSuccess && member &&
-         member->getDataStream(0, &stream) == kcomSuccess && stream && CPNGPixmap::createPixmap(stream, pixmap) &&
-         *pixmap;
+  if (!asset || !odfStore || odfStore->getThumbnailAsset(asset, &member) != kcomSuccess || !member ||
+      member->getDataStream(0, &stream) != kcomSuccess || !stream || !CPNGPixmap::createPixmap(stream, pixmap) ||
+      !*pixmap) {
+    return 0;
+  }
+  // A picture one pixel across or down is a writer's placeholder (the
+  // office suite's own templates keep a 1 x 1 one), not the document's.
+  unsigned bits = 0, width = 0, height = 0;
+  if ((*pixmap)->getInfo(&bits, &width, &height) == kcomSuccess && width > 1 && height > 1) return 1;
+  (*pixmap)->Release();
+  *pixmap = nullptr;
+  return 0;
 }
 
 // ---- Text

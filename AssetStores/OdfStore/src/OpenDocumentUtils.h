@@ -97,7 +97,8 @@ int getOpenDocumentProperties(IAssetAccess* asset, IODFAssetStore* odfStore, tsO
 int getObjects(IAssetAccess* asset, IODFAssetStore* odfStore, CODFObjectList* list);
 
 // The package's own thumbnail ("Thumbnails/thumbnail.png") decoded, in
-// *pixmap with one reference.
+// *pixmap with one reference; 0 for none, one that does not decode, and a
+// placeholder of one pixel across or down.
 int getOpenDocumentThumbnail(IAssetAccess* asset, IODFAssetStore* odfStore, IPixmap** pixmap);
 
 // The name of the first object whose link equals `link`: its frame's name

@@ -262,7 +262,7 @@ TEST_F(OpenDocumentFilter, UnreadableSettingsAreReplacedByTheDefaults) {
 }
 
 TEST_F(OpenDocumentFilter, ThumbnailsAndPreviews) {
-  ASSERT_TRUE(runIn(folder, "convert -size 20x30 xc:blue thumb.png"));
+  ASSERT_TRUE(runIn(folder, "convert -size 20x30 xc:blue thumb.png && convert -size 1x1 xc:white dot.png"));
   ODFPackage withThumbnail = ODFPackage::text();
   withThumbnail.set("Thumbnails/thumbnail.png", TestFolder::read(folder.path("thumb.png")));
   const std::string with = write("with.odt", withThumbnail);
@@ -270,6 +270,9 @@ TEST_F(OpenDocumentFilter, ThumbnailsAndPreviews) {
   ODFPackage damaged = ODFPackage::text();
   damaged.set("Thumbnails/thumbnail.png", "\x89PNG\r\n\x1a\nno picture");
   const std::string broken = write("broken.odt", damaged);
+  ODFPackage placeholder = ODFPackage::text();
+  placeholder.set("Thumbnails/thumbnail.png", TestFolder::read(folder.path("dot.png")));
+  const std::string dot = write("dot.odt", placeholder);
   const auto sizeOf = [](IPixmap* pixmap) {
     unsigned bits = 0, width = 0, height = 0;
     if (!pixmap || pixmap->getInfo(&bits, &width, &height) != kcomSuccess) return std::string("<none>");
@@ -284,6 +287,7 @@ TEST_F(OpenDocumentFilter, ThumbnailsAndPreviews) {
       {"its own thumbnail", with, "20x30", kcomSuccess},
       {"none: the built-in picture, no preview", without, "96x128", kcomFailure},
       {"one that does not decode: the built-in picture", broken, "96x128", kcomFailure},
+      {"a 1 x 1 placeholder: the built-in picture, no preview", dot, "96x128", kcomFailure},
   };
   for (const auto& c : cases) {
     const auto info = information();
