@@ -152,7 +152,7 @@ void gdbPassedAdds(const tTableAdd* adds, unsigned first, const tTableAdd& add, 
     }
   }
   *examined = std::move(ids);
-  *passed = std::move(later);
+  if (passed) *passed = std::move(later);
 }
 
 int gdbPutAdds(IPack* request, const tTableAdd* adds, unsigned first, unsigned count) {

@@ -35,8 +35,9 @@ void gdbKeepAddFailure(tTableAdd* add);
 
 // What `add`, one of the array `adds`, brings to a request that begins at
 // adds[first]: its examined IDs with the new IDs of the adds it passes over
-// before adds[first], and the places it passes from there on, counted
-// from adds[first].
+// before adds[first], and in *passed (unless null: a caller that adds it
+// on its own, after those before it) the places it passes from there on,
+// counted from adds[first].
 void gdbPassedAdds(const tTableAdd* adds, unsigned first, const tTableAdd& add, CStdSet<int>* examined,
                    CStdSet<int>* passed);
 

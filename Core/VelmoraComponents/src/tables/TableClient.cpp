@@ -320,8 +320,8 @@ int CTableClient::sendAdds(tTableAdd* adds, unsigned first, unsigned count) {
 
 void CTableClient::addOneByOne(tTableAdd* adds, unsigned index) {
   tTableAdd* const add = &adds[index];
-  CStdSet<int> examined, later;
-  gdbPassedAdds(adds, index, *add, &examined, &later);
+  CStdSet<int> examined;
+  gdbPassedAdds(adds, index, *add, &examined, nullptr);
   CInterfacePtr<IRecord> added;
   add->failed = 0;
   add->error = nullptr;

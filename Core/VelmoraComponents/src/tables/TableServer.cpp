@@ -451,8 +451,7 @@ int CTableServer::addRecordsUnlessFound(IPack* request, IPack** reply) {
     CCommitsTogether together(held.owner);
     for (size_t index = 0; index < adds.size(); ++index) {
       tTableAdd& add = adds[index];
-      CStdSet<int> later;
-      gdbPassedAdds(adds.data(), unsigned(index), add, &add.examined, &later);
+      gdbPassedAdds(adds.data(), unsigned(index), add, &add.examined, nullptr);
       int newID = 0;
       if (!guardedAdd(held, add.record, add.guard, add.examined, &add.found, &newID, &add.added)) {
         gdbKeepAddFailure(&add);
