@@ -25,19 +25,19 @@ int CBaseStreamEntry::newObject(IDataStream* base, CBaseStreamEntry** entry) {
 
 CBaseStreamList& CBaseStreamList::instance() { return gBaseStreamList; }
 
-int CBaseStreamList::addBaseStream(IDataStream* base) {
+int CBaseStreamList::addBaseStream(IDataStream* base, CBaseStreamEntry** entry) {
+  *entry = nullptr;
   CCthLockGuard<CCthRecursiveLock> guard(m_lock);
   if (!guard.locked()) return 0;
-  CBaseStreamEntry* entry = nullptr;
-  if (m_entries.get(base, &entry)) {
-    ++entry->useCount;
-    entry->Release();
+  if (m_entries.get(base, entry)) {
+    ++(*entry)->useCount;
     return 1;
   }
-  if (!CBaseStreamEntry::newObject(base, &entry)) return 0;
-  const int listed = m_entries.put(base, entry);
-  entry->Release();
-  return listed;
+  if (!CBaseStreamEntry::newObject(base, entry)) return 0;
+  if (m_entries.put(base, *entry)) return 1;
+  (*entry)->Release();
+  *entry = nullptr;
+  return 0;
 }
 
 int CBaseStreamList::removeBaseStream(IDataStream* base) {
@@ -48,9 +48,4 @@ int CBaseStreamList::removeBaseStream(IDataStream* base) {
   const bool last = --entry->useCount == 0;
   entry->Release();
   return !last || m_entries.remove(base, nullptr);
-}
-
-int CBaseStreamList::getBaseStreamEntry(IDataStream* base, CBaseStreamEntry** entry) {
-  CCthLockGuard<CCthRecursiveLock> guard(m_lock);
-  return guard.locked() && m_entries.get(base, entry);
 }

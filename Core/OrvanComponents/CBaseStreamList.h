@@ -6,12 +6,13 @@
 // copy). Different base streams proceed in parallel.
 //
 // An entry lives while an initialised sub-stream uses its base (a use
-// count) and while an operation holds it; it holds one reference to its
-// base. The list's own lock guards the map and the use counts and is held
-// only for look-ups and changes, never while a base stream is used. A
-// failing lock, a missing entry or a failing base operation makes these
-// functions return 0 without an error of their own (the base records its
-// own).
+// count) and while a sub-stream holds it: each sub-stream keeps the entry
+// it registered with and reaches its base through it, so that a transfer
+// takes only the entry's lock, never the list's. The entry holds one
+// reference to its base. The list's own lock guards the map and the use
+// counts and is held only while a sub-stream registers or leaves. A failing
+// lock or a failing base operation makes these functions return 0 without
+// an error of their own (the base records its own).
 
 #ifndef CBASE_STREAM_LIST_H
 #define CBASE_STREAM_LIST_H
@@ -56,22 +57,13 @@ class CBaseStreamList {
   // The module's one list.
   static CBaseStreamList& instance();
 
-  // Counts one more user of `base`, making its entry for the first.
-  int addBaseStream(IDataStream* base);
+  // Counts one more user of `base`, making its entry for the first, and
+  // hands out the entry with a reference for the caller.
+  int addBaseStream(IDataStream* base, CBaseStreamEntry** entry);
   // Counts one user of `base` off; the last takes the entry out of the list,
-  // which drops its reference to the base. A base without an entry: 1.
+  // which drops the list's reference (the entry and its base live on while
+  // a caller holds one). A base without an entry: 1.
   int removeBaseStream(IDataStream* base);
-  // `use(base)` under the lock of the base's entry.
-  template <class Use>
-  int withBaseStream(IDataStream* base, Use use) {
-    CBaseStreamEntry* entry = nullptr;
-    if (!getBaseStreamEntry(base, &entry)) return 0;
-    const int done = entry->locked(use);
-    entry->Release();
-    return done;
-  }
-  // The entry of `base` with a reference for the caller.
-  int getBaseStreamEntry(IDataStream* base, CBaseStreamEntry** entry);
 
  private:
   CCthRecursiveLock m_lock;

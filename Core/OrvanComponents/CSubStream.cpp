@@ -31,7 +31,10 @@ ORVAN_IMPLEMENT_IUNKNOWN(CSubStream, IDataStreamFastCopy)
 CSubStream::CSubStream() { increaseModuleUsage(__FILE__, __LINE__); }
 
 CSubStream::~CSubStream() {
-  if (m_registered) CBaseStreamList::instance().removeBaseStream(m_base);
+  if (m_entry) {
+    CBaseStreamList::instance().removeBaseStream(m_base);
+    m_entry->Release();
+  }
   decreaseModuleUsage(__FILE__, __LINE__);
 }
 
@@ -70,8 +73,12 @@ int CSubStream::initialize(IDataStream* base, const u64& offset, const u64& size
   m_offset = windowed ? innerOffset + offset : offset;
   m_position = 0;
   m_size = size;
-  m_registered = CBaseStreamList::instance().addBaseStream(m_base);
-  return m_registered;
+  return CBaseStreamList::instance().addBaseStream(m_base, &m_entry);
+}
+
+template <class Use>
+int CSubStream::withBase(Use use) {
+  return m_entry && m_entry->locked(use);
 }
 
 int CSubStream::requireBase() const { return m_base ? 1 : uerNoError(kcomsErrNoContents); }
@@ -86,7 +93,7 @@ int CSubStream::setSize(const u64& size) {
   if (size == m_size) return 1;
   u64 end = 0;
   if (!requireBase() || !basePosition(size, &end)) return 0;
-  const int sized = CBaseStreamList::instance().withBaseStream(m_base, [&](IDataStream* base) {
+  const int sized = withBase([&](IDataStream* base) {
     u64 baseSize = 0;
     return !comFailed(base->getSize(&baseSize)) && (end <= baseSize || !comFailed(base->setSize(end)));
   });
@@ -107,8 +114,8 @@ int CSubStream::read(void* buffer, const u64& count) {
   if (m_position > m_size || count > m_size - m_position) return uerNoError(kcomsErrInvalidArgument);
   u64 at = 0;
   if (!requireBase() || !basePosition(m_position, &at)) return 0;
-  const int done = CBaseStreamList::instance().withBaseStream(
-      m_base, [&](IDataStream* base) { return !comFailed(base->setPos(at)) && !comFailed(base->read(buffer, count)); });
+  const int done = withBase(
+      [&](IDataStream* base) { return !comFailed(base->setPos(at)) && !comFailed(base->read(buffer, count)); });
   if (done) m_position += count;
   return done;
 }
@@ -119,7 +126,7 @@ int CSubStream::write(const void* buffer, const u64& count) {
   if (m_position + count > m_size && !setSize(m_position + count)) return 0;
   u64 at = 0;
   if (!requireBase() || !basePosition(m_position, &at)) return 0;
-  const int done = CBaseStreamList::instance().withBaseStream(m_base, [&](IDataStream* base) {
+  const int done = withBase([&](IDataStream* base) {
     return !comFailed(base->setPos(at)) && !comFailed(base->write(buffer, count));
   });
   if (done) m_position += count;
@@ -127,8 +134,8 @@ int CSubStream::write(const void* buffer, const u64& count) {
 }
 
 int CSubStream::flush() {
-  return requireBase() && CBaseStreamList::instance().withBaseStream(
-                              m_base, [](IDataStream* base) { return !comFailed(base->flush()); });
+  return requireBase() && withBase(
+                              [](IDataStream* base) { return !comFailed(base->flush()); });
 }
 
 int CSubStream::getBaseDataStream(IDataStream** base, unsigned long long* offset) {
@@ -147,7 +154,7 @@ int CSubStream::copyTo(IDataStream* destination, IProgress* progress) {
 int CSubStream::copyTo(const u64& start, const u64& count, IDataStream* destination, IProgress* progress) {
   u64 at = 0;
   if (!requireBase() || !basePosition(start, &at)) return 0;
-  return CBaseStreamList::instance().withBaseStream(m_base, [&](IDataStream* base) {
+  return withBase([&](IDataStream* base) {
     CInterfacePtr<IDataStreamFastCopy> fastCopy;
     return !comFailed(base->QueryInterface(IID_IDataStreamFastCopy, reinterpret_cast<void**>(&fastCopy))) &&
            !comFailed(fastCopy->copyTo(at, count, destination, progress));

@@ -2,9 +2,9 @@
 // its own (IDataStream.h): its position 0 is `offset` in the base, its size
 // is given when it is made. Windows never stack: a window of a window reads
 // the innermost base directly, at the summed offset. Every use of the base
-// goes through the module's list of base streams (CBaseStreamList.h), so
-// sub-streams on one base may be used from any threads; one sub-stream
-// itself is used by one thread at a time.
+// goes through the base's entry in the module's list of base streams
+// (CBaseStreamList.h), so sub-streams on one base may be used from any
+// threads; one sub-stream itself is used by one thread at a time.
 //
 // It answers ISubDataStream, and IDataStreamFastCopy exactly when its base
 // does (the copy is the base's). Neither offset nor size is checked against
@@ -23,6 +23,8 @@
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
 #include "IDataStream.h"
+
+class CBaseStreamEntry;
 
 class CSubStream : public COrvanTarget {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -85,11 +87,17 @@ class CSubStream : public COrvanTarget {
   // offset + `position` in *absolute; error 10 when that passes 2^64.
   int basePosition(const u64& position, u64* absolute) const;
 
+  // `use(base)` under the lock of the base's entry; 0 without an entry.
+  template <class Use>
+  int withBase(Use use);
+
   CInterfacePtr<IDataStream> m_base;
   u64 m_offset = 0;
   u64 m_size = 0;
   u64 m_position = 0;
-  bool m_registered = false;  // the base is in the list on this one's account
+  // The base's entry in the list, with a reference of this one's, while the
+  // base is in the list on this one's account.
+  CBaseStreamEntry* m_entry = nullptr;
 };
 
 #endif  // CSUB_STREAM_H
