@@ -513,16 +513,19 @@ bool CHeadlessBrowser::openPage(bool local, tClock::time_point deadline, unsigne
   return false;
 }
 
-bool CHeadlessBrowser::drawPage(const tOpenPage& page, const std::string& url, tClock::time_point deadline,
-                                std::string* jpeg) {
+bool CHeadlessBrowser::drawPage(const tOpenPage& page, const std::string& url, unsigned side,
+                                tClock::time_point deadline, std::string* jpeg) {
   json result;
   if (!call("Page.navigate", {{"url", url}}, page.session, deadline, page.generation, &result) ||
       !stringMember(result, "errorText").empty() ||
       !waitForLoad(stringMember(result, "loaderId"), page.session, deadline, page.generation)) {
     return false;
   }
-  return call("Page.captureScreenshot", {{"format", "jpeg"}, {"quality", kJpegQuality}}, page.session, deadline,
-              page.generation, &result) &&
+  json screenshot = {{"format", "jpeg"}, {"quality", kJpegQuality}};
+  if (side > 0 && side < unsigned(kWidth)) {
+    screenshot["clip"] = {{"x", 0}, {"y", 0}, {"width", kWidth}, {"height", kHeight}, {"scale", double(side) / kWidth}};
+  }
+  return call("Page.captureScreenshot", screenshot, page.session, deadline, page.generation, &result) &&
          base64Decode(stringMember(result, "data"), jpeg);
 }
 
@@ -673,7 +676,7 @@ bool CHeadlessBrowser::pageFor(bool local, tClock::time_point deadline, tOpenPag
   return false;
 }
 
-bool CHeadlessBrowser::capture(const std::string& url, std::string* jpeg) {
+bool CHeadlessBrowser::capture(const std::string& url, std::string* jpeg, unsigned side) {
   // The browser draws while the caller waits for a tab and for the page:
   // a pool's thread lends the processor to another file meanwhile.
   const CCthOutsideWait waiting;
@@ -686,7 +689,7 @@ bool CHeadlessBrowser::capture(const std::string& url, std::string* jpeg) {
   if (pageFor(local, deadline, &page)) {
     // The next page's context and renderer start while this page draws.
     askForSpare(local, page.generation);
-    rendered = drawPage(page, url, deadline, jpeg);
+    rendered = drawPage(page, url, side, deadline, jpeg);
     closeLater(std::move(page));
   }
   giveTab();
