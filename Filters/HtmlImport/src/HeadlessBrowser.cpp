@@ -434,12 +434,32 @@ void CHeadlessBrowser::record(const json& message, unsigned generation) {
 
 bool CHeadlessBrowser::call(const char* method, const json& params, const std::string& session,
                             tClock::time_point deadline, unsigned generation, json* result) {
+  const int id = send(method, params, session, generation);
+  return id && awaitReply(id, deadline, generation, result);
+}
+
+bool CHeadlessBrowser::callAll(const std::vector<tCall>& calls, const std::string& session,
+                               tClock::time_point deadline, unsigned generation) {
+  std::vector<int> ids;
+  for (const tCall& each : calls) {
+    const int id = send(each.method, each.params, session, generation);
+    if (!id) break;
+    ids.push_back(id);
+  }
+  // Every reply sent for is awaited, so that none is left kept.
+  bool answered = ids.size() == calls.size();
+  json result;
+  for (int id : ids) answered = awaitReply(id, deadline, generation, &result) && answered;
+  return answered;
+}
+
+int CHeadlessBrowser::send(const char* method, const json& params, const std::string& session, unsigned generation) {
   json message = {{"method", method}, {"params", params}};
   if (!session.empty()) message["sessionId"] = session;
   int id = 0;
   {
     std::lock_guard<std::mutex> state(m_state);
-    if (!m_alive || m_generation != generation) return false;
+    if (!m_alive || m_generation != generation) return 0;
     id = ++m_lastId;
     m_awaited.insert(id);
   }
@@ -449,11 +469,16 @@ bool CHeadlessBrowser::call(const char* method, const json& params, const std::s
     std::lock_guard<std::mutex> sending(m_sending);
     sent = m_pipe && m_pipe->send(message.dump());
   }
+  if (sent) return id;
+  std::lock_guard<std::mutex> state(m_state);
+  m_awaited.erase(id);
+  return 0;
+}
+
+bool CHeadlessBrowser::awaitReply(int id, tClock::time_point deadline, unsigned generation, json* result) {
   std::unique_lock<std::mutex> state(m_state);
-  if (sent) {
-    m_changed.wait_until(state, deadline,
-                         [&] { return m_replies.count(id) || !m_alive || m_generation != generation || m_stopping; });
-  }
+  m_changed.wait_until(state, deadline,
+                       [&] { return m_replies.count(id) || !m_alive || m_generation != generation || m_stopping; });
   m_awaited.erase(id);
   const auto reply = m_replies.find(id);
   if (reply == m_replies.end()) return false;
@@ -505,9 +530,12 @@ bool CHeadlessBrowser::openPage(bool local, tClock::time_point deadline, unsigne
     watch(page->session, true);
   }
   const json metrics = {{"width", kWidth}, {"height", kHeight}, {"deviceScaleFactor", 1}, {"mobile", false}};
-  ready = ready && call("Page.enable", json::object(), page->session, deadline, generation, &result) &&
-          call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, page->session, deadline, generation, &result) &&
-          call("Emulation.setDeviceMetricsOverride", metrics, page->session, deadline, generation, &result);
+  // The page's set-up goes out at once: the browser handles a session's
+  // calls in the order sent, and no reply is needed before the next.
+  ready = ready && callAll({{"Page.enable", json::object()},
+                            {"Page.setLifecycleEventsEnabled", {{"enabled", true}}},
+                            {"Emulation.setDeviceMetricsOverride", metrics}},
+                           page->session, deadline, generation);
   if (ready) return true;
   if (!closePage(*page)) restart(generation);
   return false;

@@ -97,8 +97,23 @@ class CHeadlessBrowser {
   void readMessages(CDevToolsPipe* pipe, unsigned generation);
   void record(const nlohmann::json& message, unsigned generation);
 
+  // One call to the browser (a page's when `session` is given), its
+  // result in *result; false when the browser answers an error, does not
+  // answer by `deadline` or is not of `generation`.
   bool call(const char* method, const nlohmann::json& params, const std::string& session, tClock::time_point deadline,
             unsigned generation, nlohmann::json* result);
+  struct tCall {
+    const char* method;
+    nlohmann::json params;
+  };
+  // The calls sent one after the other without waiting, then their
+  // replies awaited; true when every one has a result.
+  bool callAll(const std::vector<tCall>& calls, const std::string& session, tClock::time_point deadline,
+               unsigned generation);
+  // The call's message sent: its ID, whose reply is kept for awaitReply;
+  // 0 when it cannot be sent.
+  int send(const char* method, const nlohmann::json& params, const std::string& session, unsigned generation);
+  bool awaitReply(int id, tClock::time_point deadline, unsigned generation, nlohmann::json* result);
   bool waitForLoad(const std::string& loader, const std::string& session, tClock::time_point deadline,
                    unsigned generation);
   // A page opened in a fresh browser context, attached and set up to be
