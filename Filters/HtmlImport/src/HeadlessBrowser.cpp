@@ -45,6 +45,13 @@ std::string stringMember(const json& object, const char* key) {
   return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
+// The number `key` of `object`, 0 when it has none.
+double numberMember(const json& object, const char* key) {
+  if (!object.is_object()) return 0;
+  const auto found = object.find(key);
+  return found != object.end() && found->is_number() ? found->get<double>() : 0;
+}
+
 constexpr char kProfilePrefix[] = "velmora-browser-";
 // The file in a profile folder that its owner holds locked while it lives.
 constexpr char kOwnerLock[] = "owner.lock";
@@ -551,7 +558,15 @@ bool CHeadlessBrowser::drawPage(const tOpenPage& page, const std::string& url, u
   }
   json screenshot = {{"format", "jpeg"}, {"quality", kJpegQuality}};
   if (side > 0 && side < unsigned(kWidth)) {
-    screenshot["clip"] = {{"x", 0}, {"y", 0}, {"width", kWidth}, {"height", kHeight}, {"scale", double(side) / kWidth}};
+    // A clip is placed on the document, not the window: it goes where the
+    // page has scrolled to, so that the picture shows what the window does.
+    if (!call("Page.getLayoutMetrics", json::object(), page.session, deadline, page.generation, &result)) return false;
+    const json& view = result.contains("cssVisualViewport") ? result["cssVisualViewport"] : result;
+    screenshot["clip"] = {{"x", numberMember(view, "pageX")},
+                          {"y", numberMember(view, "pageY")},
+                          {"width", kWidth},
+                          {"height", kHeight},
+                          {"scale", double(side) / kWidth}};
   }
   return call("Page.captureScreenshot", screenshot, page.session, deadline, page.generation, &result) &&
          base64Decode(stringMember(result, "data"), jpeg);

@@ -389,11 +389,14 @@ TEST_F(HtmlImport, PreviewsArePicturesOfRenderedPages) {
 // A page's thumbnail is drawn at the thumbnail size of the options and a
 // preview at the size asked (the longer side), never beyond the browser's
 // window of 1024 x 768; the page is laid out in that window whatever the
-// size: a block 512 pixels wide fills the left half of every picture.
+// size, and the picture shows what the window shows where the page has
+// scrolled to: a block 512 pixels wide below the first 1000 pixels fills
+// the left half of every picture.
 TEST_F(HtmlImport, APagesPicturesAreDrawnAtTheSizeTheyAreWanted) {
   const std::string halves =
-      "<html><body style=\"margin:0;background:#0000ff\">"
-      "<div style=\"width:512px;height:2000px;background:#ff0000\"></div></body></html>";
+      "<html><body style=\"margin:0;background:#0000ff\"><div style=\"height:1000px;background:#00ff00\"></div>"
+      "<div style=\"width:512px;height:2000px;background:#ff0000\"></div>"
+      "<script>window.scrollTo(0, 1000);</script></body></html>";
   const std::string page = folder.writeFile("halves.html", halves);
   const struct {
     int thumbnailOption;  // 0: none set, or 0 once a case has set one
