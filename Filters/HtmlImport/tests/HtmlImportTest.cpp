@@ -332,7 +332,7 @@ TEST_F(HtmlImport, PagesAndDrawingsGetTheirRenderedThumbnail) {
 
 // A drawing is drawn, not rendered as a page: its thumbnail and preview
 // have the drawing's aspect ratio at the size asked (a page's rendering
-// is the browser's window, 1024 x 768), and show what it draws.
+// has the browser window's, 4:3), and show what it draws.
 TEST_F(HtmlImport, DrawingsAreDrawnAtTheirAspectRatio) {
   const struct {
     const char* name;
