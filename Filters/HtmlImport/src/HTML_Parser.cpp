@@ -592,12 +592,12 @@ int CHTML_Parser::parseUnicodeHTML(IDataStream* stream, const tHTMLSetupValues& 
          correctHTMLStrings(strings);
 }
 
-int CHTML_Parser::getHTMLPreview(IAssetAccess* asset, IUnknown*, IPixmap** pixmap, int) {
+int CHTML_Parser::getHTMLPreview(IAssetAccess* asset, IUnknown*, IPixmap** pixmap, int, unsigned side) {
   if (!asset || !pixmap) return 0;
   *pixmap = nullptr;
   std::string location;
   int isURL = 0;
-  return locationOf(asset, &location, &isURL) && CWebKitPixmap::createInstance(CXString(location.c_str()), pixmap);
+  return locationOf(asset, &location, &isURL) && CWebKitPixmap::createInstance(CXString(location.c_str()), pixmap, side);
 }
 
 int CHTML_Parser::correctHTMLStrings(CMetadataStrings* strings) {

@@ -49,8 +49,9 @@ class CHTML_Parser {
   int parseUnicodeHTML(IDataStream* stream, const tHTMLSetupValues& settings, CMetadataStrings* strings);
   // The rendered picture of the page of `asset` (its URL, else its POSIX
   // path) in *pixmap with one reference (CWebKitPixmap); 0 without a
-  // location or a rendering. The manager and the flag play no part.
-  int getHTMLPreview(IAssetAccess* asset, IUnknown* manager, IPixmap** pixmap, int flag);
+  // location or a rendering; `side` pixels across when from 1 to 1023
+  // (CWebKitPixmap::createInstance). The manager and the flag play no part.
+  int getHTMLPreview(IAssetAccess* asset, IUnknown* manager, IPixmap** pixmap, int flag, unsigned side = 0);
   // Every row with its character references replaced and its white space
   // collapsed; 0 only for a null table.
   int correctHTMLStrings(CMetadataStrings* strings);

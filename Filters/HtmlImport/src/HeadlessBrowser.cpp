@@ -45,6 +45,13 @@ std::string stringMember(const json& object, const char* key) {
   return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
+// The number `key` of `object`, 0 when it has none.
+double numberMember(const json& object, const char* key) {
+  if (!object.is_object()) return 0;
+  const auto found = object.find(key);
+  return found != object.end() && found->is_number() ? found->get<double>() : 0;
+}
+
 constexpr char kProfilePrefix[] = "velmora-browser-";
 // The file in a profile folder that its owner holds locked while it lives.
 constexpr char kOwnerLock[] = "owner.lock";
@@ -434,12 +441,32 @@ void CHeadlessBrowser::record(const json& message, unsigned generation) {
 
 bool CHeadlessBrowser::call(const char* method, const json& params, const std::string& session,
                             tClock::time_point deadline, unsigned generation, json* result) {
+  const int id = send(method, params, session, generation);
+  return id && awaitReply(id, deadline, generation, result);
+}
+
+bool CHeadlessBrowser::callAll(const std::vector<tCall>& calls, const std::string& session,
+                               tClock::time_point deadline, unsigned generation) {
+  std::vector<int> ids;
+  for (const tCall& each : calls) {
+    const int id = send(each.method, each.params, session, generation);
+    if (!id) break;
+    ids.push_back(id);
+  }
+  // Every reply sent for is awaited, so that none is left kept.
+  bool answered = ids.size() == calls.size();
+  json result;
+  for (int id : ids) answered = awaitReply(id, deadline, generation, &result) && answered;
+  return answered;
+}
+
+int CHeadlessBrowser::send(const char* method, const json& params, const std::string& session, unsigned generation) {
   json message = {{"method", method}, {"params", params}};
   if (!session.empty()) message["sessionId"] = session;
   int id = 0;
   {
     std::lock_guard<std::mutex> state(m_state);
-    if (!m_alive || m_generation != generation) return false;
+    if (!m_alive || m_generation != generation) return 0;
     id = ++m_lastId;
     m_awaited.insert(id);
   }
@@ -449,11 +476,16 @@ bool CHeadlessBrowser::call(const char* method, const json& params, const std::s
     std::lock_guard<std::mutex> sending(m_sending);
     sent = m_pipe && m_pipe->send(message.dump());
   }
+  if (sent) return id;
+  std::lock_guard<std::mutex> state(m_state);
+  m_awaited.erase(id);
+  return 0;
+}
+
+bool CHeadlessBrowser::awaitReply(int id, tClock::time_point deadline, unsigned generation, json* result) {
   std::unique_lock<std::mutex> state(m_state);
-  if (sent) {
-    m_changed.wait_until(state, deadline,
-                         [&] { return m_replies.count(id) || !m_alive || m_generation != generation || m_stopping; });
-  }
+  m_changed.wait_until(state, deadline,
+                       [&] { return m_replies.count(id) || !m_alive || m_generation != generation || m_stopping; });
   m_awaited.erase(id);
   const auto reply = m_replies.find(id);
   if (reply == m_replies.end()) return false;
@@ -505,24 +537,38 @@ bool CHeadlessBrowser::openPage(bool local, tClock::time_point deadline, unsigne
     watch(page->session, true);
   }
   const json metrics = {{"width", kWidth}, {"height", kHeight}, {"deviceScaleFactor", 1}, {"mobile", false}};
-  ready = ready && call("Page.enable", json::object(), page->session, deadline, generation, &result) &&
-          call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, page->session, deadline, generation, &result) &&
-          call("Emulation.setDeviceMetricsOverride", metrics, page->session, deadline, generation, &result);
+  // The page's set-up goes out at once: the browser handles a session's
+  // calls in the order sent, and no reply is needed before the next.
+  ready = ready && callAll({{"Page.enable", json::object()},
+                            {"Page.setLifecycleEventsEnabled", {{"enabled", true}}},
+                            {"Emulation.setDeviceMetricsOverride", metrics}},
+                           page->session, deadline, generation);
   if (ready) return true;
   if (!closePage(*page)) restart(generation);
   return false;
 }
 
-bool CHeadlessBrowser::drawPage(const tOpenPage& page, const std::string& url, tClock::time_point deadline,
-                                std::string* jpeg) {
+bool CHeadlessBrowser::drawPage(const tOpenPage& page, const std::string& url, unsigned side,
+                                tClock::time_point deadline, std::string* jpeg) {
   json result;
   if (!call("Page.navigate", {{"url", url}}, page.session, deadline, page.generation, &result) ||
       !stringMember(result, "errorText").empty() ||
       !waitForLoad(stringMember(result, "loaderId"), page.session, deadline, page.generation)) {
     return false;
   }
-  return call("Page.captureScreenshot", {{"format", "jpeg"}, {"quality", kJpegQuality}}, page.session, deadline,
-              page.generation, &result) &&
+  json screenshot = {{"format", "jpeg"}, {"quality", kJpegQuality}};
+  if (side > 0 && side < unsigned(kWidth)) {
+    // A clip is placed on the document, not the window: it goes where the
+    // page has scrolled to, so that the picture shows what the window does.
+    if (!call("Page.getLayoutMetrics", json::object(), page.session, deadline, page.generation, &result)) return false;
+    const json& view = result.contains("cssVisualViewport") ? result["cssVisualViewport"] : result;
+    screenshot["clip"] = {{"x", numberMember(view, "pageX")},
+                          {"y", numberMember(view, "pageY")},
+                          {"width", kWidth},
+                          {"height", kHeight},
+                          {"scale", double(side) / kWidth}};
+  }
+  return call("Page.captureScreenshot", screenshot, page.session, deadline, page.generation, &result) &&
          base64Decode(stringMember(result, "data"), jpeg);
 }
 
@@ -673,7 +719,7 @@ bool CHeadlessBrowser::pageFor(bool local, tClock::time_point deadline, tOpenPag
   return false;
 }
 
-bool CHeadlessBrowser::capture(const std::string& url, std::string* jpeg) {
+bool CHeadlessBrowser::capture(const std::string& url, std::string* jpeg, unsigned side) {
   // The browser draws while the caller waits for a tab and for the page:
   // a pool's thread lends the processor to another file meanwhile.
   const CCthOutsideWait waiting;
@@ -686,7 +732,7 @@ bool CHeadlessBrowser::capture(const std::string& url, std::string* jpeg) {
   if (pageFor(local, deadline, &page)) {
     // The next page's context and renderer start while this page draws.
     askForSpare(local, page.generation);
-    rendered = drawPage(page, url, deadline, jpeg);
+    rendered = drawPage(page, url, side, deadline, jpeg);
     closeLater(std::move(page));
   }
   giveTab();

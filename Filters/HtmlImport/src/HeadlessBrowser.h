@@ -65,8 +65,12 @@ class CHeadlessBrowser {
   // The page at `url` as it shows in a window of 1024 x 768 pixels, as a
   // JPEG of quality 85, in *jpeg; false when the browser cannot start, the
   // page does not load within the time limit or its renderer fails.
-  // Blocks while `maxTabs` other pages are open.
-  bool capture(const std::string& url, std::string* jpeg);
+  // With `side` from 1 to 1023 the picture is `side` pixels across (its
+  // height in proportion): the page is laid out in the same window and
+  // drawn at that scale, which costs the browser less than drawing it
+  // whole for its caller to scale down. Blocks while `maxTabs` other pages
+  // are open.
+  bool capture(const std::string& url, std::string* jpeg, unsigned side = 0);
 
   // The running browser's process (the leader of its process group), 0
   // while none runs; and how many browsers this object started.
@@ -93,8 +97,23 @@ class CHeadlessBrowser {
   void readMessages(CDevToolsPipe* pipe, unsigned generation);
   void record(const nlohmann::json& message, unsigned generation);
 
+  // One call to the browser (a page's when `session` is given), its
+  // result in *result; false when the browser answers an error, does not
+  // answer by `deadline` or is not of `generation`.
   bool call(const char* method, const nlohmann::json& params, const std::string& session, tClock::time_point deadline,
             unsigned generation, nlohmann::json* result);
+  struct tCall {
+    const char* method;
+    nlohmann::json params;
+  };
+  // The calls sent one after the other without waiting, then their
+  // replies awaited; true when every one has a result.
+  bool callAll(const std::vector<tCall>& calls, const std::string& session, tClock::time_point deadline,
+               unsigned generation);
+  // The call's message sent: its ID, whose reply is kept for awaitReply;
+  // 0 when it cannot be sent.
+  int send(const char* method, const nlohmann::json& params, const std::string& session, unsigned generation);
+  bool awaitReply(int id, tClock::time_point deadline, unsigned generation, nlohmann::json* result);
   bool waitForLoad(const std::string& loader, const std::string& session, tClock::time_point deadline,
                    unsigned generation);
   // A page opened in a fresh browser context, attached and set up to be
@@ -110,7 +129,8 @@ class CHeadlessBrowser {
   // page->context set when the browser answered but the page failed.
   bool pageFor(bool local, tClock::time_point deadline, tOpenPage* page);
   bool openPage(bool local, tClock::time_point deadline, unsigned generation, tOpenPage* page);
-  bool drawPage(const tOpenPage& page, const std::string& url, tClock::time_point deadline, std::string* jpeg);
+  bool drawPage(const tOpenPage& page, const std::string& url, unsigned side, tClock::time_point deadline,
+                std::string* jpeg);
   // Closes the page's context; false when the browser did not answer.
   bool closePage(const tOpenPage& page);
   // Hands out a spare of this browser and kind; spares of the other kind,

@@ -51,9 +51,9 @@ void CHeadlessBrowsers::setPageSeconds(int seconds) {
   for (auto& entry : m_browsers) entry->browser.setPageSeconds(seconds);
 }
 
-bool CHeadlessBrowsers::capture(const std::string& url, std::string* jpeg) {
+bool CHeadlessBrowsers::capture(const std::string& url, std::string* jpeg, unsigned side) {
   tBrowser& chosen = claim();
-  const bool drawn = chosen.browser.capture(url, jpeg);
+  const bool drawn = chosen.browser.capture(url, jpeg, side);
   --chosen.pages;
   return drawn;
 }

@@ -34,8 +34,9 @@ class CHeadlessBrowsers {
   void setPageSeconds(int seconds);
 
   // The page at `url` drawn by one of the browsers (CHeadlessBrowser::
-  // capture); blocks while every browser has its most pages open.
-  bool capture(const std::string& url, std::string* jpeg);
+  // capture, `side` pixels across when below the window's width); blocks
+  // while every browser has its most pages open.
+  bool capture(const std::string& url, std::string* jpeg, unsigned side = 0);
 
   unsigned count() const;
   const CHeadlessBrowser& browser(unsigned index) const;

@@ -315,7 +315,7 @@ class CHtmlImport : public CFilterModule {
       *preview = pixmap;
       return kcomSuccess;
     }
-    if (!renderedPage(asset, &pixmap)) return kcomFailure;
+    if (!renderedPage(asset, std::max(width, height), &pixmap)) return kcomFailure;
     *preview = pixmap;
     return kcomSuccess;
   }
@@ -421,7 +421,7 @@ class CHtmlImport : public CFilterModule {
     if (formatIndex == kFormatSVG) {
       if (!svgDrawing(asset, thumbnailSide(), &pixmap)) return;
     } else {
-      if (!renderedPage(asset, &pixmap)) return;
+      if (!renderedPage(asset, thumbnailSide(), &pixmap)) return;
     }
     info->setFieldPixmapValue(g_fidThumbnail, pixmap);
     pixmap->Release();
@@ -429,8 +429,12 @@ class CHtmlImport : public CFilterModule {
 
   // The page drawn by the process's browser within the page time limit
   // of the settings (stored as the default when none is; a limit below
-  // one second reads as the default).
-  int renderedPage(IAssetAccess* asset, IPixmap** pixmap) {
+  // one second reads as the default), its longer side `side` pixels when
+  // that is below the browser window's (0: the window's size). The
+  // thumbnail asks its own size: a page drawn whole only to be scaled
+  // down costs the browser more and the cataloger a larger picture to
+  // decode and reduce.
+  int renderedPage(IAssetAccess* asset, unsigned side, IPixmap** pixmap) {
     const CInterfacePtr<IAssetStoreMgr> manager = managerOfHost();
     if (!manager) return 0;
     IOptions* const store = options();
@@ -439,7 +443,7 @@ class CHtmlImport : public CFilterModule {
       store->setOptionIntegerValue(ID_PageTimeLimit, kDefaultPageTimeLimit);
     }
     CHeadlessBrowsers::shared().setPageSeconds(seconds > 0 ? seconds : kDefaultPageTimeLimit);
-    return CHTML_Parser().getHTMLPreview(asset, manager, pixmap, 0);
+    return CHTML_Parser().getHTMLPreview(asset, manager, pixmap, 0, side);
   }
 
   // The thumbnail size the options ask; a catalog's options answer 0 for a

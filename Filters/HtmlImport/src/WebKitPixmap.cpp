@@ -54,19 +54,19 @@ CWebKitPixmap::CWebKitPixmap() { increaseModuleUsage(__FILE__, __LINE__); }
 
 CWebKitPixmap::~CWebKitPixmap() { decreaseModuleUsage(__FILE__, __LINE__); }
 
-int CWebKitPixmap::createInstance(const CXString& location, IPixmap** out) {
+int CWebKitPixmap::createInstance(const CXString& location, IPixmap** out, unsigned side) {
   *out = nullptr;
   auto* pixmap = new (std::nothrow) CWebKitPixmap();
   if (!pixmap) return uerNoError(kErrorOutOfMemory);
-  if (pixmap->initialize(location, 1)) pixmap->ExternalQueryInterface(IID_IPixmap, reinterpret_cast<void**>(out));
+  if (pixmap->initialize(location, 1, side)) pixmap->ExternalQueryInterface(IID_IPixmap, reinterpret_cast<void**>(out));
   pixmap->ExternalRelease();
   return *out != nullptr;
 }
 
-int CWebKitPixmap::initialize(const CXString& location, int isLocation) {
+int CWebKitPixmap::initialize(const CXString& location, int isLocation, unsigned side) {
   const std::string url = (isLocation ? webKitURLOf(location) : location).getUTF8String();
   std::string jpeg;
-  if (!CHeadlessBrowsers::shared().capture(url, &jpeg)) return 0;
+  if (!CHeadlessBrowsers::shared().capture(url, &jpeg, side)) return 0;
   CInterfacePtr<IPixmap> rendered = decoded(jpeg);
   if (!rendered) return 0;
   m_pixmap = rendered;

@@ -17,13 +17,15 @@ class CWebKitPixmap : public COrvanTarget {
   // The rendered page at `location` (a URL, or a POSIX path made a file
   // URL) in *out with one reference, and 1; 0 with *out null when it
   // cannot be rendered (error 1000 when memory runs short; no other error
-  // is recorded).
-  static int createInstance(const CXString& location, IPixmap** out);
+  // is recorded). With `side` from 1 to 1023 the picture is that many
+  // pixels across (CHeadlessBrowser::capture), else the window's size.
+  static int createInstance(const CXString& location, IPixmap** out, unsigned side = 0);
 
-  // Renders the page into the inner pixmap. With `isLocation` a location
-  // that does not start with "http" or "file:" is made a file URL, its
-  // UTF-8 bytes other than letters, digits and "/-.:_?~" escaped.
-  int initialize(const CXString& location, int isLocation);
+  // Renders the page into the inner pixmap, `side` pixels across as above.
+  // With `isLocation` a location that does not start with "http" or
+  // "file:" is made a file URL, its UTF-8 bytes other than letters, digits
+  // and "/-.:_?~" escaped.
+  int initialize(const CXString& location, int isLocation, unsigned side = 0);
 
   // IPixmap, from the rendered picture; the quality is only kept.
   int getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height);

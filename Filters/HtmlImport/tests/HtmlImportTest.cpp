@@ -21,6 +21,7 @@
 #include "InstalledLocales.h"
 #include "MemoryOptions.h"
 #include "PosixFileAsset.h"
+#include "RasterFilterOptions.h"
 #include "RecordingAssetInformation.h"
 #include "TestFileAsset.h"
 #include "TestFolder.h"
@@ -331,7 +332,7 @@ TEST_F(HtmlImport, PagesAndDrawingsGetTheirRenderedThumbnail) {
 
 // A drawing is drawn, not rendered as a page: its thumbnail and preview
 // have the drawing's aspect ratio at the size asked (a page's rendering
-// is the browser's window, 1024 x 768), and show what it draws.
+// has the browser window's, 4:3), and show what it draws.
 TEST_F(HtmlImport, DrawingsAreDrawnAtTheirAspectRatio) {
   const struct {
     const char* name;
@@ -382,9 +383,58 @@ TEST_F(HtmlImport, PreviewsArePicturesOfRenderedPages) {
   const CInterfacePtr<IPixmap> pixmap(static_cast<IPixmap*>(preview));
   static_cast<IPixmap*>(preview)->Release();
   unsigned bits = 0, width = 0, height = 0;
-  ASSERT_EQ(kcomSuccess, pixmap->getInfo(&bits, &width, &height));
-  EXPECT_EQ(1024u, width);
-  EXPECT_EQ(768u, height);
+  EXPECT_EQ(kcomSuccess, pixmap->getInfo(&bits, &width, &height));
+}
+
+// A page's thumbnail is drawn at the thumbnail size of the options and a
+// preview at the size asked (the longer side), never beyond the browser's
+// window of 1024 x 768; the page is laid out in that window whatever the
+// size, and the picture shows what the window shows where the page has
+// scrolled to: a block 512 pixels wide below the first 1000 pixels fills
+// the left half of every picture.
+TEST_F(HtmlImport, APagesPicturesAreDrawnAtTheSizeTheyAreWanted) {
+  const std::string halves =
+      "<html><body style=\"margin:0;background:#0000ff\"><div style=\"height:1000px;background:#00ff00\"></div>"
+      "<div style=\"width:512px;height:2000px;background:#ff0000\"></div>"
+      "<script>window.scrollTo(0, 1000);</script></body></html>";
+  const std::string page = folder.writeFile("halves.html", halves);
+  const struct {
+    int thumbnailOption;  // 0: none set, or 0 once a case has set one
+    unsigned previewWidth, previewHeight;  // 0: the thumbnail
+    unsigned width, height;
+  } cases[] = {
+      {0, 0, 0, 256, 192}, {100, 0, 0, 100, 75}, {2048, 0, 0, 1024, 768},
+      {0, 100, 100, 100, 75}, {0, 300, 120, 300, 225}, {0, 0, 0, 256, 192},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.thumbnailOption << " " << c.previewWidth << "x" << c.previewHeight);
+    if (c.thumbnailOption) options.setOptionIntegerValue(thSizeOptionID, c.thumbnailOption);
+    CInterfacePtr<IPixmap> pixmap;
+    CRecordingAssetInformation info(fields());
+    if (c.previewWidth) {
+      void* preview = nullptr;
+      ASSERT_EQ(kcomSuccess, filter->getPreview(fileAsset(page), kHTML, IID_IPixmap, c.previewWidth, c.previewHeight,
+                                                &preview));
+      pixmap = static_cast<IPixmap*>(preview);
+      static_cast<IPixmap*>(preview)->Release();
+    } else {
+      ASSERT_EQ(kcomSuccess, read("halves.html", halves, kHTML, &info, true));
+      pixmap = info.pixmap(g_fidThumbnail);
+    }
+    ASSERT_TRUE(pixmap);
+    unsigned bits = 0, width = 0, height = 0;
+    ASSERT_EQ(kcomSuccess, pixmap->getInfo(&bits, &width, &height));
+    EXPECT_EQ(c.width, width);
+    EXPECT_EQ(c.height, height);
+    std::vector<u8> row(size_t(width) * 3);
+    ASSERT_EQ(kcomSuccess, pixmap->getPixelsInRect(0, height / 2, width, height / 2 + 1, unsigned(row.size()), row.data()));
+    const size_t left = size_t(width / 4) * 3, right = size_t(width * 3 / 4) * 3;
+    EXPECT_GT(row[left], 200);
+    EXPECT_LT(row[left + 2], 60);
+    EXPECT_LT(row[right], 60);
+    EXPECT_GT(row[right + 2], 200);
+    options.setOptionIntegerValue(thSizeOptionID, 0);
+  }
 }
 
 // A page's rendering is bounded by the page time limit of the settings,
