@@ -8,10 +8,11 @@
 // picture's header, before it allocates; a share that does not fit beside
 // those taken waits until they are given back.
 //
-// A share is always granted when no other is taken, so one picture larger
-// than the bound still decodes, and a thread that already holds a share
-// never waits for another (a decode within a decode): a waiting thread
-// holds nothing, so no wait waits on itself.
+// Shares are granted in the order asked, so a large one is not passed over
+// for ever by small ones that fit; one is always granted when no other is
+// taken, so one picture larger than the bound still decodes. A thread that
+// already holds a share never waits for another (a decode within a
+// decode): a waiting thread holds nothing, so no wait waits on itself.
 
 #ifndef CPICTURE_DECODE_BOUND_H
 #define CPICTURE_DECODE_BOUND_H
@@ -20,11 +21,13 @@
 #include <cstddef>
 #include <mutex>
 
+#include "OrvanTypes.h"
+
 class CPictureDecodeBound {
  public:
-  // What the process's decodes share: about twice the largest pictures met
-  // in practice, so that two of them go together while the rest of the
-  // threads decode small ones unhindered.
+  // What the process's decodes share: room for the largest picture met in
+  // practice (a progressive JPEG's 15 MB of coefficients) beside a few
+  // smaller ones, while the threads decoding small pictures go unhindered.
   static constexpr size_t kProcessBoundBytes = size_t(24) << 20;
 
   explicit CPictureDecodeBound(size_t boundBytes);
@@ -39,8 +42,9 @@ class CPictureDecodeBound {
   class CShare {
    public:
     CShare() = default;
-    // Waits until `bytes` fit in `bound` beside the shares taken, or none
-    // is taken, or this thread holds one.
+    // Waits until the shares asked before it are granted and `bytes` fit
+    // in `bound` beside the shares taken, or none is taken; does not wait
+    // when this thread holds one.
     CShare(CPictureDecodeBound& bound, size_t bytes);
     ~CShare();
     CShare(const CShare&) = delete;
@@ -64,6 +68,9 @@ class CPictureDecodeBound {
   std::condition_variable m_givenBack;
   size_t m_takenBytes = 0;
   unsigned m_waiting = 0;
+  // The ticket of the next share asked, and of the next to be granted.
+  u64 m_nextTicket = 0;
+  u64 m_servedTicket = 0;
 };
 
 #endif  // CPICTURE_DECODE_BOUND_H

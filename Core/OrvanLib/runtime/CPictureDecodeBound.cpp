@@ -31,15 +31,22 @@ unsigned CPictureDecodeBound::waitingShares() const {
 
 void CPictureDecodeBound::take(size_t bytes) {
   std::unique_lock<std::mutex> guard(m_lock);
-  const auto fits = [&] {
-    return m_takenBytes == 0 || (m_takenBytes <= m_boundBytes && bytes <= m_boundBytes - m_takenBytes);
-  };
-  if (t_sharesHeld == 0 && !fits()) {
-    ++m_waiting;
-    m_givenBack.wait(guard, fits);
-    --m_waiting;
+  if (t_sharesHeld == 0) {
+    const u64 ticket = m_nextTicket++;
+    const auto granted = [&] {
+      return ticket == m_servedTicket &&
+             (m_takenBytes == 0 || (m_takenBytes <= m_boundBytes && bytes <= m_boundBytes - m_takenBytes));
+    };
+    if (!granted()) {
+      ++m_waiting;
+      m_givenBack.wait(guard, granted);
+      --m_waiting;
+    }
+    ++m_servedTicket;
   }
   m_takenBytes += bytes;
+  // The next in line may fit as well.
+  if (m_waiting > 0) m_givenBack.notify_all();
 }
 
 void CPictureDecodeBound::giveBack(size_t bytes) {

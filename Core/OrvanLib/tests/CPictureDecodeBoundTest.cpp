@@ -1,7 +1,7 @@
 // The bound on the pictures decoded at once: a share waits only while it
-// does not fit beside the shares taken, one larger than the bound goes
-// alone, a thread holding a share never waits for another, and everything
-// taken is given back.
+// does not fit beside the shares taken or one asked before it waits, one
+// larger than the bound goes alone, a thread holding a share never waits
+// for another, and everything taken is given back.
 
 #include "CPictureDecodeBound.h"
 
@@ -86,6 +86,23 @@ TEST(PictureDecodeBound, AWaitingShareIsGrantedOnceTheOthersAreGivenBack) {
     held.reset();
     while (asking.takenAtGrant() == SIZE_MAX) std::this_thread::yield();
     EXPECT_EQ(10 * kMiB, asking.takenAtGrant());
+  }
+  EXPECT_EQ(0u, bound.takenBytes());
+}
+
+// A large share waiting is not passed over by a small one asked after it
+// that would fit.
+TEST(PictureDecodeBound, SharesAreGrantedInTheOrderAsked) {
+  CPictureDecodeBound bound(kDecodeBound);
+  std::optional<CPictureDecodeBound::CShare> held;
+  held.emplace(bound, 20 * kMiB);
+  {
+    CAskingThread large(bound, 10 * kMiB);
+    ASSERT_FALSE(large.grantedOrWaiting(bound));
+    CAskingThread small(bound, 2 * kMiB);
+    while (bound.waitingShares() < 2 && small.takenAtGrant() == SIZE_MAX) std::this_thread::yield();
+    EXPECT_EQ(SIZE_MAX, small.takenAtGrant()) << "granted before the large share asked first";
+    held.reset();
   }
   EXPECT_EQ(0u, bound.takenBytes());
 }
