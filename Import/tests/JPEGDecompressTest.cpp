@@ -13,6 +13,7 @@
 #include <jpeglib.h>
 
 #include "CCthThread.h"
+#include "CPictureDecodeBound.h"
 #include "JPEGReader.h"
 #include "JPEGTestData.h"
 #include "upmColorConversion.h"
@@ -141,6 +142,36 @@ TEST_F(JPEGDecompress, ProgressiveDeliversEveryRowOnceInOnePass) {
   ASSERT_EQ(1u, sink.passes.size());
   EXPECT_EQ(23u, sink.passes.front().size());
   EXPECT_TRUE(sameRows(referenceRows(jpeg, 1), sink.passes.front()));
+}
+
+// A progressive decode holds its whole image's coefficients while it
+// delivers rows, and takes their share of the process's decode bound
+// first: 37 x 23 pixels at 4:2:0 are 6 x 4 luminance blocks (rounded up to
+// whole MCUs) and 3 x 2 of each chroma, 128 bytes each. A sequential decode
+// holds a strip of rows and takes none. Both give everything back.
+TEST_F(JPEGDecompress, ProgressiveDecodeTakesItsCoefficientsShareOfTheBound) {
+  struct tSharingSink {
+    TestRowSink rows;
+    size_t sharedAtFirstRow = SIZE_MAX;
+    static int take(u8* data, u32 row, JPEGParam* param) {
+      tSharingSink* sink = reinterpret_cast<tSharingSink*>(param);
+      if (row == 0) sink->sharedAtFirstRow = CPictureDecodeBound::process().takenBytes();
+      return TestRowSink::take(data, row, sink->rows.param());
+    }
+  };
+  const struct {
+    std::string jpeg;
+    size_t shared;
+  } cases[] = {{m_rgb, 0}, {transformed(m_rgb, "-progressive"), (24 + 2 * 6) * 128}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shared);
+    tSharingSink sink;
+    sink.rows.rowBytes = 37 * 3;
+    ASSERT_EQ(0, jpegDecompressFromPtr(reinterpret_cast<const u8*>(c.jpeg.data()), u32(c.jpeg.size()), 0,
+                                       tSharingSink::take, reinterpret_cast<JPEGParam*>(&sink), 0, 0));
+    EXPECT_EQ(c.shared, sink.sharedAtFirstRow);
+    EXPECT_EQ(0u, CPictureDecodeBound::process().takenBytes());
+  }
 }
 
 TEST_F(JPEGDecompress, ProgressiveFailureAfterACompletePassSucceeds) {

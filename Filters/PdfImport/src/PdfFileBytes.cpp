@@ -76,13 +76,13 @@ tPdfFileBytes pdfFileBytes(const std::string& path) {
     const tFileIdentity key{path, u64(status.st_size),
                             int64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
     tSharedCopies& shared = sharedCopies();
-    bool roomForCopy = false;
-    {
-      const std::lock_guard<std::mutex> hold(shared.lock);
-      roomForCopy = heldCopy(shared, key, &bytes);
-    }
+    // Read under the lock: the documents of a file's pages open on several
+    // threads at once, and each would otherwise read a copy of its own,
+    // none of them counted in the bound until read. A file is read at most
+    // once while its copy is held, from the system's cache as a rule.
+    const std::lock_guard<std::mutex> hold(shared.lock);
+    const bool roomForCopy = heldCopy(shared, key, &bytes);
     if (!bytes && roomForCopy && (bytes = readCopy(file, key))) {
-      const std::lock_guard<std::mutex> hold(shared.lock);
       try {
         shared.copies.emplace_back(key, bytes);
       } catch (const std::bad_alloc&) {

@@ -34,7 +34,8 @@ using tPdfFileBytes = std::shared_ptr<const std::vector<char>>;
 // larger than kPdfMostFileBytes, when its copy would take the copies held
 // past kPdfMostHeldBytes, when it is empty, no regular file, cannot be read
 // whole, or memory runs out (the caller then lets poppler read the file).
-// Safe from several threads.
+// Safe from several threads: those asking for one file at once share one
+// copy, and those asking for several files at once stay within the bound.
 tPdfFileBytes pdfFileBytes(const std::string& path);
 
 #endif  // PDF_IMPORT_PDF_FILE_BYTES_H

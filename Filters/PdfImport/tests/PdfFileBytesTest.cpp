@@ -7,7 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <latch>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PdfFileBytes.h"
@@ -73,6 +77,47 @@ TEST(PdfFileBytes, CopiesHeldAtOnceStayWithinTheirBound) {
   EXPECT_EQ(held.front(), pdfFileBytes(folder.path("f0.pdf"))) << "a copy held is still shared";
   held.pop_back();
   EXPECT_TRUE(pdfFileBytes(beyond)) << "read once a copy has gone";
+}
+
+// The pages of one file open their documents on many threads at once:
+// they share one copy, and threads opening as many files at once hold no
+// more copies than the bound allows.
+TEST(PdfFileBytes, ThreadsAskingAtOnceShareCopiesWithinTheBound) {
+  constexpr unsigned kThreads = 8;
+  TestFolder folder;
+  std::vector<std::string> files;
+  for (unsigned i = 0; i < kThreads; ++i) {
+    files.push_back(folder.writeFile("t" + std::to_string(i) + ".pdf", ""));
+    ASSERT_EQ(0, truncate(files.back().c_str(), off_t(kPdfMostFileBytes)));
+  }
+  const struct {
+    const char* name;
+    bool oneFile;
+  } cases[] = {{"one file", true}, {"a file each", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<tPdfFileBytes> copies(kThreads);
+    std::latch start(kThreads);
+    {
+      std::vector<std::jthread> threads;
+      for (unsigned i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+          start.arrive_and_wait();
+          copies[i] = pdfFileBytes(files[c.oneFile ? 0 : i]);
+        });
+      }
+    }
+    std::set<const std::vector<char>*> distinct;
+    for (const tPdfFileBytes& copy : copies) {
+      if (copy) distinct.insert(copy.get());
+    }
+    if (c.oneFile) {
+      EXPECT_EQ(1u, distinct.size());
+      EXPECT_EQ(std::count(copies.begin(), copies.end(), copies[0]), long(kThreads));
+    } else {
+      EXPECT_EQ(kPdfMostHeldBytes / kPdfMostFileBytes, distinct.size());
+    }
+  }
 }
 
 }  // namespace

@@ -18,9 +18,11 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "CBaseDL.h"
 #include "CCthThread.h"
+#include "CPictureDecodeBound.h"
 #include "CXString.h"
 #include "IAssetAccess.h"
 #include "IFileRef.h"
@@ -441,6 +443,8 @@ int CPNGPixmap::initPixmap(tReadProc read, void* context) {
   if (!decoding.png) return uerNoError(kErrOutOfMemory);
   decoding.info = decoding.libpng->png_create_info_struct(decoding.png);
   int decoded = decoding.info && runGuarded(&decoding, readHeader) && prepareColourConversion(&decoding, &missing);
+  // The pixels being decoded count in the process's decode bound.
+  std::optional<CPictureDecodeBound::CShare> share;
   if (decoded) {
     const u64 whole = u64(decoding.height) * decoding.rowBytes;
     decoding.rows = decoding.height;
@@ -449,6 +453,7 @@ int CPNGPixmap::initPixmap(tReadProc read, void* context) {
     } else if (whole >= kupmPictureCountedFrom) {
       m_countedBytes = whole;
     }
+    share.emplace(CPictureDecodeBound::process(), size_t(u64(decoding.rows) * decoding.rowBytes));
     m_pixels = allocateRows(decoding.rowBytes, &decoding.rows);
     decoded =
         m_pixels && (decoding.rows == decoding.height || createTemporaryFile(u64(decoding.height) * decoding.rowBytes));

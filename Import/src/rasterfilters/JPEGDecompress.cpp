@@ -17,17 +17,22 @@
 // Hostile data: libjpeg allocates a progressive image's whole coefficient
 // buffer from the frame header and works through any number of scans. The
 // engine bounds libjpeg's memory and ends a decode after kMaxScans scans.
+// Those coefficients are the one large part of a decode's memory; a decode
+// takes their share of the process's decode bound (CPictureDecodeBound.h)
+// before the library allocates them, and gives it back once it is done.
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <new>
 #include <type_traits>
 
 #include <jpeglib.h>
 
 #include "CCthThread.h"
+#include "CPictureDecodeBound.h"
 #include "CDataLoading.h"
 #include "IDataStream.h"
 #include "JPEGReader.h"
@@ -207,7 +212,23 @@ void openStep(tDecodeJob* job) {
   decompressor->do_fancy_upsampling = FALSE;
   decompressor->do_block_smoothing = FALSE;
   job->stepOk = (job->width == 0 && job->height == 0) || calculateScale(decompressor, job->width, job->height);
-  if (job->stepOk) job->stepOk = jpeg_start_decompress(decompressor);
+}
+
+void startStep(tDecodeJob* job) { job->stepOk = jpeg_start_decompress(&job->decompressor); }
+
+// The bytes of the whole image's coefficients that the library allocates
+// as the decode starts, for a progressive image (read in buffered-image
+// mode); 0 for a sequential one, which holds a row of blocks at a time.
+size_t coefficientBytesOf(const jpeg_decompress_struct& decompressor) {
+  if (!decompressor.buffered_image) return 0;
+  size_t bytes = 0;
+  for (int i = 0; i < decompressor.num_components; ++i) {
+    const jpeg_component_info& component = decompressor.comp_info[i];
+    const auto roundUp = [](size_t value, size_t multiple) { return (value + multiple - 1) / multiple * multiple; };
+    bytes += roundUp(component.width_in_blocks, size_t(component.h_samp_factor)) *
+             roundUp(component.height_in_blocks, size_t(component.v_samp_factor)) * sizeof(JBLOCK);
+  }
+  return bytes;
 }
 
 // Reads the scans a progressive image's data hold before an output pass,
@@ -260,10 +281,15 @@ void invert(u8* bytes, u64 count) {
 
 class CDecodePass {
  public:
-  CDecodePass(tDecodeJob& job, const tDecodeRequest& request) : m_job(job), m_request(request) {}
+  // `share` holds the pass's part of the process's decode bound, to be
+  // given back once the decompressor is destroyed.
+  CDecodePass(tDecodeJob& job, const tDecodeRequest& request, std::optional<CPictureDecodeBound::CShare>& share)
+      : m_job(job), m_request(request), m_share(share) {}
 
   tOutcome run() {
-    if (!runGuarded(&m_job, openStep) || !m_job.stepOk || !allocateStrip()) return failure();
+    if (!runGuarded(&m_job, openStep) || !m_job.stepOk) return failure();
+    m_share.emplace(CPictureDecodeBound::process(), coefficientBytesOf(m_job.decompressor));
+    if (!runGuarded(&m_job, startStep) || !m_job.stepOk || !allocateStrip()) return failure();
     const bool buffered = m_job.decompressor.buffered_image;
     m_job.firstOutputPass = true;
     for (;;) {
@@ -337,6 +363,7 @@ class CDecodePass {
 
   tDecodeJob& m_job;
   const tDecodeRequest& m_request;
+  std::optional<CPictureDecodeBound::CShare>& m_share;
   std::unique_ptr<u8[]> m_strip;
   std::unique_ptr<JSAMPROW[]> m_rows;
   u32 m_row = 0;
@@ -362,7 +389,8 @@ tOutcome decodeOnce(jpeg_source_mgr* source, const tDecodeRequest& request) {
   source->resync_to_restart = request.resync;
   job.width = request.width;
   job.height = request.height;
-  const tOutcome outcome = CDecodePass(job, request).run();
+  std::optional<CPictureDecodeBound::CShare> share;
+  const tOutcome outcome = CDecodePass(job, request, share).run();
   if (job.created) jpeg_destroy_decompress(&job.decompressor);
   return outcome;
 }
