@@ -7,6 +7,7 @@
 #include <cmath>
 #include <new>
 
+#include "CHeapGiveBack.h"
 #include "IDataStream.h"
 #include "ModuleIdentity.h"
 #include "OrvanComponentsErrors.h"
@@ -19,9 +20,12 @@
 namespace {
 
 // The most source bytes that setPixmapInRect holds at once, and what it
-// holds of a source it reduces row by row.
+// holds of a source it reduces row by row: a band below the size the heaps
+// map on their own, so that a thumbnail's band is taken from the heap
+// rather than mapped, faulted in page by page and unmapped for each
+// picture.
 constexpr u64 kMaxBandBytes = 52428800;
-constexpr u64 kReducedBandBytes = u64(1) << 20;
+constexpr u64 kReducedBandBytes = CHeapGiveBack::kLargeBlockBytes / 2;
 constexpr u32 kMaxFilterType = upmFilterNoise;
 
 // A band buffer of `*rows` rows of `rowBytes`, fewer rows (two thirds each
@@ -174,11 +178,14 @@ int CMemoryPixmap::setPixmapInRect(IPixmap* source, unsigned left, unsigned top,
 
   const u64 rowBytes = pixmapRowBytes(width, bits);
   if (rowBytes > 0xFFFFFFFFu) return uerNoError(kcomsErrInvalidArgument);
-  // A reduction that averages rows in order (a thumbnail's) reads the
-  // source in small bands; any other copy takes bands as large as it may.
+  // A reduction that averages rows in order (a thumbnail's) and a copy at
+  // the source's own size, row for row, read the source in small bands;
+  // any other copy takes bands as large as it may, as its resampling
+  // across a band's edge would differ from the whole picture's.
   const bool inOrder = m_map.reducesRowsInOrder(bits, width, height, right - left, bottom - top);
-  u32 bandRows =
-      u32(std::min<u64>(std::max<u64>((inOrder ? kReducedBandBytes : kMaxBandBytes) / rowBytes, 1), height));
+  const bool rowForRow = right - left == width && bottom - top == height;
+  u32 bandRows = u32(std::min<u64>(
+      std::max<u64>((inOrder || rowForRow ? kReducedBandBytes : kMaxBandBytes) / rowBytes, 1), height));
   void* const band = allocateBand(rowBytes, &bandRows);
   if (!band) return 0;
   if (inOrder) {

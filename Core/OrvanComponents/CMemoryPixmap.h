@@ -43,9 +43,11 @@ class CMemoryPixmap : public COrvanTarget {
   // setPixmapInRect's source reading, convertToNativeBitmap and
   // measurePixmap needs pixels.
   int setInfo(unsigned bitsPerPixel, unsigned width, unsigned height);
-  // Reads the source in bands of at most 50 MiB (fewer rows when so much
-  // memory cannot be had) and paints each, scaled, into its share of the
-  // rectangle's rows. A rectangle outside the map fails without an error;
+  // Reads the source in bands (fewer rows when so much memory cannot be
+  // had) and paints each, scaled, into its share of the rectangle's rows:
+  // bands of at most 64 KiB for a reduction that averages rows in order (a
+  // thumbnail's) and for a copy at the source's own size, at most 50 MiB
+  // for any other. A rectangle outside the map fails without an error;
   // an empty rectangle or source succeeds without painting. The first
   // failing read or write ends the painting.
   int setPixmapInRect(IPixmap* source, unsigned left, unsigned top, unsigned right, unsigned bottom);

@@ -52,6 +52,12 @@ class CHeapGiveBack {
   // whether it gave memory back.
   bool look(double now);
 
+  // The size from which giveBackLargeBlocksWhenFreed has blocks mapped on
+  // their own: each such block costs a mapping, its pages' first-touch
+  // faults and an unmapping, so a buffer made again and again (a band of
+  // rows) is kept below it.
+  static constexpr size_t kLargeBlockBytes = size_t(128) << 10;
+
   // Makes the C library give blocks of 128 KiB and more back to the system
   // as soon as they are freed, and trim a heap's top above 128 KiB, for the
   // whole process. By default it raises both bounds to the largest block

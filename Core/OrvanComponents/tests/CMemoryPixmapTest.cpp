@@ -207,25 +207,27 @@ class SpySource : public IPixmap {
 };
 
 // A reduction that averages rows in order (same depth, smaller both ways:
-// a thumbnail's) reads its source in bands of at most 1 MiB; any other copy
-// (here one to 8 bits) in bands of at most 50 MiB.
-TEST_F(MemoryPixmap, ALargeSourceIsReadInBandsOfAtMostFiftyOrOneMebibytes) {
+// a thumbnail's) and a copy at the source's own size read the source in
+// bands of at most 64 KiB, below the blocks the heaps map on their own; any
+// other copy (here one to 8 bits) in bands of at most 50 MiB.
+TEST_F(MemoryPixmap, ALargeSourceIsReadInBandsOfAtMostFiftyMebibytesOrSixtyFourKibibytes) {
   const struct {
-    unsigned depth;
+    unsigned depth, width, height, left, top, right, bottom;
     u32 most, firstBand;
     size_t bands;
   } cases[] = {
-      // 1048576 / 30000 bytes a row: bands of 34 rows.
-      {24, 1048576, 34, 59},
+      // 65536 / 30000 bytes a row: bands of 2 rows.
+      {24, 100, 100, 10, 20, 60, 45, 65536, 2, 1000},
+      {24, SpySource::kWidth, SpySource::kHeight, 0, 0, SpySource::kWidth, SpySource::kHeight, 65536, 2, 1000},
       // 52428800 / 30000 bytes a row: bands of 1747 rows.
-      {8, 52428800, 1747, 2},
+      {8, 100, 100, 10, 20, 60, 45, 52428800, 1747, 2},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.depth);
-    ASSERT_EQ(kcomSuccess, operations->setInfo(c.depth, 100, 100));
+    SCOPED_TRACE(testing::Message() << c.depth << " bits into " << c.right - c.left << " x " << c.bottom - c.top);
+    ASSERT_EQ(kcomSuccess, operations->setInfo(c.depth, c.width, c.height));
     SpySource source;
-    ASSERT_EQ(kcomSuccess, operations->setPixmapInRect(&source, 10, 20, 60, 45));
-    if (c.depth == 24) expectPaintedExactly(pixmap, 10, 20, 60, 45, {30, 60, 90});
+    ASSERT_EQ(kcomSuccess, operations->setPixmapInRect(&source, c.left, c.top, c.right, c.bottom));
+    if (c.width == 100 && c.depth == 24) expectPaintedExactly(pixmap, 10, 20, 60, 45, {30, 60, 90});
     ASSERT_EQ(c.bands, source.requests.size());
     unsigned next = 0;
     for (const SpySource::Request& request : source.requests) {
@@ -240,18 +242,19 @@ TEST_F(MemoryPixmap, ALargeSourceIsReadInBandsOfAtMostFiftyOrOneMebibytes) {
     // A failing read ends the painting.
     SpySource failing;
     failing.failAt = 2;
-    EXPECT_EQ(kcomFailure, operations->setPixmapInRect(&failing, 0, 0, 100, 100));
+    EXPECT_EQ(kcomFailure, operations->setPixmapInRect(&failing, 0, 0, c.width, c.height));
     EXPECT_EQ(2u, failing.requests.size());
   }
 }
 
-// Reduced in bands, a picture becomes the same pixels as reduced whole by
-// the pixel map (many bands; a band boundary falls inside most
-// destination rows).
+// Reduced or copied at its own size in bands, a picture becomes the same
+// pixels as reduced or copied whole by the pixel map (many bands; a band
+// boundary falls inside most destination rows of a reduction).
 TEST_F(MemoryPixmap, ABandedReductionGivesThePixelsOfTheWholeOne) {
   const struct {
     unsigned depth, width, height, toWidth, toHeight;
-  } cases[] = {{24, 1500, 800, 256, 137}, {32, 1100, 1000, 256, 233}, {8, 3000, 2100, 97, 256}};
+  } cases[] = {
+      {24, 1500, 800, 256, 137}, {32, 1100, 1000, 256, 233}, {8, 3000, 2100, 97, 256}, {32, 1100, 300, 1100, 300}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.depth);
     const u32 rowBytes = c.width * c.depth / 8;

@@ -45,9 +45,6 @@ void heapGiveBack() { malloc_trim(0); }
 
 const tHeapCalls kHeapCalls = {heapFreeBytes, heapGiveBack};
 
-// glibc's own starting value of both bounds, which setting them keeps.
-constexpr int kLargeBlockBytes = 128 << 10;
-
 }  // namespace
 
 CHeapGiveBack::CHeapGiveBack(const tHeapGiveBackBounds& bounds, const tHeapCalls* calls)
@@ -65,7 +62,8 @@ bool CHeapGiveBack::look(double now) {
 }
 
 void CHeapGiveBack::giveBackLargeBlocksWhenFreed() {
-  // Setting either bound stops the library from raising both.
-  mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
-  mallopt(M_TRIM_THRESHOLD, kLargeBlockBytes);
+  // Setting either bound stops the library from raising both; glibc's own
+  // starting value of both is kept.
+  mallopt(M_MMAP_THRESHOLD, int(kLargeBlockBytes));
+  mallopt(M_TRIM_THRESHOLD, int(kLargeBlockBytes));
 }

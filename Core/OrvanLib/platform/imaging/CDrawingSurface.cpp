@@ -50,6 +50,12 @@ int CDrawingSurface::getRotatedPixels(u32 rotation, u32 left, u32 top, u32 right
   if (rowBytes * (bottom - top) > bufferSize) return 0;
   const u32 w = m_width, h = m_height;
   u8* out = static_cast<u8*>(buffer);
+  if (rotation == 0) {
+    // Upright, each row of the rectangle is one run of the surface's bytes.
+    for (u32 y = top; y < bottom; ++y, out += rowBytes)
+      std::memcpy(out, m_bytes.get() + (u64(y) * w + left) * 4, rowBytes);
+    return 1;
+  }
   for (u32 y = top; y < bottom; ++y) {
     for (u32 x = left; x < right; ++x, out += 4) {
       u32 sx = x, sy = y;
