@@ -3,8 +3,6 @@
 
 #include "WorkManager.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <new>
@@ -13,6 +11,7 @@
 #include "CHeapGiveBack.h"
 #include "CPrefs.h"
 #include "assetrefs/AssetAccessSupport.h"
+#include "osuSystem.h"
 #include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
 
@@ -170,7 +169,10 @@ unsigned CWorkManager::turnCount() {
   const unsigned configured =
       CPrefs::getConfigInfo("CatalogerThreads", &key, nullptr, nullptr) ? CPrefs().getPrefInteger(key, 0) : 0;
   if (configured != 0) return std::min(configured, kMaximumThreads);
-  const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+  // The processors the run may use, not those the machine has: a process
+  // held to a few by its affinity (taskset, a container's CPU set) would
+  // otherwise read on more threads than it has processors.
+  const int processors = osuGetNumberOfProcessors();
   return processors < 2 ? 1 : unsigned(processors);
 }
 

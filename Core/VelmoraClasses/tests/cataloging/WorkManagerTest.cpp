@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -139,23 +140,58 @@ class ExtensionAccess : public CTestCounted<CAssetAccessStub> {
 
 }  // namespace
 
-// Unset, one turn per processor (one below two); set, that many; a thread
-// per turn and, beyond one turn, a third as many spare ones.
+// The calling thread held to the first `count` processors it may run on,
+// as a taskset would hold the process, for the holder's life.
+class HeldToProcessors {
+ public:
+  explicit HeldToProcessors(int count) {
+    EXPECT_EQ(0, sched_getaffinity(0, sizeof m_usable, &m_usable));
+    if (count == 0) return;
+    cpu_set_t held;
+    CPU_ZERO(&held);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&held) < count; ++cpu)
+      if (CPU_ISSET(cpu, &m_usable)) CPU_SET(cpu, &held);
+    EXPECT_EQ(0, sched_setaffinity(0, sizeof held, &held));
+    m_changed = true;
+  }
+  ~HeldToProcessors() {
+    if (m_changed) sched_setaffinity(0, sizeof m_usable, &m_usable);
+  }
+  size_t usable() const { return size_t(CPU_COUNT(&m_usable)); }
+
+ private:
+  cpu_set_t m_usable;
+  bool m_changed = false;
+};
+
+// Unset, one turn per processor the process may run on (one below two),
+// however many the machine has; set, that many; a thread per turn and,
+// beyond one turn, a third as many spare ones.
 TEST(WorkManager, StartsTheConfiguredNumberOfThreads) {
-  const size_t processors = size_t(sysconf(_SC_NPROCESSORS_ONLN));
-  for (auto [setting, expected] :
-       {std::pair<unsigned, size_t>{0, processors < 2 ? 1 : processors + (processors + 2) / 3},
-        std::pair<unsigned, size_t>{3, 4}, std::pair<unsigned, size_t>{7, 10}, std::pair<unsigned, size_t>{1, 1}}) {
-    SCOPED_TRACE(setting);
-    ThreadsSetting threads(setting);
+  const size_t processors = HeldToProcessors(0).usable();
+  const struct {
+    unsigned setting;
+    int heldTo;
+    size_t expected;
+  } cases[] = {
+      {0, 0, processors < 2 ? 1 : processors + (processors + 2) / 3},
+      {0, 2, processors < 2 ? size_t(1) : size_t(3)},
+      {3, 0, 4},
+      {7, 0, 10},
+      {1, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "setting " << c.setting << ", held to " << c.heldTo);
+    const HeldToProcessors held(c.heldTo);
+    ThreadsSetting threads(c.setting);
     CountingStep step;
     CWorkManager& manager = step.manager;
     ASSERT_EQ(1, manager.startWorking(&step));
     // Every thread asks once before the run counts as idle.
     ASSERT_TRUE(becomes(manager, 0));
     std::lock_guard<std::mutex> guard(step.lock);
-    EXPECT_EQ(expected, step.callers.size());
-    EXPECT_EQ(int(expected), step.references);
+    EXPECT_EQ(c.expected, step.callers.size());
+    EXPECT_EQ(int(c.expected), step.references);
   }
 }
 
