@@ -4,7 +4,9 @@
 
 #include "assetstoremgr/ModuleList.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "COptionsWrapper.h"
 #include "COrvanCOM.h"
@@ -67,7 +69,7 @@ void CModuleDesc::getModuleNameOrClassID(CXString* name) const {
 
 CModuleList::CModuleList(const char* heapTypeName) : CObjectHeap(heapTypeName) {}
 
-CModuleList::~CModuleList() { m_modules.clear(); }
+CModuleList::~CModuleList() = default;
 
 void CModuleList::reset() { m_modules.clear(); }
 
@@ -80,7 +82,7 @@ int CModuleList::loadModules(const _GUID& category, IUnknown* host, IOptions* op
   for (unsigned i = 0; i < count; ++i) {
     CModuleDesc desc;
     if (loadModule(classIDs[i], host, options, &desc) && completeModuleDesc(completionContext, &desc))
-      m_modules.put(desc.classID, desc);
+      keep(desc);
   }
   ommDisposePtr(classIDs);
   return 1;
@@ -100,12 +102,31 @@ int CModuleList::loadModule(const _GUID& classID, IUnknown* host, IOptions* opti
   return 1;
 }
 
-int CModuleList::getIndModuleDesc(unsigned index, CModuleDesc* desc) const {
-  if (index >= m_modules.size()) return uerNoError(kgdbErrIndexPastEnd);
-  CStdIndexedMap<_GUID, CModuleDesc>::CIterator it;
-  m_modules.iterator(&it);
-  for (unsigned i = 0; i < index; ++i) it.next(nullptr, nullptr);
-  return it.next(nullptr, desc);
+int CModuleList::keep(const CModuleDesc& desc) {
+  std::erase_if(m_modules, [&](const CModuleDesc& kept) { return kept.classID == desc.classID; });
+  try {
+    m_modules.push_back(desc);
+  } catch (const std::bad_alloc&) {
+    return uerNoError(kgdbErrOutOfMemory);
+  }
+  return 1;
 }
 
-int CModuleList::getModuleDesc(const _GUID& classID, CModuleDesc* desc) const { return m_modules.get(classID, desc); }
+const CModuleDesc* CModuleList::find(const _GUID& classID) const {
+  const auto found = std::find_if(m_modules.begin(), m_modules.end(),
+                                  [&](const CModuleDesc& kept) { return kept.classID == classID; });
+  return found == m_modules.end() ? nullptr : &*found;
+}
+
+int CModuleList::getIndModuleDesc(unsigned index, CModuleDesc* desc) const {
+  if (index >= m_modules.size()) return uerNoError(kgdbErrIndexPastEnd);
+  *desc = m_modules[index];
+  return 1;
+}
+
+int CModuleList::getModuleDesc(const _GUID& classID, CModuleDesc* desc) const {
+  const CModuleDesc* const found = find(classID);
+  if (!found) return 0;
+  *desc = *found;
+  return 1;
+}

@@ -11,9 +11,10 @@
 #ifndef ASSET_STORE_MGR_MODULE_LIST_H
 #define ASSET_STORE_MGR_MODULE_LIST_H
 
+#include <vector>
+
 #include "CInterfacePtr.h"
 #include "CObjectHeap.h"
-#include "CStdIndexedMap.h"
 #include "IPlugInModule.h"
 #include "OrvanGUID.h"
 #include "common/ComponentCalls.h"
@@ -62,19 +63,18 @@ class CModuleList : public CObjectHeap {
   // the table empty.
   int loadModules(const _GUID& category, IUnknown* host, IOptions* options, void* completionContext);
 
-  unsigned count() const { return m_modules.size(); }
+  unsigned count() const { return static_cast<unsigned>(m_modules.size()); }
   // The descriptor at `index` in load order; error 1003 past the end.
   int getIndModuleDesc(unsigned index, CModuleDesc* desc) const;
   // 0, without an error, when the class ID is not loaded.
   int getModuleDesc(const _GUID& classID, CModuleDesc* desc) const;
   // Calls `visit(const CModuleDesc&)` for each module in load order while it
-  // returns true.
+  // returns true. The descriptors are the table's own, handed without a copy
+  // or a lock: every record's walks through the stores and filters pass here.
   template <class tVisit>
   void forEachModule(tVisit visit) const {
-    CStdIndexedMap<_GUID, CModuleDesc>::CIterator it;
-    m_modules.iterator(&it);
-    CModuleDesc desc;
-    while (it.next(nullptr, &desc) && visit(desc)) {
+    for (const CModuleDesc& desc : m_modules) {
+      if (!visit(desc)) return;
     }
   }
 
@@ -86,7 +86,12 @@ class CModuleList : public CObjectHeap {
   // Makes, views and initialises one module; 0 leaves it out.
   int loadModule(const _GUID& classID, IUnknown* host, IOptions* options, CModuleDesc* desc);
 
-  CStdIndexedMap<_GUID, CModuleDesc> m_modules;
+  // Adds `desc` as the last entry; a class loaded again moves to the end.
+  int keep(const CModuleDesc& desc);
+  const CModuleDesc* find(const _GUID& classID) const;
+
+  // In load order; a class at most once. Filled only by loadModules.
+  std::vector<CModuleDesc> m_modules;
 };
 
 // A new list of type tList on which `fill(list)` succeeded, handed out with
