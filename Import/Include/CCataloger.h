@@ -524,6 +524,12 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // references, for cataloging after the main drain; a null access or
   // record -1 is ignored.
   int addReferencedAsset(IAssetAccess* access, int catalogID, int recordID);
+  // The records of `collection`, a collection of this run's catalog
+  // `catalogID`, that hold `access`, found by the run's own duplicate check
+  // (as the static findAssetInCatalog finds them, without a lookup of its
+  // own for each asset a document refers to); error 54 for a catalog the
+  // run does not write.
+  int findReferencedAsset(int catalogID, CItemCollection* collection, IAssetAccess* access, CStdSet<int>* found);
   // The run's queues and virtual item IDs, for the steps that fill them.
   CItemQueue& itemQueue() { return m_itemQueue; }
   CWorkManager& workManager() { return m_workManager; }

@@ -237,14 +237,20 @@ int CCatalogerAssetTag::appendReferencedAssetToCatalog(CAssetXRefFieldValue* ref
   CStdSet<int> found;
   {
     // An asset that cannot be looked up is treated as one the catalog
-    // lacks: it is left to the run, or dropped without an error.
+    // lacks: it is left to the run, or dropped without an error. A page
+    // refers to dozens of assets: within a run they are looked up by the
+    // run's own duplicate check, not by a lookup made for each.
     CuerSilentScope silent;
     CInterfacePtr<CItemCollection> collection;
     CXString table;
-    if (!m_item->getParent(&collection) || !collection->getTableName(&table) ||
-        !CCataloger::findAssetInCatalog(m_catalog, table, m_assetHandlingSetName, asset, &found)) {
-      found.clear();
-    }
+    int catalogID = -1, recordID = kUnstoredRecordID;
+    const bool looked = m_item->getParent(&collection) &&
+                        (m_cataloger ? m_item->getID(&catalogID, &recordID) &&
+                                           m_cataloger->findReferencedAsset(catalogID, collection, asset, &found)
+                                     : collection->getTableName(&table) &&
+                                           CCataloger::findAssetInCatalog(m_catalog, table, m_assetHandlingSetName,
+                                                                          asset, &found));
+    if (!looked) found.clear();
   }
   if (!found.isEmpty()) {
     CXString name;

@@ -420,6 +420,13 @@ int CCataloger::lookUpAssetInCatalog(CCatalogEntry* entry, CItemCollection* coll
          entry->duplicateCheck.findAsset(collection, access, *info, found, viaOriginal, nullptr);
 }
 
+int CCataloger::findReferencedAsset(int catalogID, CItemCollection* collection, IAssetAccess* access,
+                                    CStdSet<int>* found) {
+  CCatalogEntry entry;
+  return (m_entries.get(catalogID, &entry) || uerNoError(kMissingMember)) &&
+         findAssetInCatalog(&entry, collection, access, nullptr, found, nullptr);
+}
+
 int CCataloger::findAssetInCatalog(CCatalog* catalog, const CXString& tableName, const CXString& setName,
                                    IAssetAccess* access, CStdSet<int>* found) {
   CInterfacePtr<CCataloger> cataloger;
