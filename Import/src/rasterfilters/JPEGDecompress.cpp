@@ -25,15 +25,15 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <new>
+#include <optional>
 #include <type_traits>
 
 #include <jpeglib.h>
 
 #include "CCthThread.h"
-#include "CPictureDecodeBound.h"
 #include "CDataLoading.h"
+#include "CPictureDecodeBound.h"
 #include "IDataStream.h"
 #include "JPEGReader.h"
 #include "upmColorConversion.h"
