@@ -341,9 +341,9 @@ int CStringIndex::changeSubstrings(const CXString& text, int recordID, int catal
   std::unique_ptr<unsigned char[]> key(new (std::nothrow) unsigned char[size]);
   if (!key) return uerNoError(kdbeErrOutOfMemory);
   const u32 length = mapIsoStrToKey(units, count, key.get(), u32(size));
-  if (add) return holdSuffixes(key.get(), length, recordID);
+  if (add && heldByFile()) return holdSuffixes(key.get(), length, recordID);
   for (u32 start = 0; start + 2 <= length; start += 2) {
-    if (!changeEntry(key.get() + start, length - start, recordID, 0)) return 0;
+    if (!changeEntry(key.get() + start, length - start, recordID, add)) return 0;
   }
   return 1;
 }
@@ -401,12 +401,6 @@ int CStringIndex::holdWord(const unsigned char* key, u32 length, int recordID) {
 
 int CStringIndex::holdSuffixes(const unsigned char* key, u32 length, int recordID) {
   u32 start = 0;
-  if (!heldByFile()) {
-    for (; start + 2 <= length; start += 2) {
-      if (!changeEntry(key + start, length - start, recordID, 1)) return 0;
-    }
-    return 1;
-  }
   // The suffixes that do not fit go in after the held entries are added.
   while (start + 2 <= length) {
     if (m_held.full() && !addHeldWords()) return 0;

@@ -201,7 +201,7 @@ class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIn
   void dropHeldWords();
 
   // Holds every suffix of `key` (a text's whole key) back as holdWord
-  // holds a word.
+  // holds a word. REQUIRES: heldByFile() (lock held).
   int holdSuffixes(const unsigned char* key, u32 length, int recordID);
 
   // A commit's words and substrings, up to CStringIndexHeldEntries::
