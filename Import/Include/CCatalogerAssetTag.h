@@ -161,6 +161,9 @@ class CCatalogerAssetTag : public COrvanTarget {
   // catalog lacks goes to the run to be cataloged when `catalogMissing` is
   // set, and is dropped otherwise.
   int appendReferencedAssetToCatalog(CAssetXRefFieldValue* references, IAssetAccess* asset, int catalogMissing);
+  // The records of the record's collection that hold `asset`: found by the
+  // run's duplicate check while a run catalogs, else by a lookup of its own.
+  int findReferencedRecords(IAssetAccess* asset, CStdSet<int>* found);
 
   // ---- Information source
 

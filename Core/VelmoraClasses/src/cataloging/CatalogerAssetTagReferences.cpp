@@ -237,20 +237,9 @@ int CCatalogerAssetTag::appendReferencedAssetToCatalog(CAssetXRefFieldValue* ref
   CStdSet<int> found;
   {
     // An asset that cannot be looked up is treated as one the catalog
-    // lacks: it is left to the run, or dropped without an error. A page
-    // refers to dozens of assets: within a run they are looked up by the
-    // run's own duplicate check, not by a lookup made for each.
+    // lacks: it is left to the run, or dropped without an error.
     CuerSilentScope silent;
-    CInterfacePtr<CItemCollection> collection;
-    CXString table;
-    int catalogID = -1, recordID = kUnstoredRecordID;
-    const bool looked = m_item->getParent(&collection) &&
-                        (m_cataloger ? m_item->getID(&catalogID, &recordID) &&
-                                           m_cataloger->findReferencedAsset(catalogID, collection, asset, &found)
-                                     : collection->getTableName(&table) &&
-                                           CCataloger::findAssetInCatalog(m_catalog, table, m_assetHandlingSetName,
-                                                                          asset, &found));
-    if (!looked) found.clear();
+    if (!findReferencedRecords(asset, &found)) found.clear();
   }
   if (!found.isEmpty()) {
     CXString name;
@@ -267,6 +256,21 @@ int CCatalogerAssetTag::appendReferencedAssetToCatalog(CAssetXRefFieldValue* ref
   if (!m_item->getID(&catalogID, &recordID)) return 0;
   if (recordID == kUnstoredRecordID) recordID = m_virtualItemID;
   return m_cataloger->addReferencedAsset(asset, catalogID, recordID);
+}
+
+int CCatalogerAssetTag::findReferencedRecords(IAssetAccess* asset, CStdSet<int>* found) {
+  CInterfacePtr<CItemCollection> collection;
+  if (!m_item->getParent(&collection)) return 0;
+  // A page refers to dozens of assets: within a run they are looked up by
+  // the run's own duplicate check, not by a lookup made for each.
+  if (m_cataloger) {
+    int catalogID = -1, recordID = kUnstoredRecordID;
+    return m_item->getID(&catalogID, &recordID) &&
+           m_cataloger->findReferencedAsset(catalogID, collection, asset, found);
+  }
+  CXString table;
+  return collection->getTableName(&table) &&
+         CCataloger::findAssetInCatalog(m_catalog, table, m_assetHandlingSetName, asset, found);
 }
 
 int CCatalogerAssetTag::appendReferencedURIs(CAssetXRefFieldValue* references, IURICollection* uris) {
