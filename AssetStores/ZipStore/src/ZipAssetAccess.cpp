@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "AssetLeadingBytes.h"
 #include "CCthLockGuard.h"
 #include "CZipDataStream.h"
 #include "ModuleIdentity.h"
@@ -37,6 +38,7 @@ ORVAN_INTERFACE_PART(CZipAssetAccess, IID_IAssetAccess, IAssetAccess)
 ORVAN_INTERFACE_PART(CZipAssetAccess, IID_IAssetAccessInAsset, IAssetAccessInAsset)
 ORVAN_INTERFACE_PART(CZipAssetAccess, IID_IMacFileAssetAccess2, IMacFileAssetAccess2)
 ORVAN_INTERFACE_PART(CZipAssetAccess, IID_IAssetFolderInAsset, IAssetFolderInAsset)
+ORVAN_INTERFACE_PART(CZipAssetAccess, IID_IAssetLeadingBytes, IAssetLeadingBytes)
 ORVAN_END_INTERFACE_MAP()
 
 CZipAssetAccess::CZipAssetAccess() { increaseModuleUsage(__FILE__, __LINE__); }
@@ -171,7 +173,7 @@ tResultCode CZipAssetAccess::getDataStream(int mode, IDataStream** out) {
   *out = nullptr;
   if (!requireArchive() || mode != 0) return kcomFailure;
   CCthLockGuard<CCthSimpleLock> guard(m_dataLock);
-  if (!guard.locked() || (!m_data && makeDataStream(mode) != kcomSuccess)) return kcomFailure;
+  if (!guard.locked() || (!m_data && makeDataStream(mode, &m_data) != kcomSuccess)) return kcomFailure;
   // Every caller gets a position of its own over the same decoded bytes.
   u64 size = 0;
   if (m_data->getSize(&size) != kcomSuccess || createSubStreamInstance(m_data, 0, size, out) != kcomSuccess) {
@@ -180,18 +182,63 @@ tResultCode CZipAssetAccess::getDataStream(int mode, IDataStream** out) {
   return kcomSuccess;
 }
 
-tResultCode CZipAssetAccess::makeDataStream(int mode) {
+tResultCode CZipAssetAccess::readLeadingBytes(void* buffer, u64 size, u64* got) {
+  *got = 0;
+  if (!requireArchive()) return kcomFailure;
+  CCthLockGuard<CCthSimpleLock> guard(m_dataLock);
+  if (!guard.locked()) return kcomFailure;
+  if (!m_data && (m_leadingBytesWhole || size <= m_leadingBytes.size())) {
+    *got = std::min<u64>(size, m_leadingBytes.size());
+    std::memcpy(buffer, m_leadingBytes.data(), size_t(*got));
+    return kcomSuccess;
+  }
+  if (!m_data && decodesIntoMemory()) return readLeadingBytesAlone(buffer, size, got);
+  // Any other entry's stream holds a window onto the archive file or a
+  // temporary file, not the entry's bytes: it is kept as getDataStream keeps
+  // it.
+  CInterfacePtr<IDataStream> window;
+  u64 length = 0;
+  if ((!m_data && makeDataStream(0, &m_data) != kcomSuccess) || m_data->getSize(&length) != kcomSuccess ||
+      createSubStreamInstance(m_data, 0, length, &window) != kcomSuccess) {
+    return kcomFailure;
+  }
+  return readStreamLeadingBytes(window, buffer, size, got);
+}
+
+tResultCode CZipAssetAccess::readLeadingBytesAlone(void* buffer, u64 size, u64* got) {
+  CInterfacePtr<IDataStream> data;
+  u64 length = 0;
+  if (makeDataStream(0, &data) != kcomSuccess || data->getSize(&length) != kcomSuccess) return kcomFailure;
+  std::vector<u8> read(size_t(std::min(std::max(size, kAssetLeadingBytesKept), length)));
+  u64 count = 0;
+  if (readStreamLeadingBytes(data, read.data(), read.size(), &count) != kcomSuccess) return kcomFailure;
+  *got = std::min(size, count);
+  std::memcpy(buffer, read.data(), size_t(*got));
+  read.resize(size_t(std::min(count, kAssetLeadingBytesKept)));
+  m_leadingBytesWhole = read.size() == length;
+  m_leadingBytes = std::move(read);
+  return kcomSuccess;
+}
+
+bool CZipAssetAccess::decodesIntoMemory() {
+  u64 size = 0;
+  return (m_encrypted || m_method != kzipStored) &&
+         m_archive->getUncompressedSizeByName(archiveName(), &size) == kcomSuccess &&
+         size <= CZipDataStream::kMemoryBound;
+}
+
+tResultCode CZipAssetAccess::makeDataStream(int mode, IDataStream** made) {
   const tDecryptionKey noKey = {0, 0, 0};
   if (m_encrypted && m_key == noKey) return zipStoreError(kzipErrNoKey, __FILE__, __LINE__);
   CInterfacePtr<IDataStream> stored;
   if (m_archive->getCompressedStreamByName(archiveName(), &stored) != kcomSuccess) return kcomFailure;
-  if (m_encrypted || m_method != kzipStored) return makeDecodingStream(mode, stored);
+  if (m_encrypted || m_method != kzipStored) return makeDecodingStream(mode, stored, made);
   // A stored entry is read straight from the archive file.
-  m_data = stored;
+  *made = stored.detach();
   return kcomSuccess;
 }
 
-tResultCode CZipAssetAccess::makeDecodingStream(int mode, IDataStream* stored) {
+tResultCode CZipAssetAccess::makeDecodingStream(int mode, IDataStream* stored, IDataStream** made) {
   u64 size = 0;
   if (m_archive->getUncompressedSizeByName(archiveName(), &size) != kcomSuccess) return kcomFailure;
   // Large entries decode into a file, so that entries larger than memory
@@ -208,7 +255,7 @@ tResultCode CZipAssetAccess::makeDecodingStream(int mode, IDataStream* stored) {
   if (!decoding) return zipStoreError(kzipErrOutOfMemory, __FILE__, __LINE__);
   tResultCode result = decoding->initialize(mode, m_method, stored, size, m_crc32, cache, m_encrypted, m_key);
   if (result == kcomSuccess) {
-    result = decoding->ExternalQueryInterface(IID_IDataStream, reinterpret_cast<void**>(&m_data));
+    result = decoding->ExternalQueryInterface(IID_IDataStream, reinterpret_cast<void**>(made));
   }
   decoding->ExternalRelease();
   return result == kcomSuccess ? kcomSuccess : kcomFailure;
@@ -275,6 +322,11 @@ ORVAN_IMPLEMENT_IUNKNOWN(CZipAssetAccess, IAssetAccess)
 ORVAN_IMPLEMENT_IUNKNOWN(CZipAssetAccess, IAssetAccessInAsset)
 ORVAN_IMPLEMENT_IUNKNOWN(CZipAssetAccess, IMacFileAssetAccess2)
 ORVAN_IMPLEMENT_IUNKNOWN(CZipAssetAccess, IAssetFolderInAsset)
+ORVAN_IMPLEMENT_IUNKNOWN(CZipAssetAccess, IAssetLeadingBytes)
+
+tResultCode CZipAssetAccess::XIAssetLeadingBytes::readLeadingBytes(void* buffer, u64 size, u64* got) {
+  ZIP_ACCESS_CALL(IAssetLeadingBytes, readLeadingBytes(buffer, size, got));
+}
 
 tResultCode CZipAssetAccess::XIZipAssetAccess::isCrypted(int* crypted) {
   ZIP_ACCESS_CALL(IZipAssetAccess, isCrypted(crypted));

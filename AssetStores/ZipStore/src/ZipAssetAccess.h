@@ -4,7 +4,8 @@
 // stream (CZipDataStream.h; compressed or encrypted entries decoded once per
 // access, into memory when they hold at most CZipDataStream::kMemoryBound
 // bytes and else into a temporary file, stored ones read straight from the
-// archive file), its folder as a container (ZipContainer.h), the Macintosh
+// archive file), its first bytes for the format tests without keeping the
+// decoded data, its folder as a container (ZipContainer.h), the Macintosh
 // type, creator, Finder flags and resource fork from the extra field or
 // from an AppleDouble companion entry, and it deletes the entry from the
 // archive file.
@@ -28,6 +29,7 @@
 #include "CXString.h"
 #include "IArchive.h"
 #include "IAssetAccess.h"
+#include "IAssetLeadingBytes.h"
 #include "IMacFileAssetAccess2.h"
 #include "IZipAssetAccess.h"
 #include "ZipCrypt.h"
@@ -95,6 +97,13 @@ class CZipAssetAccess : public COrvanTarget {
   virtual tResultCode deleteAsset();
   // The same path, exactly, of an entry of the same host.
   virtual tResultCode isSameAsset(IAssetAccess* other, int* same);
+  // The first bytes of the decoded data. Before the data stream is made,
+  // an entry decoded into memory is decoded only as far as the ask (at
+  // least kAssetLeadingBytesKept bytes, which the access keeps) through a
+  // stream it then lets go: the stores ask every entry the listing looks
+  // ahead to for its signature, and those accesses wait in the queue, each
+  // with the memory of its whole entry had its data been made.
+  virtual tResultCode readLeadingBytes(void* buffer, u64 size, u64* got);
 
   // ---- Macintosh data (ZipAssetAccessMac.cpp)
 
@@ -140,6 +149,10 @@ class CZipAssetAccess : public COrvanTarget {
   tResultCode getHostAssetAccess(IAssetAccess** host) override;
   ORVAN_END_INTERFACE_PART(IAssetAccessInAsset)
 
+  ORVAN_BEGIN_INTERFACE_PART(IAssetLeadingBytes, IAssetLeadingBytes)
+  tResultCode readLeadingBytes(void* buffer, u64 size, u64* got) override;
+  ORVAN_END_INTERFACE_PART(IAssetLeadingBytes)
+
   ORVAN_BEGIN_INTERFACE_PART(IAssetFolderInAsset, IAssetFolderInAsset)
   tResultCode getFolderInHost(unsigned short** folder) override;
   ORVAN_END_INTERFACE_PART(IAssetFolderInAsset)
@@ -158,12 +171,20 @@ class CZipAssetAccess : public COrvanTarget {
   // the last component.
   std::string folderPart() const;
   std::string lastComponent() const;
-  // The decoded data stream, made on first use (under the data lock).
-  tResultCode makeDataStream(int mode);
+  // A new decoded data stream, one reference in *made (under the data
+  // lock): m_data on first use, or one for the leading bytes alone.
+  tResultCode makeDataStream(int mode, IDataStream** made);
   // A decoding stream over the entry's stored bytes, with a temporary file
   // as its cache for an entry of more than CZipDataStream::kMemoryBound
   // bytes.
-  tResultCode makeDecodingStream(int mode, IDataStream* stored);
+  tResultCode makeDecodingStream(int mode, IDataStream* stored, IDataStream** made);
+  // Whether the entry's data are decoded into memory of their own when made:
+  // a compressed or encrypted entry of at most CZipDataStream::kMemoryBound
+  // bytes.
+  bool decodesIntoMemory();
+  // readLeadingBytes of such an entry before its data stream is made,
+  // through a stream of its own that goes when it returns.
+  tResultCode readLeadingBytesAlone(void* buffer, u64 size, u64* got);
   // Searches the companion entry once per access; true when it is open.
   bool openCompanion();
   // The Macintosh blocks of the entry's extra field.
@@ -177,6 +198,10 @@ class CZipAssetAccess : public COrvanTarget {
   u32 m_crc32 = 0;
   tMultiByteEncoding m_encoding = 10437;
   CInterfacePtr<IDataStream> m_data;
+  // The first bytes read before m_data was made, and whether they are all
+  // the data.
+  std::vector<u8> m_leadingBytes;
+  bool m_leadingBytesWhole = false;
   CCthSimpleLock m_dataLock;
   CAppleDoubleUtils m_companion;
   int m_companionNotSearched = 1;

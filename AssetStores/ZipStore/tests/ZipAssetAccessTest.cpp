@@ -1,5 +1,6 @@
 // The entry access over archives that zip and Python's zipfile make: names
-// and paths, the decoded data in memory or in a temporary file, encrypted
+// and paths, the decoded data in memory or in a temporary file, the first
+// bytes for the format tests, encrypted
 // entries, the Macintosh data of the extra blocks and of AppleDouble
 // companions, deleting an entry from the archive file, and comparing
 // entries.
@@ -10,15 +11,18 @@
 #include <vector>
 
 #include "AppleDoubleBuilder.h"
+#include "AssetLeadingBytes.h"
 #include "CZipDataStream.h"
 #include "IMacFileAssetAccess2.h"
 #include "ZipAssetAccess.h"
 #include "ZipStoreErrors.h"
+#include "ZipCrypt.h"
 #include "ZipStoreTestSupport.h"
 
 namespace zip_asset_access_test {
 
-// An archive that counts the entries asked for by name and passes every
+// An archive that counts the entries asked for by name and the stored
+// bytes handed out (one for each decoding of an entry), and passes every
 // call to the real one.
 class CountingArchive : public IArchive {
  public:
@@ -36,6 +40,7 @@ class CountingArchive : public IArchive {
   }
   tResultCode getHostAsset(IAssetAccess** out) override { return m_inner->getHostAsset(out); }
   tResultCode getCompressedStreamByName(const CXString& name, IDataStream** out) override {
+    ++storedStreams;
     return m_inner->getCompressedStreamByName(name, out);
   }
   tResultCode isCompressedStreamByName(const CXString& name, int* compressed) override {
@@ -57,6 +62,7 @@ class CountingArchive : public IArchive {
   tResultCode getArchiveComment(CXString* comment) override { return m_inner->getArchiveComment(comment); }
 
   int byName = 0;
+  int storedStreams = 0;
 
  private:
   CInterfacePtr<IArchive> m_inner;
@@ -217,6 +223,63 @@ TEST_F(ZipAssetAccessTest, DataIsDecodedOncePerAccessIntoMemoryOrATemporaryFile)
   }
   EXPECT_EQ(before, openTemporaryFiles());
   for (const std::string& file : openTemporaryFiles()) EXPECT_TRUE(before.count(file));
+}
+
+// The format tests' first bytes of an entry decoded into memory come
+// through a stream that goes when they are read (the data stream made
+// afterwards decodes the entry anew), and the first kAssetLeadingBytesKept
+// of them, or the whole data when shorter, are served again without one;
+// an entry read from the archive file or through a temporary file keeps the
+// stream its first ask made.
+TEST_F(ZipAssetAccessTest, LeadingBytesLetAnEntryDecodedIntoMemoryGo) {
+  std::string letters;
+  for (int i = 0; i < 6000; ++i) letters += char('a' + i % 26);
+  const std::string big(size_t(CZipDataStream::kMemoryBound) + 1000, 'b');
+  const std::string tiny(200, 't');
+  folder.writeFile("letters.txt", letters);
+  folder.writeFile("big.txt", big);
+  folder.writeFile("tiny.txt", tiny);
+  folder.writeFile("stored.txt", letters);
+  ASSERT_TRUE(runIn(folder, "zip -q -9 lead.zip letters.txt big.txt tiny.txt && zip -q -0 lead.zip stored.txt"));
+  const tAccessRef opened = archive("lead.zip");
+  struct Case {
+    const char* name;
+    const std::string& bytes;
+    tCompressionMethod method;
+    u64 ask;
+    // Stored streams handed out after two asks, and after the data stream.
+    int afterAsks;
+    int afterData;
+  } cases[] = {
+      {"letters.txt", letters, kzipDeflated, 4, 1, 2},
+      {"letters.txt", letters, kzipDeflated, kAssetLeadingBytesKept, 1, 2},
+      // Beyond what is kept each ask decodes again.
+      {"letters.txt", letters, kzipDeflated, 5000, 2, 3},
+      // The whole data are kept: an ask past their end is served too.
+      {"tiny.txt", tiny, kzipDeflated, 300, 1, 2},
+      {"big.txt", big, kzipDeflated, 4, 1, 1},
+      {"stored.txt", letters, kzipStored, 4, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " ask " + std::to_string(c.ask));
+    CountingArchive counting(archiveOf(opened));
+    const u32 crc = zipCrc32(0, c.bytes.data(), c.bytes.size());
+    tAccessRef access;
+    ASSERT_EQ(1, CZipAssetAccess::createZipAssetAccess(&counting, c.name, 10437, c.method, 0, {0, 0, 0}, crc, &access));
+    const std::string expected = c.bytes.substr(0, size_t(c.ask));
+    const auto leading = [&] {
+      std::string buffer(size_t(c.ask), '\0');
+      u64 got = 0;
+      EXPECT_EQ(1, readAssetLeadingBytes(access, buffer.data(), c.ask, &got));
+      return buffer.substr(0, size_t(got));
+    };
+    EXPECT_EQ(expected, leading());
+    EXPECT_EQ(expected, leading());
+    EXPECT_EQ(c.afterAsks, counting.storedStreams);
+    EXPECT_EQ(c.bytes, data(access));
+    EXPECT_EQ(expected, leading());
+    EXPECT_EQ(c.afterData, counting.storedStreams);
+  }
 }
 
 TEST_F(ZipAssetAccessTest, EncryptedEntryNeedsItsKey) {
