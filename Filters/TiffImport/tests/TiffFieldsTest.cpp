@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "FieldIdentifiers.h"
 #include "TestPaths.h"
 #include "TiffTestSupport.h"
@@ -268,37 +270,80 @@ void expectSameCorners(const std::vector<std::string>& expected, const std::vect
   }
 }
 
-TEST_F(TiffFields, GeoTiffTablesAsListgeoReadsThem) {
-  const struct {
-    const char* name;
-    const char* keys;
-    const char* projection;
-    const char* datum;
-  } kMaps[] = {
-      {"utm.tif",
-       "      ModelTiepointTag (2,3):\n         0 0 0\n         500000 4649776 0\n"
-       "      ModelPixelScaleTag (1,3):\n         30 30 0\n      End_Of_Tags.\n   Keyed_Information:\n"
-       "      GTModelTypeGeoKey (Short,1): ModelTypeProjected\n"
-       "      GTRasterTypeGeoKey (Short,1): RasterPixelIsArea\n"
-       "      ProjectedCSTypeGeoKey (Short,1): Code-32633 (WGS 84 / UTM zone 33N)\n"
-       "      ProjLinearUnitsGeoKey (Short,1): Linear_Meter\n",
-       "WGS 84 / UTM zone 33N", "World Geodetic System 1984"},
-      {"geographic.tif",
-       "      ModelTiepointTag (2,3):\n         0 0 0\n         12.5 47.25 0\n"
-       "      ModelPixelScaleTag (1,3):\n         0.01 0.01 0\n      End_Of_Tags.\n   Keyed_Information:\n"
-       "      GTModelTypeGeoKey (Short,1): ModelTypeGeographic\n"
-       "      GTRasterTypeGeoKey (Short,1): RasterPixelIsArea\n"
-       "      GeographicTypeGeoKey (Short,1): Code-4326 (WGS 84)\n",
-       "WGS 84", "World Geodetic System 1984"},
-  };
-  const std::string plain = folder.path("plain.tif");
-  ASSERT_TRUE(makePicture(plain, "-depth 8", "64x48"));
-  for (const auto& map : kMaps) {
+// Two maps as geotifcp writes their keys: a projected one (UTM) and a
+// geographic one, with the names their codes have in PROJ's tables.
+const struct {
+  const char* name;
+  const char* keys;
+  const char* projection;
+  const char* datum;
+} kGeoMaps[] = {
+    {"utm.tif",
+     "      ModelTiepointTag (2,3):\n         0 0 0\n         500000 4649776 0\n"
+     "      ModelPixelScaleTag (1,3):\n         30 30 0\n      End_Of_Tags.\n   Keyed_Information:\n"
+     "      GTModelTypeGeoKey (Short,1): ModelTypeProjected\n"
+     "      GTRasterTypeGeoKey (Short,1): RasterPixelIsArea\n"
+     "      ProjectedCSTypeGeoKey (Short,1): Code-32633 (WGS 84 / UTM zone 33N)\n"
+     "      ProjLinearUnitsGeoKey (Short,1): Linear_Meter\n",
+     "WGS 84 / UTM zone 33N", "World Geodetic System 1984"},
+    {"geographic.tif",
+     "      ModelTiepointTag (2,3):\n         0 0 0\n         12.5 47.25 0\n"
+     "      ModelPixelScaleTag (1,3):\n         0.01 0.01 0\n      End_Of_Tags.\n   Keyed_Information:\n"
+     "      GTModelTypeGeoKey (Short,1): ModelTypeGeographic\n"
+     "      GTRasterTypeGeoKey (Short,1): RasterPixelIsArea\n"
+     "      GeographicTypeGeoKey (Short,1): Code-4326 (WGS 84)\n",
+     "WGS 84", "World Geodetic System 1984"},
+};
+
+// Whether the process has a library whose path holds `name` mapped.
+bool mapsLibrary(const std::string& name) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find(name) != std::string::npos) return true;
+  }
+  return false;
+}
+
+class TiffGeoFields : public TiffFields {
+ protected:
+  // A plain picture, and the path of a copy of it with the map's keys.
+  std::string plainPicture() {
+    const std::string plain = folder.path("plain.tif");
+    EXPECT_TRUE(makePicture(plain, "-depth 8", "64x48"));
+    return plain;
+  }
+  std::string withKeys(const std::string& plain, const char* name, const char* keys) {
+    const std::string written = folder.path("keys.txt"), path = folder.path(name);
+    writeBytes(written, std::string("Geotiff_Information:\n   Version: 1\n   Key_Revision: 1.0\n   Tagged_Information:\n") +
+                            keys + "      End_Of_Keys.\n   End_Of_Geotiff.\n");
+    EXPECT_TRUE(runQuietly(std::string(GEOTIFCP_PROGRAM) + " -g '" + written + "' '" + plain + "' '" + path + "'"));
+    return path;
+  }
+};
+
+// libgeotiff, and PROJ with its database and network libraries behind it,
+// come with the first page that holds GeoKeys, not with the plug-in. It
+// comes before the other GeoTIFF test, so that no test before it in the
+// process has read such a page.
+TEST_F(TiffGeoFields, TheGeoTiffLibraryIsLoadedByTheFirstPageWithGeoKeys) {
+  const std::string plain = plainPicture();
+  const std::string mapped = withKeys(plain, kGeoMaps[1].name, kGeoMaps[1].keys);
+  inChildProcess([&] {
+    ASSERT_EQ(kcomSuccess, readFile(plain, fresh()));
+    EXPECT_FALSE(mapsLibrary("/libgeotiff.so"));
+    EXPECT_FALSE(mapsLibrary("/libproj.so"));
+    CRecordingAssetInformation* info = fresh();
+    ASSERT_EQ(kcomSuccess, readFile(mapped, info));
+    EXPECT_EQ(kGeoMaps[1].projection, info->text(g_fidGeographicProjection));
+    EXPECT_TRUE(mapsLibrary("/libgeotiff.so"));
+  });
+}
+
+TEST_F(TiffGeoFields, GeoTiffTablesAsListgeoReadsThem) {
+  const std::string plain = plainPicture();
+  for (const auto& map : kGeoMaps) {
     SCOPED_TRACE(map.name);
-    const std::string keys = folder.path("keys.txt"), path = folder.path(map.name);
-    writeBytes(keys, std::string("Geotiff_Information:\n   Version: 1\n   Key_Revision: 1.0\n   Tagged_Information:\n") +
-                         map.keys + "      End_Of_Keys.\n   End_Of_Geotiff.\n");
-    ASSERT_TRUE(runQuietly(std::string(GEOTIFCP_PROGRAM) + " -g '" + keys + "' '" + plain + "' '" + path + "'"));
+    const std::string path = withKeys(plain, map.name, map.keys);
     CRecordingAssetInformation* info = fresh();
     ASSERT_EQ(kcomSuccess, readFile(path, info));
     EXPECT_EQ(map.projection, info->text(g_fidGeographicProjection));

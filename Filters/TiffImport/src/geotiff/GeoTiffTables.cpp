@@ -2,9 +2,6 @@
 
 #include "geotiff/GeoTiffTables.h"
 
-#include <geotiff/geo_normalize.h>
-#include <geotiff/geo_simpletags.h>
-#include <geotiff/geotiff.h>
 #include <geotiff/geovalues.h>
 
 #include <bit>
@@ -15,9 +12,13 @@
 
 #include "CByteReader.h"
 #include "FieldIdentifiers.h"
+#include "geotiff/GeoTiffLibrary.h"
 #include "reader/TiffImageFields.h"
 
 namespace {
+
+// The library's calls; only used once geoSetFields has loaded them.
+const tGeoTiffCalls& geo() { return *geoTiffCalls(nullptr); }
 
 constexpr u16 kModelPixelScale = 33550;
 constexpr u16 kModelTiepoint = 33922;
@@ -48,13 +49,13 @@ enum : unsigned {
 };
 
 struct tSimpleTagsFree {
-  void operator()(ST_TIFF* tags) const { ST_Destroy(tags); }
+  void operator()(ST_TIFF* tags) const { geo().ST_Destroy(tags); }
 };
 struct tGeoTiffFree {
-  void operator()(GTIF* geoTiff) const { GTIFFree(geoTiff); }
+  void operator()(GTIF* geoTiff) const { geo().GTIFFree(geoTiff); }
 };
 struct tDefinitionFree {
-  void operator()(GTIFDefn* definition) const { GTIFFreeDefn(definition); }
+  void operator()(GTIFDefn* definition) const { geo().GTIFFreeDefn(definition); }
 };
 
 // Copies the tag's values into libgeotiff's tags in the host's order;
@@ -72,16 +73,16 @@ bool addTag(const CTiffStructure& structure, const CTiffDirectory& directory, u1
     case kTiffShort: {
       std::vector<u16> shorts(size_t(entry->count));
       for (u16& number : shorts) number = reader.read16(big);
-      return reader.ok() && ST_SetKey(tags, tag, int(shorts.size()), STT_SHORT, shorts.data());
+      return reader.ok() && geo().ST_SetKey(tags, tag, int(shorts.size()), STT_SHORT, shorts.data());
     }
     case kTiffDouble: {
       std::vector<double> doubles(size_t(entry->count));
       for (double& number : doubles) number = std::bit_cast<double>(reader.read64(big));
-      return reader.ok() && ST_SetKey(tags, tag, int(doubles.size()), STT_DOUBLE, doubles.data());
+      return reader.ok() && geo().ST_SetKey(tags, tag, int(doubles.size()), STT_DOUBLE, doubles.data());
     }
     case kTiffAscii:
       if (value.back() != 0) value.push_back(0);
-      return ST_SetKey(tags, tag, int(value.size()), STT_ASCII, value.data());
+      return geo().ST_SetKey(tags, tag, int(value.size()), STT_ASCII, value.data());
     default:
       return false;
   }
@@ -90,13 +91,13 @@ bool addTag(const CTiffStructure& structure, const CTiffDirectory& directory, u1
 // A name of libgeotiff's, freed.
 std::string taken(char* name) {
   std::string text = name ? name : "";
-  if (name) GTIFFreeMemory(name);
+  if (name) geo().GTIFFreeMemory(name);
   return text;
 }
 
 std::string citation(GTIF* geoTiff, geokey_t key) {
   char text[512] = {};
-  return GTIFKeyGetASCII(geoTiff, key, text, sizeof text) > 0 ? std::string(text) : std::string();
+  return geo().GTIFKeyGetASCII(geoTiff, key, text, sizeof text) > 0 ? std::string(text) : std::string();
 }
 
 // The names of a definition's parts.
@@ -108,34 +109,34 @@ bool isCode(short code) { return code > 0 && code != KvUserDefined; }
 
 tNames namesOf(GTIF* geoTiff, const GTIFDefn& definition) {
   int ownContext = 0;
-  void* const context = GTIFGetPROJContext(geoTiff, 1, &ownContext);
+  void* const context = geo().GTIFGetPROJContext(geoTiff, 1, &ownContext);
   tNames names;
   char* name = nullptr;
   short projection = 0, units = 0, geographic = 0, datum = 0, meridian = 0, ellipsoid = 0;
   double factor = 0, parameters[7] = {};
   if (isCode(definition.PCS) &&
-      GTIFGetPCSInfoEx(context, definition.PCS, &name, &projection, &units, &geographic)) {
+      geo().GTIFGetPCSInfoEx(context, definition.PCS, &name, &projection, &units, &geographic)) {
     names.projected = taken(name);
   } else {
     names.projected = citation(geoTiff, PCSCitationGeoKey);
     if (names.projected.empty()) names.projected = citation(geoTiff, GTCitationGeoKey);
   }
   if (isCode(definition.ProjCode) &&
-      GTIFGetProjTRFInfoEx(context, definition.ProjCode, &name, &projection, parameters)) {
+      geo().GTIFGetProjTRFInfoEx(context, definition.ProjCode, &name, &projection, parameters)) {
     names.projection = taken(name);
   }
-  if (isCode(definition.GCS) && GTIFGetGCSInfoEx(context, definition.GCS, &name, &datum, &meridian, &units)) {
+  if (isCode(definition.GCS) && geo().GTIFGetGCSInfoEx(context, definition.GCS, &name, &datum, &meridian, &units)) {
     names.geographic = taken(name);
   } else {
     names.geographic = citation(geoTiff, GeogCitationGeoKey);
   }
-  if (isCode(definition.Datum) && GTIFGetDatumInfoEx(context, definition.Datum, &name, &ellipsoid)) {
+  if (isCode(definition.Datum) && geo().GTIFGetDatumInfoEx(context, definition.Datum, &name, &ellipsoid)) {
     names.datum = taken(name);
   }
-  if (isCode(definition.UOMLength) && GTIFGetUOMLengthInfoEx(context, definition.UOMLength, &name, &factor)) {
+  if (isCode(definition.UOMLength) && geo().GTIFGetUOMLengthInfoEx(context, definition.UOMLength, &name, &factor)) {
     names.linearUnits = taken(name);
   }
-  if (isCode(definition.UOMAngle) && GTIFGetUOMAngleInfoEx(context, definition.UOMAngle, &name, &factor)) {
+  if (isCode(definition.UOMAngle) && geo().GTIFGetUOMAngleInfoEx(context, definition.UOMAngle, &name, &factor)) {
     names.angularUnits = taken(name);
   }
   return names;
@@ -171,14 +172,14 @@ std::string modelName(CFilterModule* filter, short model) {
 
 // A corner in model coordinates, and in degrees for a projected model.
 std::string corner(GTIF* geoTiff, GTIFDefn* definition, double x, double y) {
-  if (!GTIFImageToPCS(geoTiff, &x, &y)) return std::string();
+  if (!geo().GTIFImageToPCS(geoTiff, &x, &y)) return std::string();
   char text[160];
   if (definition->Model != ModelTypeProjected) {
     snprintf(text, sizeof text, "%.7f, %.7f", x, y);
     return text;
   }
   double longitude = x, latitude = y;
-  if (GTIFProj4ToLatLong(definition, 1, &longitude, &latitude)) {
+  if (geo().GTIFProj4ToLatLong(definition, 1, &longitude, &latitude)) {
     snprintf(text, sizeof text, "%.3f, %.3f (%.7f, %.7f)", x, y, longitude, latitude);
   } else {
     snprintf(text, sizeof text, "%.3f, %.3f", x, y);
@@ -190,14 +191,15 @@ std::string corner(GTIF* geoTiff, GTIFDefn* definition, double x, double y) {
 
 int geoSetFields(CFilterModule* filter, const CTiffStructure& structure, const CTiffDirectory& directory, u32 width,
                  u32 height, IAssetInformation* info) {
-  const std::unique_ptr<ST_TIFF, tSimpleTagsFree> tags(ST_Create());
+  if (!directory.find(kGeoKeyDirectory) || !geoTiffCalls(nullptr)) return 0;
+  const std::unique_ptr<ST_TIFF, tSimpleTagsFree> tags(geo().ST_Create());
   if (!tags || !addTag(structure, directory, kGeoKeyDirectory, tags.get())) return 0;
   for (const u16 tag : {kGeoDoubleParams, kGeoAsciiParams, kModelPixelScale, kModelTiepoint, kModelTransformation}) {
     addTag(structure, directory, tag, tags.get());
   }
-  const std::unique_ptr<GTIF, tGeoTiffFree> geoTiff(GTIFNewSimpleTags(tags.get()));
-  const std::unique_ptr<GTIFDefn, tDefinitionFree> definition(GTIFAllocDefn());
-  if (!geoTiff || !definition || !GTIFGetDefn(geoTiff.get(), definition.get()) || !definition->DefnSet) return 0;
+  const std::unique_ptr<GTIF, tGeoTiffFree> geoTiff(geo().GTIFNewSimpleTags(tags.get()));
+  const std::unique_ptr<GTIFDefn, tDefinitionFree> definition(geo().GTIFAllocDefn());
+  if (!geoTiff || !definition || !geo().GTIFGetDefn(geoTiff.get(), definition.get()) || !definition->DefnSet) return 0;
   const tNames names = namesOf(geoTiff.get(), *definition);
   const bool projected = definition->Model == ModelTypeProjected;
   CInformationLines lines(filter);

@@ -1,4 +1,5 @@
-// The GeoTIFF tables of a TIFF page, read through libgeotiff: the GeoKey
+// The GeoTIFF tables of a TIFF page, read through libgeotiff (loaded when
+// the first such page is read, GeoTiffLibrary.h): the GeoKey
 // directory (tag 34735) with its double and ASCII parameters (34736,
 // 34737) and the model's tie points, pixel scale or transformation (33922,
 // 33550, 34264), taken from the page's directory as stored and handed to
@@ -24,7 +25,8 @@
 class IAssetInformation;
 
 // Sets the fields of the page's GeoTIFF tables; 1 when it holds a GeoKey
-// directory that libgeotiff reads, 0 (nothing set) otherwise. `width` and
+// directory that libgeotiff reads, 0 (nothing set) otherwise, also when
+// the library cannot be loaded. `width` and
 // `height` are the page's stored size, whose corners are given.
 int geoSetFields(CFilterModule* filter, const CTiffStructure& structure, const CTiffDirectory& directory, u32 width,
                  u32 height, IAssetInformation* info);
