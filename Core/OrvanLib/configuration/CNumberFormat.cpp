@@ -4,6 +4,9 @@
 
 #include <unicode/numfmt.h>
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -14,6 +17,26 @@
 namespace {
 
 constexpr int32_t kMaximumFractionDigits = 2;
+
+// A new number format of the locale. ICU makes one from the locale's
+// resources, which took most of the time of formatting a data size (a
+// ZIP member's compressed size is one for every member); a clone of one
+// made before is a copy. The first format of each locale is kept for the
+// process and only cloned, under the lock, so that no two callers share a
+// format's state; kept as plain ICU objects, they are not on the class
+// library's list of objects.
+icu::NumberFormat* newNumberFormat(const icu::Locale& locale, UErrorCode& status) {
+  static std::mutex lock;
+  static auto* const kept = new std::map<std::string, std::unique_ptr<icu::NumberFormat>>;
+  const std::lock_guard<std::mutex> guard(lock);
+  std::unique_ptr<icu::NumberFormat>& first = (*kept)[locale.getName()];
+  if (!first) first.reset(icu::NumberFormat::createInstance(locale, status));
+  if (U_FAILURE(status) || !first) {
+    first.reset();
+    return nullptr;
+  }
+  return first->clone();
+}
 
 }  // namespace
 
@@ -32,7 +55,7 @@ int CNumberFormat::newObject(CLocaleDescriptor* locale, CNumberFormat** out) {
   if (!object) return uerNoError(1000);
   object->m_locale = locale;
   UErrorCode status = U_ZERO_ERROR;
-  object->m_format = icu::NumberFormat::createInstance(CLocaleDescriptor::icuLocaleOf(locale), status);
+  object->m_format = newNumberFormat(CLocaleDescriptor::icuLocaleOf(locale), status);
   const int initialised = icuCreationResult(object->m_format, status);
   if (initialised) object->m_format->setMaximumFractionDigits(kMaximumFractionDigits);
   return handOutNewObject(object, initialised, out);
