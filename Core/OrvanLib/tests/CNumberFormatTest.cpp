@@ -87,9 +87,9 @@ TEST_F(NumberFormat, OutOfRangeStoresTheLimitAndFails) {
   EXPECT_EQ(LLONG_MAX, wide);
 }
 
-// Formats of a locale are made from the first one made for it: each is its
-// own, outlives those made before and after it, and keeps its own locale
-// among formats of other locales made in turn.
+// Formats of a locale share the process's one format of it: each outlives
+// those dropped before it, and keeps its own locale among formats of other
+// locales made in turn.
 TEST_F(NumberFormat, EachFormatIsItsOwnWhateverWasMadeBefore) {
   static constexpr struct {
     const char* locale;
