@@ -19,36 +19,48 @@
 
 #include <cstddef>
 
-// What the heaps are asked: the free bytes they hold in resident pages, and
-// to return their free pages.
+// What the heaps are asked: the free bytes they hold in resident pages, to
+// return their free pages, and the process's resident anonymous bytes. The
+// last is cheap to ask; the free bytes are not, as the heaps count them
+// under each heap's lock in turn, holding up the threads that allocate.
 struct tHeapCalls {
   size_t (*freeBytes)();
   void (*giveBack)();
+  size_t (*residentBytes)();
 };
 
-// How often the heaps are looked at, and the growth of their free memory
-// since the last give-back that is worth another.
+// How often the resident memory is looked at, the growth of the heaps' free
+// memory since the last give-back that is worth another, and how long the
+// heaps go unasked at most while the resident memory has not grown by that
+// much since they were last asked.
 struct tHeapGiveBackBounds {
   double periodSeconds;
   size_t worthGivingBack;
+  double heapsAskedAtLeastEverySeconds;
 };
 
 class CHeapGiveBack {
  public:
   // A server at its idle pass: the memory departed clients freed.
-  static constexpr tHeapGiveBackBounds kServerIdle = {2.0, size_t(32) << 20};
+  static constexpr tHeapGiveBackBounds kServerIdle = {2.0, size_t(32) << 20, 2.0};
   // A cataloging run, looked at on a clock of its own: a dozen threads
   // decoding at once free megabytes within a few hundredths of a second,
   // which matter beside the couple of hundred megabytes a run holds; a
-  // give-back costs about 3 ms.
-  static constexpr tHeapGiveBackBounds kCatalogingRun = {0.02, size_t(1) << 20};
+  // give-back costs about 3 ms. Free memory that stays resident raises no
+  // peak until some heap grows anew, which the resident memory shows, so
+  // the heaps (about 2 ms a time over a dozen threads' heaps, and the
+  // threads wait on each heap's lock meanwhile) are asked only once it has
+  // grown, or after a quarter of a second.
+  static constexpr tHeapGiveBackBounds kCatalogingRun = {0.02, size_t(1) << 20, 0.25};
 
   // Over the C library's heaps, or over `calls` (tests).
   explicit CHeapGiveBack(const tHeapGiveBackBounds& bounds = kServerIdle, const tHeapCalls* calls = nullptr);
   CHeapGiveBack(const CHeapGiveBack&) = delete;
   CHeapGiveBack& operator=(const CHeapGiveBack&) = delete;
 
-  // A look at `now` (seconds; a clock set back starts a new period):
+  // A look at `now` (seconds; a clock set back starts a new period): the
+  // resident memory, and the heaps' free memory once it has grown by the
+  // bound since the heaps were last asked or their own period has passed;
   // whether it gave memory back.
   bool look(double now);
 
@@ -72,6 +84,10 @@ class CHeapGiveBack {
   const tHeapGiveBackBounds m_bounds;
   const tHeapCalls m_calls;
   double m_nextLook = 0;
+  double m_nextHeapLook = 0;
+  // The resident memory when the heaps were last asked (after their
+  // give-back, when they gave back).
+  size_t m_residentAtHeapLook = 0;
   // The free bytes after the last give-back, lowered as the heaps use them
   // again: what was given back then is not given back twice.
   size_t m_freeAfterGiveBack = 0;

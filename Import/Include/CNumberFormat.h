@@ -60,7 +60,9 @@ class CNumberFormat : public virtual CObjectHeap {
   int parseWith(const CXString& text, Read read);
 
   PtrReference<CLocaleDescriptor> m_locale;
-  icu::NumberFormat* m_format = nullptr;
+  // The process's format of the locale, shared by every CNumberFormat of
+  // it and used only under the lock that guards them all.
+  const icu::NumberFormat* m_format = nullptr;
 };
 
 #endif  // C_NUMBER_FORMAT_H

@@ -4,6 +4,9 @@
 
 #include <unicode/numfmt.h>
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -15,6 +18,42 @@ namespace {
 
 constexpr int32_t kMaximumFractionDigits = 2;
 
+// Making a number format from the locale's resources took most of the
+// time of formatting a data size (a ZIP member's compressed size is one
+// for every member), and so did cloning one made before. Each locale's
+// format is made once and kept for the process; every CNumberFormat of the
+// locale formats and parses with it under this lock. Kept as plain ICU
+// objects, they are not on the class library's list of objects.
+std::mutex& sharedFormatsLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+const icu::NumberFormat* sharedNumberFormat(const icu::Locale& locale, UErrorCode& status) {
+  static auto* const kept = new std::map<std::string, std::unique_ptr<icu::NumberFormat>>;
+  const std::lock_guard<std::mutex> guard(sharedFormatsLock());
+  std::unique_ptr<icu::NumberFormat>& format = (*kept)[locale.getName()];
+  if (!format) {
+    format.reset(icu::NumberFormat::createInstance(locale, status));
+    if (U_FAILURE(status) || !format) {
+      format.reset();
+      return nullptr;
+    }
+    format->setMaximumFractionDigits(kMaximumFractionDigits);
+  }
+  return format.get();
+}
+
+template <class Value>
+CXString formattedUnderLock(const icu::NumberFormat& format, Value value) {
+  icu::UnicodeString text;
+  {
+    const std::lock_guard<std::mutex> guard(sharedFormatsLock());
+    format.format(value, text);
+  }
+  return fromICUString(text);
+}
+
 }  // namespace
 
 CNumberFormat::CNumberFormat() : CObjectHeap("NumberFormat") {}
@@ -22,7 +61,6 @@ CNumberFormat::CNumberFormat() : CObjectHeap("NumberFormat") {}
 CNumberFormat::~CNumberFormat() { reset(); }
 
 void CNumberFormat::reset() {
-  delete m_format;
   m_format = nullptr;
   m_locale = nullptr;
 }
@@ -32,9 +70,8 @@ int CNumberFormat::newObject(CLocaleDescriptor* locale, CNumberFormat** out) {
   if (!object) return uerNoError(1000);
   object->m_locale = locale;
   UErrorCode status = U_ZERO_ERROR;
-  object->m_format = icu::NumberFormat::createInstance(CLocaleDescriptor::icuLocaleOf(locale), status);
+  object->m_format = sharedNumberFormat(CLocaleDescriptor::icuLocaleOf(locale), status);
   const int initialised = icuCreationResult(object->m_format, status);
-  if (initialised) object->m_format->setMaximumFractionDigits(kMaximumFractionDigits);
   return handOutNewObject(object, initialised, out);
 }
 
@@ -57,23 +94,17 @@ CXString CNumberFormat::commaGroupedText(unsigned long long value) {
 }
 
 int CNumberFormat::format(int value, CXString* out) {
-  icu::UnicodeString text;
-  m_format->format(int32_t(value), text);
-  *out = fromICUString(text);
+  *out = formattedUnderLock(*m_format, int32_t(value));
   return 1;
 }
 
 int CNumberFormat::format(long long value, CXString* out) {
-  icu::UnicodeString text;
-  m_format->format(int64_t(value), text);
-  *out = fromICUString(text);
+  *out = formattedUnderLock(*m_format, int64_t(value));
   return 1;
 }
 
 int CNumberFormat::format(double value, CXString* out) {
-  icu::UnicodeString text;
-  m_format->format(value, text);
-  *out = fromICUString(text);
+  *out = formattedUnderLock(*m_format, value);
   return 1;
 }
 
@@ -81,7 +112,11 @@ template <class Read>
 int CNumberFormat::parseWith(const CXString& text, Read read) {
   icu::Formattable number;
   icu::ParsePosition position(0);
-  m_format->parse(toICUString(text), number, position);
+  const icu::UnicodeString units = toICUString(text);
+  {
+    const std::lock_guard<std::mutex> guard(sharedFormatsLock());
+    m_format->parse(units, number, position);
+  }
   if (position.getIndex() == 0) return uerNoError(2);
   // ICU clamps to the type's range and reports an error for what it clamped.
   UErrorCode status = U_ZERO_ERROR;

@@ -43,7 +43,11 @@ size_t heapFreeBytes() {
 
 void heapGiveBack() { malloc_trim(0); }
 
-const tHeapCalls kHeapCalls = {heapFreeBytes, heapGiveBack};
+const tHeapCalls kHeapCalls = {heapFreeBytes, heapGiveBack, residentAnonymousBytes};
+
+// Whether `now` has reached `next`, or lies so far before it that the clock
+// was set back.
+bool due(double now, double next, double period) { return now >= next || now <= next - 2 * period; }
 
 }  // namespace
 
@@ -51,13 +55,23 @@ CHeapGiveBack::CHeapGiveBack(const tHeapGiveBackBounds& bounds, const tHeapCalls
     : m_bounds(bounds), m_calls(calls ? *calls : kHeapCalls) {}
 
 bool CHeapGiveBack::look(double now) {
-  if (now < m_nextLook && now > m_nextLook - 2 * m_bounds.periodSeconds) return false;
+  if (!due(now, m_nextLook, m_bounds.periodSeconds)) return false;
   m_nextLook = now + m_bounds.periodSeconds;
+  const size_t resident = m_calls.residentBytes();
+  if (resident < m_residentAtHeapLook + m_bounds.worthGivingBack &&
+      !due(now, m_nextHeapLook, m_bounds.heapsAskedAtLeastEverySeconds)) {
+    return false;
+  }
+  m_nextHeapLook = now + m_bounds.heapsAskedAtLeastEverySeconds;
   const size_t freeNow = m_calls.freeBytes();
   if (freeNow < m_freeAfterGiveBack) m_freeAfterGiveBack = freeNow;
-  if (freeNow - m_freeAfterGiveBack < m_bounds.worthGivingBack) return false;
+  if (freeNow - m_freeAfterGiveBack < m_bounds.worthGivingBack) {
+    m_residentAtHeapLook = resident;
+    return false;
+  }
   m_calls.giveBack();
   m_freeAfterGiveBack = m_calls.freeBytes();
+  m_residentAtHeapLook = m_calls.residentBytes();
   return true;
 }
 

@@ -6,6 +6,8 @@
 
 #include <climits>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "CCollator.h"
 #include "FormatTestSupport.h"
@@ -83,6 +85,44 @@ TEST_F(NumberFormat, OutOfRangeStoresTheLimitAndFails) {
   EXPECT_EQ(0, english->parse(CXString("1e30"), &wide));
   EXPECT_EQ(2u, takeError());
   EXPECT_EQ(LLONG_MAX, wide);
+}
+
+// Formats of a locale share the process's one format of it: each outlives
+// those dropped before it, and keeps its own locale among formats of other
+// locales made in turn.
+TEST_F(NumberFormat, EachFormatIsItsOwnWhateverWasMadeBefore) {
+  static constexpr struct {
+    const char* locale;
+    const char* grouped;
+  } kLocales[] = {{"en_US", "1,234,567"}, {"de_DE", "1.234.567"}, {"de_CH", "1’234’567"}, {"en_US", "1,234,567"}};
+  for (const auto& made : kLocales) {
+    ObjectHeapOwner<CNumberFormat> first = numberFormat(made.locale);
+    ObjectHeapOwner<CNumberFormat> second = numberFormat(made.locale);
+    first.reset();
+    EXPECT_EQ(made.grouped, formatted(*second, 1234567)) << made.locale;
+    EXPECT_EQ(made.grouped, formatted(*numberFormat(made.locale), 1234567)) << made.locale;
+  }
+  EXPECT_EQ("1,234,567", formatted(*english, 1234567));
+  EXPECT_EQ("1.234.567", formatted(*german, 1234567));
+}
+
+// Threads making and using formats of the same locales at once, as the
+// cataloging threads do for every archive member's size.
+TEST_F(NumberFormat, ThreadsMakeAndUseFormatsAtOnce) {
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(8, 0);
+  for (size_t thread = 0; thread < wrong.size(); ++thread) {
+    threads.emplace_back([thread, &wrong] {
+      const char* const locale = thread % 2 ? "de_DE" : "en_US";
+      const std::string expected = thread % 2 ? "1.234.567" : "1,234,567";
+      for (int round = 0; round < 200; ++round) {
+        ObjectHeapOwner<CNumberFormat> format = numberFormat(locale);
+        if (!format.get() || formatted(*format, 1234567) != expected) ++wrong[thread];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (size_t thread = 0; thread < wrong.size(); ++thread) EXPECT_EQ(0, wrong[thread]) << "thread " << thread;
 }
 
 ObjectHeapOwner<CCollator> collator(const char* locale, tStringComparisonMode mode) {

@@ -47,31 +47,47 @@ constexpr char kLowResCommand[] = "GetLowRes";
 typedef CCthLockGuard<CCthRecursiveLock> tGuard;
 typedef std::vector<CInterfacePtr<IAssetRef>> tStoreRefs;
 
-// The reference that the store module at `index` makes for `access`, when
-// it is an active store that can describe it; `host` receives the asset
-// the store found it in. A module that cannot be asked is passed over
-// wherever it stands in the list, so its errors are silenced.
-bool describeWithModule(IAssetStoreMgr* manager, unsigned index, IAssetAccess* access, int mode,
-                        CInterfacePtr<IAssetRef>& ref, CInterfacePtr<IAssetAccess>& host) {
-  CuerSilentScope silent;
-  _GUID storeID = {};
-  int active = 0;
-  CInterfacePtr<IPlugInModule> module;
+// An active store that can make references, with the ways it offers.
+struct tReferenceStore {
   CInterfacePtr<IAssetStore> store;
-  if (comFailed(manager->getIndModuleClassID(index, &storeID)) ||
-      comFailed(manager->isModuleActive(storeID, kASMAssetStore, &active)) || !active ||
-      comFailed(manager->getModule(storeID, &module)) || !queryAccess(module, IID_IAssetStore, store) ||
-      store->canCreateAssetRef() != kcomSuccess)
-    return false;
   CInterfacePtr<IAssetStoreInAsset> inAsset;
-  if (queryAccess(module, IID_IAssetStoreInAsset, inAsset) && !comFailed(inAsset->createAssetRef(access, &ref, &host)) &&
-      ref)
-    return true;
-  host = nullptr;
   CInterfacePtr<IAssetStore3> withMode;
-  if (queryAccess(module, IID_IAssetStore3, withMode) && !comFailed(withMode->createAssetRef(access, mode, &ref)) && ref)
-    return true;
-  return !comFailed(store->createAssetRef(access, &ref)) && ref;
+};
+
+// The active stores that can make references, in the manager's order. A
+// module that cannot be asked is passed over wherever it stands in the
+// list, so its errors are silenced. Found once for a reference, not once
+// for each of its levels: an archive member's reference has two, and each
+// look at a module asks the manager three times under its lock.
+std::vector<tReferenceStore> referenceStores(IAssetStoreMgr* manager, unsigned modules) {
+  CuerSilentScope silent;
+  std::vector<tReferenceStore> stores;
+  for (unsigned index = 0; index < modules; ++index) {
+    _GUID storeID = {};
+    int active = 0;
+    CInterfacePtr<IPlugInModule> module;
+    tReferenceStore found;
+    if (comFailed(manager->getIndModuleClassID(index, &storeID)) ||
+        comFailed(manager->isModuleActive(storeID, kASMAssetStore, &active)) || !active ||
+        comFailed(manager->getModule(storeID, &module)) || !queryAccess(module, IID_IAssetStore, found.store) ||
+        found.store->canCreateAssetRef() != kcomSuccess)
+      continue;
+    queryAccess(module, IID_IAssetStoreInAsset, found.inAsset);
+    queryAccess(module, IID_IAssetStore3, found.withMode);
+    stores.push_back(std::move(found));
+  }
+  return stores;
+}
+
+// The reference that `found` makes for `access`; `host` receives the asset
+// the store found it in.
+bool describeWithStore(const tReferenceStore& found, IAssetAccess* access, int mode, CInterfacePtr<IAssetRef>& ref,
+                       CInterfacePtr<IAssetAccess>& host) {
+  CuerSilentScope silent;
+  if (found.inAsset && !comFailed(found.inAsset->createAssetRef(access, &ref, &host)) && ref) return true;
+  host = nullptr;
+  if (found.withMode && !comFailed(found.withMode->createAssetRef(access, mode, &ref)) && ref) return true;
+  return !comFailed(found.store->createAssetRef(access, &ref)) && ref;
 }
 
 // The display name of the module of `storeID`.
@@ -126,15 +142,16 @@ int CAssetReference::describeLevels(CAppEnv* env, IAssetAccess* access, int mode
   unsigned modules = 0;
   if (!succeeded(env->assetStoreMgr->countModules(&modules))) return 0;
   // Innermost first: each level's host is described after it.
+  const std::vector<tReferenceStore> stores = referenceStores(env->assetStoreMgr, modules);
   std::vector<tStoreRefs> described;
   CInterfacePtr<IAssetAccess> current;
   current = access;
   while (current) {
     tStoreRefs refs;
     CInterfacePtr<IAssetAccess> host;
-    for (unsigned index = 0; index < modules && !host; ++index) {
+    for (size_t index = 0; index < stores.size() && !host; ++index) {
       CInterfacePtr<IAssetRef> ref;
-      if (describeWithModule(env->assetStoreMgr, index, current, mode, ref, host)) refs.push_back(ref);
+      if (describeWithStore(stores[index], current, mode, ref, host)) refs.push_back(ref);
     }
     if (refs.empty()) return uerNoError(kNoStoreDescribes);
     described.push_back(std::move(refs));
