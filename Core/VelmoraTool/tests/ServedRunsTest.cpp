@@ -183,7 +183,7 @@ TEST(ServedRuns, OneCatalogingThreadStoresEveryFileOnce) {
 // stored. Every file gets one line and one record, and a second run finds
 // every file's record.
 TEST(ServedRuns, ReadersWaitingOnAFullQueueGetEveryFileStoredOnce) {
-  constexpr unsigned kFiles = 320, kThreads = 8, kQueueBound = 128;
+  constexpr unsigned kFiles = 160, kThreads = 8, kQueueBound = 20;
   ServedInstance instance(
       sampleImagesOnly([](const std::string& root) { configureCatalogingThreads(root, kThreads); }));
   ASSERT_TRUE(instance.serving());

@@ -29,11 +29,7 @@
 namespace {
 
 // The most filled records waiting to be stored: each holds a thumbnail.
-// As many as a served batch takes while the one before it is stored
-// (kMostRecordsWhileStoring): the storing thread takes them in bursts, and
-// with fewer the reading threads waited for room while the storing thread
-// then waited for records.
-constexpr unsigned kItemQueueSize = 128;
+constexpr unsigned kItemQueueSize = 20;
 
 // Non-zero: the assets are counted before the run.
 constexpr _GUID kCountAssetsOption = {0xC50D5C35, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
