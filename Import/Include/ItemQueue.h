@@ -105,10 +105,11 @@ class CItemQueue {
   CCthRecursiveLock m_lock;
   CStdPtrVector<CItemContainer*> m_items;
   unsigned m_maximumSize = 0;
-  // Moves when an item leaves and at shutdown, waking every waiting
-  // producer: the owning thread takes a batch's items in a burst, and an
-  // event that let one producer through per burst left the others asleep
-  // until their wait's bound while the queue stood empty.
+  // Moves when an item leaves, waking one waiting producer for the room,
+  // and at shutdown, waking every one: the owning thread takes a batch's
+  // items in a burst, and an event that let one producer through per
+  // burst left the others asleep until their wait's bound while the queue
+  // stood empty.
   CWakeUpCount m_itemTaken;
   CWakeUpCount* m_addedNotice = nullptr;
   int m_shutdown = 0;

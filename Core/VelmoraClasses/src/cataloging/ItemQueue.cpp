@@ -183,8 +183,8 @@ int CItemQueue::getNextItem(CItemContainer** container) {
     CCthLockGuard<CCthRecursiveLock> guard(m_lock);
     if (!guard.locked() || m_items.isEmpty() || !m_items.remove(0, container)) return 0;
   }
-  // Signalled outside the lock, which the producers it wakes take.
-  m_itemTaken.signal();
+  // Signalled outside the lock, which the producer it wakes takes.
+  m_itemTaken.signalOne();
   return 1;
 }
 
