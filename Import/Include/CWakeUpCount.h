@@ -27,11 +27,15 @@ class CWakeUpCount {
   }
   // Counts an event and wakes every waiter.
   void signal() {
-    {
-      std::lock_guard<std::mutex> guard(m_lock);
-      ++m_count;
-    }
+    count();
     m_moved.notify_all();
+  }
+  // Counts an event that one waiter can use (room for one more) and wakes
+  // one waiter: events that come in a burst then wake as many waiters, not
+  // every waiter at each of them.
+  void signalOne() {
+    count();
+    m_moved.notify_one();
   }
   // Waits until the count is no longer `seen`, at most `ms` milliseconds;
   // whether it moved.
@@ -41,6 +45,11 @@ class CWakeUpCount {
   }
 
  private:
+  void count() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    ++m_count;
+  }
+
   std::mutex m_lock;
   std::condition_variable m_moved;
   uint64_t m_count = 0;

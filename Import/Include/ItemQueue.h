@@ -14,7 +14,6 @@
 #ifndef ITEM_QUEUE_H
 #define ITEM_QUEUE_H
 
-#include "CCthEvent.h"
 #include "CCthRecursiveLock.h"
 #include "CCthSimpleLock.h"
 #include "CInterfacePtr.h"
@@ -106,8 +105,12 @@ class CItemQueue {
   CCthRecursiveLock m_lock;
   CStdPtrVector<CItemContainer*> m_items;
   unsigned m_maximumSize = 0;
-  // Set when an item leaves and at shutdown, waking one waiting producer.
-  CCthEvent m_itemTaken;
+  // Moves when an item leaves, waking one waiting producer for the room,
+  // and at shutdown, waking every one: the owning thread takes a batch's
+  // items in a burst, and an event that let one producer through per
+  // burst left the others asleep until their wait's bound while the queue
+  // stood empty.
+  CWakeUpCount m_itemTaken;
   CWakeUpCount* m_addedNotice = nullptr;
   int m_shutdown = 0;
 };

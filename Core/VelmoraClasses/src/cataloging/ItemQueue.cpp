@@ -14,8 +14,8 @@
 
 namespace {
 
-// The longest a producer waits on a full queue before it looks again, so
-// that a shutdown reaches every waiting producer, not only the one woken.
+// The longest a producer waits on a full queue before it looks again; a
+// taken item or the shutdown ends the wait sooner.
 constexpr unsigned kFullQueueWaitMs = 100;
 
 }  // namespace
@@ -143,7 +143,7 @@ void CItemContainer::reset() {
   m_item = nullptr;
 }
 
-CItemQueue::CItemQueue() : m_itemTaken(0) {}
+CItemQueue::CItemQueue() = default;
 
 CItemQueue::~CItemQueue() {
   shutdownQueue();
@@ -161,6 +161,8 @@ int CItemQueue::setMaximumQueueSize(unsigned size) {
 int CItemQueue::addItem(CItemContainer* container) {
   std::optional<CCatalogingStageScope> waiting;
   for (;;) {
+    // Read before the look: an item taken after it ends the wait at once.
+    const uint64_t seen = m_itemTaken.current();
     {
       CCthLockGuard<CCthRecursiveLock> guard(m_lock);
       if (!guard.locked() || m_shutdown) return 0;
@@ -171,15 +173,18 @@ int CItemQueue::addItem(CItemContainer* container) {
       }
     }
     if (!waiting) waiting.emplace(kCatalogingStageQueueWait);
-    m_itemTaken.wait(kFullQueueWaitMs);
+    m_itemTaken.waitPast(seen, kFullQueueWaitMs);
   }
 }
 
 int CItemQueue::getNextItem(CItemContainer** container) {
   *container = nullptr;
-  CCthLockGuard<CCthRecursiveLock> guard(m_lock);
-  if (!guard.locked() || m_items.isEmpty() || !m_items.remove(0, container)) return 0;
-  m_itemTaken.set();
+  {
+    CCthLockGuard<CCthRecursiveLock> guard(m_lock);
+    if (!guard.locked() || m_items.isEmpty() || !m_items.remove(0, container)) return 0;
+  }
+  // Signalled outside the lock, which the producer it wakes takes.
+  m_itemTaken.signalOne();
   return 1;
 }
 
@@ -196,5 +201,6 @@ int CItemQueue::shutdownQueue() {
     if (!guard.locked()) return 0;
     m_shutdown = 1;
   }
-  return m_itemTaken.set();
+  m_itemTaken.signal();
+  return 1;
 }

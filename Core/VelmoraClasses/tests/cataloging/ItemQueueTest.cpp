@@ -13,6 +13,8 @@
 #include <fstream>
 #include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "AssetAccessStub.h"
 #include "CItem.h"
@@ -98,6 +100,33 @@ TEST(ItemQueue, AFullQueueMakesTheProducerWaitForRoom) {
   ASSERT_EQ(1, queue.getNextItem(&taken));
   EXPECT_EQ(1, producer.get());
   EXPECT_EQ(20u, sizeOf(queue));
+}
+
+// The owning thread takes a batch's records in a burst: every producer
+// waiting for room gets in as soon as there is room for it, not one per
+// burst while the others sleep out their wait's bound (100 ms) beside an
+// empty queue.
+TEST(ItemQueue, ABurstOfTakesLetsEveryWaitingProducerIn) {
+  constexpr int kSize = 4;
+  CItemQueue queue;
+  ASSERT_EQ(1, queue.setMaximumQueueSize(kSize));
+  for (int i = 0; i < kSize; ++i) ASSERT_EQ(1, queue.addItem(container(-1000 - i)));
+  std::vector<std::future<int>> producers;
+  for (int i = 0; i < kSize; ++i) {
+    producers.push_back(std::async(std::launch::async, [&queue, i] { return queue.addItem(container(-2000 - i)); }));
+  }
+  // Long enough for each to find the queue full, well within the bound.
+  std::this_thread::sleep_for(milliseconds(20));
+  EXPECT_EQ(unsigned(kSize), sizeOf(queue));
+
+  for (int i = 0; i < kSize; ++i) {
+    CInterfacePtr<CItemContainer> taken;
+    ASSERT_EQ(1, queue.getNextItem(&taken));
+  }
+  const auto burst = steady_clock::now();
+  for (std::future<int>& producer : producers) EXPECT_EQ(1, producer.get());
+  EXPECT_LT(steady_clock::now() - burst, milliseconds(60));
+  EXPECT_EQ(unsigned(kSize), sizeOf(queue));
 }
 
 // A shutdown releases a waiting producer at once, and from then on no
