@@ -3,16 +3,12 @@
 
 #include "OpenDocumentUtils.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <ctime>
 #include <iterator>
 #include <memory>
-#include <optional>
 
 #include "CInterfacePtr.h"
-#include "CPictureDecodeBound.h"
 #include "CPNGPixmap.h"
 #include "CRecentValues.h"
 #include "FileIdentity.h"
@@ -199,25 +195,11 @@ using tMemberOpener = tResultCode (IODFAssetStore::*)(IAssetAccess*, IAssetAcces
 
 enum class tMemberRead { kMissing, kUnexpected, kRead };
 
-// A member parsed: its document and document element, and its tree's
-// share of the process's working-memory bound, given back after the tree.
+// A member parsed: its document and document element.
 struct tMemberDocument {
-  std::optional<CPictureDecodeBound::CShare> share;
   CInterfacePtr<IDOMDocument> document;
   CInterfacePtr<IDOMNode> root;
 };
-
-// What a member's tree takes for each byte of the member: 15 to 21 for the
-// large members of the presentation and drawing templates of a mixed
-// folder (measured held after the parse), the highest taken.
-constexpr u64 kTreeBytesPerMemberByte = 21;
-
-// The share a tree parsed from `stream` asks for, from the member's size.
-size_t treeBytesOf(IDataStream* stream) {
-  u64 size = 0;
-  if (stream->getSize(&size) != kcomSuccess) return 0;
-  return size_t(std::min(size, u64(SIZE_MAX) / kTreeBytesPerMemberByte) * kTreeBytesPerMemberByte);
-}
 
 // A member is XML whether or not it opens with a declaration (the
 // manifests of current packages have none). The manifests of older
@@ -238,7 +220,6 @@ tMemberRead readMember(IAssetAccess* asset, IODFAssetStore* odfStore, tMemberOpe
       access->getDataStream(0, &stream) != kcomSuccess || !stream) {
     return tMemberRead::kMissing;
   }
-  member->share.emplace(CPictureDecodeBound::process(), treeBytesOf(stream));
   CInterfacePtr<IDOMElement> root;
   if (!parseMember(stream, &member->document) || !xmlGetFirstElement(member->document, &root) ||
       !localNameOf(root).equals(rootName, kStringCompareIgnoreCase)) {

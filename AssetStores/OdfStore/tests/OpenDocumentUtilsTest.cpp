@@ -5,19 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CInterfacePtr.h"
-#include "CPictureDecodeBound.h"
 #include "CXString.h"
 #include "IDOMDocument.h"
 #include "IDOMElement.h"
@@ -412,46 +408,6 @@ TEST_F(OpenDocumentReader, TextOnlyWithABudgetAndNeverForDatabases) {
   EXPECT_EQ("Hello world\r", utf8(props.text));
   ASSERT_EQ(1, properties(ODFPackage::text("application/vnd.sun.xml.base"), &props, 100));
   EXPECT_TRUE(props.text.isEmpty());
-}
-
-// ---- Working memory
-
-// A member's tree takes its share of the process's working-memory bound
-// while it is parsed and held: the read waits while the share, grown with
-// the member, does not fit beside the shares taken, and goes on once they
-// are given back.
-TEST_F(OpenDocumentReader, AMembersTreeWaitsForRoomInTheWorkingMemoryBound) {
-  constexpr size_t kMiB = size_t(1) << 20;
-  CPictureDecodeBound& bound = CPictureDecodeBound::process();
-  std::string longBody;
-  while (longBody.size() < 200 * 1024) longBody += "<text:p>Hello world</text:p>";
-  const struct {
-    size_t held;
-    bool longMember;
-    bool waits;
-    const char* what;
-  } cases[] = {
-      {CPictureDecodeBound::kProcessBoundBytes - kMiB, false, false, "a small member fits in what is left"},
-      {CPictureDecodeBound::kProcessBoundBytes - kMiB, true, true, "a 200 KB member's tree does not"},
-      {CPictureDecodeBound::kProcessBoundBytes, false, true, "no member fits in a bound taken whole"},
-  };
-  for (const auto& c : cases) {
-    const ODFPackage package =
-        c.longMember ? ODFPackage::text().set("content.xml", contentXml(longBody)) : ODFPackage::text();
-    CTestFileAsset asset(write("doc.odt", package));
-    std::optional<CPictureDecodeBound::CShare> held;
-    held.emplace(bound, c.held);
-    std::atomic<int> read{-1};
-    tsODFProperties props;
-    std::thread reader([&] { read = getOpenDocumentProperties(&asset, odf, &props, CXString(), 11, 0); });
-    while (read.load() == -1 && bound.waitingShares() == 0) std::this_thread::yield();
-    EXPECT_EQ(c.waits, read.load() == -1) << c.what;
-    held.reset();
-    reader.join();
-    EXPECT_EQ(1, read.load()) << c.what;
-    EXPECT_EQ("Hello world", utf8(props.text).substr(0, 11)) << c.what;
-    EXPECT_EQ(0u, bound.takenBytes()) << c.what << ": every share is given back";
-  }
 }
 
 // ---- Objects and links
