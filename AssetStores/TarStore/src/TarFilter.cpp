@@ -2,9 +2,9 @@
 
 #include "TarFilter.h"
 
-#include <algorithm>
 #include <iterator>
 
+#include "ArchiveEntryFields.h"
 #include "AssetInformationText.h"
 #include "CInterfacePtr.h"
 #include "ComponentCategories.h"
@@ -12,7 +12,6 @@
 #include "FieldIdentifiers.h"
 #include "IAssetAccess.h"
 #include "IAssetInformation.h"
-#include "InterfaceQueries.h"
 #include "ModuleIdentity.h"
 #include "TarArchive.h"
 #include "uerErrors.h"
@@ -60,12 +59,6 @@ CTarFilter::tFormat compressedFormat(tTarCompression compression, bool archive) 
   }
 }
 
-void setCounts(IAssetInformation* info, u64 files, u64 size) {
-  info->setFieldIntegerValue(g_fidNumberOfEntries, int(std::min<u64>(files, 0x7FFFFFFF)));
-  const CInterfacePtr<IAssetInformation4> wide = partOf<IAssetInformation4>(info, IID_IAssetInformation4);
-  if (wide) wide->setFieldInt64Value(g_fidAssetSizeDecompressed, static_cast<long long>(size));
-}
-
 // The files of an archive and the sum of their sizes; a read problem when
 // the walk breaks off.
 void readArchive(const tTarContent& content, IAssetInformation* info) {
@@ -81,7 +74,7 @@ void readArchive(const tTarContent& content, IAssetInformation* info) {
     ++files;
     size += entry.size;
   }
-  setCounts(info, files, size);
+  setArchiveCounts(files, size, info);
   if (walker.broken()) reportReadProblem(info, moduleText(kArchiveBrokenString, walker.nextOffset()));
 }
 
@@ -92,7 +85,7 @@ void readCompressedFile(IAssetAccess* asset, const tTarContent& content, IAssetI
     reportReadProblem(info, moduleText(kDecodingBrokenString, 0));
     return;
   }
-  setCounts(info, 1, entry.size);
+  setArchiveCounts(1, entry.size, info);
 }
 
 // Whether content of `compression` can be of the format `format` at all,

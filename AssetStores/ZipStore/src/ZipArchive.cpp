@@ -104,6 +104,7 @@ tResultCode createArchiveAccess(IZipStore* store, IAssetAccess* host, IAssetAcce
 ORVAN_BEGIN_INTERFACE_MAP(CZipArchive, COrvanTarget)
 ORVAN_INTERFACE_PART(CZipArchive, IID_IAssetAccess, IAssetAccess)
 ORVAN_INTERFACE_PART(CZipArchive, IID_IArchive, IArchive)
+ORVAN_INTERFACE_PART(CZipArchive, IID_IZipArchiveSizes, IZipArchiveSizes)
 ORVAN_END_INTERFACE_MAP()
 
 CZipArchive::CZipArchive() { increaseModuleUsage(__FILE__, __LINE__); }
@@ -221,6 +222,16 @@ tResultCode CZipArchive::getUncompressedSizeByName(const CXString& name, u64* si
   return kcomSuccess;
 }
 
+tResultCode CZipArchive::getDecodedSizeOfEntries(u64* size) {
+  *size = 0;
+  for (u64 at = 0; at < m_entries.count(); ++at) {
+    tZipEntry* listed = nullptr;
+    if (!m_entries.getPtr(at, &listed)) return kcomFailure;
+    if (!listed->deleted) *size += listed->uncompressedSize;
+  }
+  return kcomSuccess;
+}
+
 tResultCode CZipArchive::getCommentByName(const CXString& name, u16** comment) {
   *comment = nullptr;
   tZipEntry entry;
@@ -306,6 +317,7 @@ tResultCode CZipArchive::findRelatedAssetByName(_GUID relation, unsigned short* 
 
 ORVAN_IMPLEMENT_IUNKNOWN(CZipArchive, IAssetAccess)
 ORVAN_IMPLEMENT_IUNKNOWN(CZipArchive, IArchive)
+ORVAN_IMPLEMENT_IUNKNOWN(CZipArchive, IZipArchiveSizes)
 
 tResultCode CZipArchive::XIArchive::getEntriesCount(u64* count) { ZIP_ARCHIVE_CALL(IArchive, getEntriesCount(count)); }
 tResultCode CZipArchive::XIArchive::getAccessByIndex(int decrypt, u64 index, IAssetAccess** out) {
@@ -338,6 +350,10 @@ tResultCode CZipArchive::XIArchive::deleteEntryByName(const CXString& name) {
 }
 tResultCode CZipArchive::XIArchive::getArchiveComment(CXString* comment) {
   ZIP_ARCHIVE_CALL(IArchive, getArchiveComment(comment));
+}
+
+tResultCode CZipArchive::XIZipArchiveSizes::getDecodedSizeOfEntries(u64* size) {
+  ZIP_ARCHIVE_CALL(IZipArchiveSizes, getDecodedSizeOfEntries(size));
 }
 
 // An archive has no data of its own, and nothing of a file: only what it

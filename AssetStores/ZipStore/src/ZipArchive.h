@@ -38,6 +38,23 @@ tResultCode createArchiveAccess(IZipStore* store, IAssetAccess* host, tMultiByte
 // The same with the encoding and the ignore-encrypted flag of the store.
 tResultCode createArchiveAccess(IZipStore* store, IAssetAccess* host, IAssetAccess** out);
 
+// What the archive object tells beside IArchive, for the ZIP filter's
+// record of an archive: the sizes IArchive answers one name at a time, and
+// by name an entry is completed from its local header first.
+// {5E0C2B8D-93A4-4F61-B0E7-2D7A41C9F356}
+inline constexpr _GUID IID_IZipArchiveSizes = {
+    0x5E0C2B8D, 0x93A4, 0x4F61, {0xB0, 0xE7, 0x2D, 0x7A, 0x41, 0xC9, 0xF3, 0x56}};
+
+class IZipArchiveSizes : public IUnknown {
+ public:
+  // The decoded sizes of the listed entries (those getEntriesCount counts),
+  // summed from the central directory.
+  virtual tResultCode getDecodedSizeOfEntries(u64* size) = 0;
+
+ protected:
+  ~IZipArchiveSizes() = default;
+};
+
 class CZipArchive : public COrvanTarget {
   ORVAN_DECLARE_INTERFACE_MAP()
  public:
@@ -66,6 +83,10 @@ class CZipArchive : public COrvanTarget {
   virtual tResultCode getExtraFieldByName(const CXString& name, u8** field, u32* size);
   virtual tResultCode deleteEntryByName(const CXString& name);
   virtual tResultCode getArchiveComment(CXString* comment);
+
+  // ---- IZipArchiveSizes
+
+  virtual tResultCode getDecodedSizeOfEntries(u64* size);
 
   // ---- IAssetAccess: what an archive answers beside 0x80000001
 
@@ -109,6 +130,10 @@ class CZipArchive : public COrvanTarget {
   tResultCode deleteEntryByName(const CXString& name) override;
   tResultCode getArchiveComment(CXString* comment) override;
   ORVAN_END_INTERFACE_PART(IArchive)
+
+  ORVAN_BEGIN_INTERFACE_PART(IZipArchiveSizes, IZipArchiveSizes)
+  tResultCode getDecodedSizeOfEntries(u64* size) override;
+  ORVAN_END_INTERFACE_PART(IZipArchiveSizes)
 
  private:
   // A copy of the entry at `index` among those not deleted.

@@ -6,6 +6,7 @@
 
 #include <iterator>
 
+#include "ArchiveEntryFields.h"
 #include "CInterfacePtr.h"
 #include "ComponentCategories.h"
 #include "EipManifest.h"
@@ -34,6 +35,8 @@ const tFieldEntry3 kFields[] = {
     {g_fidFormatIdentifier, 0, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidComments, 0, 0x2F, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidComment, 0, 0x2F, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidNumberOfEntries, 2, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidAssetSizeDecompressed, 9, 0x28, 4, 0, 0, nullptr, 0, nullptr},
 };
 
 const tFilterFormatEntry kFormats[] = {
@@ -64,6 +67,19 @@ bool hasPackageExtension(IAssetAccess* asset) {
   const CXString extension(units);
   uStringDispose(units);
   return extension.equals(CXString("EIP"), kStringCompareIgnoreCase);
+}
+
+// The entries as the archive lists them (folders are not) and their
+// decoded sizes, from the central directory alone.
+void setEntryCounts(IArchive* archive, IAssetInformation* info) {
+  u64 entries = 0;
+  u64 decoded = 0;
+  const CInterfacePtr<IZipArchiveSizes> sizes = partOf<IZipArchiveSizes>(archive, IID_IZipArchiveSizes);
+  if (archive->getEntriesCount(&entries) != kcomSuccess || !sizes ||
+      sizes->getDecodedSizeOfEntries(&decoded) != kcomSuccess) {
+    return;
+  }
+  setArchiveCounts(entries, decoded, info);
 }
 
 bool holdsMember(IArchive* archive, const char* name) {
@@ -100,6 +116,7 @@ tResultCode CZipFilter::readAssetInformation(IAssetAccess* asset, unsigned forma
   }
   CXString comment;
   if (archive->getArchiveComment(&comment) == kcomSuccess) setFieldString(info, g_fidComment, comment);
+  setEntryCounts(archive, info);
   return kcomSuccess;
 }
 

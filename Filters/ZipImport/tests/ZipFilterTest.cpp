@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "OptionsDouble.h"
 #include "ReadingFilterInterfaces.h"
 #include "RecordingAssetInformation.h"
+#include "RecordingZipInformation.h"
 #include "StandInRawFilter.h"
 #include "TestFileAsset.h"
 #include "TestFolder.h"
@@ -181,11 +183,12 @@ TEST_F(ZipFilter, ListsZipAndEipWithTheirNamesAndIdentifiers) {
     ASSERT_EQ(kcomSuccess, identifiers->getIndSupportedFormatIdentifier(i, &text));
     EXPECT_EQ(mimeTypes[i], takeUTF8(text));
   }
-  // Both comment fields are listed: a catalog takes no field a filter
-  // does not list.
+  // Both comment fields and the archive's counts are listed: a catalog
+  // takes no field a filter does not list.
   const CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
-  EXPECT_EQ(4u, fields.size());
-  for (const _GUID& field : {g_fidFileFormat, g_fidFormatIdentifier, g_fidComments, g_fidComment}) {
+  EXPECT_EQ(6u, fields.size());
+  for (const _GUID& field : {g_fidFileFormat, g_fidFormatIdentifier, g_fidComments, g_fidComment,
+                             g_fidNumberOfEntries, g_fidAssetSizeDecompressed}) {
     EXPECT_TRUE(fields.contains(field)) << CXString(field).getUTF8String();
   }
   CInterfacePtr<IPlugInModule> module;
@@ -261,14 +264,51 @@ TEST_F(ZipFilter, AZipArchiveGetsItsFormatAndItsSingularComment) {
   EXPECT_FALSE(commented->has(g_fidComments));
   EXPECT_EQ("ZIP Archive", commented->text(g_fidFileFormat));
   EXPECT_EQ("application/zip", commented->text(g_fidFormatIdentifier));
-  EXPECT_EQ(3u, commented->count());
+  // And the entry count; this record takes no 64-bit size.
+  EXPECT_EQ(4u, commented->count());
 
   const auto bare = information();
   ASSERT_EQ(kcomSuccess, read("bare.zip", kZip, bare.get()));
   EXPECT_FALSE(bare->has(g_fidComment));
   EXPECT_FALSE(bare->has(g_fidComments));
   EXPECT_EQ("application/zip", bare->text(g_fidFormatIdentifier));
-  EXPECT_EQ(2u, bare->count());
+  EXPECT_EQ(3u, bare->count());
+}
+
+// The entry count and decoded size agree with Python's zipfile over the
+// same archive (folders are no entries): a tree zip made, a stored and a
+// deflated member beside a folder entry, and an archive with nothing in
+// it.
+TEST_F(ZipFilter, AZipArchiveCountsItsEntriesAndTheirDecodedSize) {
+  folder.makeFolder("tree");
+  folder.makeFolder("tree/sub");
+  folder.writeFile("tree/a.txt", "alpha");
+  folder.writeFile("tree/empty.txt", "");
+  folder.writeFile("tree/sub/big.txt", std::string(300000, 'x'));
+  ASSERT_TRUE(runIn(folder, "cd tree && zip -qr ../tree.zip ."));
+  ASSERT_TRUE(pythonIn(folder,
+                       "z = zipfile.ZipFile('mixed.zip', 'w')\n"
+                       "z.writestr('pictures/', b'')\n"
+                       "z.writestr('pictures/one.raw', b'1' * 4000, zipfile.ZIP_STORED)\n"
+                       "z.writestr('notes.txt', b'the notes ' * 900, zipfile.ZIP_DEFLATED)\n"
+                       "z.close()\n"
+                       "zipfile.ZipFile('nothing.zip', 'w').close()\n"
+                       "with open('expected.txt', 'w') as out:\n"
+                       "    for name in ('tree.zip', 'mixed.zip', 'nothing.zip'):\n"
+                       "        files = [i for i in zipfile.ZipFile(name).infolist() if not i.is_dir()]\n"
+                       "        out.write('%s int %d int64 %d\\n' % (name, len(files), sum(i.file_size for i in files)))\n"));
+  std::istringstream expected(fileBytes(folder.path("expected.txt")));
+  std::string name, entries, size, intTag, wideTag;
+  int archives = 0;
+  while (expected >> name >> intTag >> entries >> wideTag >> size) {
+    ++archives;
+    RecordingZipInformation info;
+    CTestFileAsset asset(folder.path(name));
+    ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&asset, kZip, &info)) << name;
+    EXPECT_EQ("int " + entries, info.value(g_fidNumberOfEntries)) << name;
+    EXPECT_EQ("int64 " + size, info.value(g_fidAssetSizeDecompressed)) << name;
+  }
+  EXPECT_EQ(3, archives);
 }
 
 // The camera raw filter reads the raw image under each of its formats in

@@ -3,12 +3,15 @@
 
 #include "ArchiveEntryFields.h"
 
+#include <algorithm>
+
 #include "AssetInformationText.h"
 #include "CInterfacePtr.h"
 #include "CXString.h"
 #include "FieldIdentifiers.h"
 #include "IAssetAccess.h"
 #include "IAssetInformation.h"
+#include "InterfaceQueries.h"
 
 void setArchiveEntryDates(IAssetAccess* entry, IAssetInformation* information) {
   u32 created = 0;
@@ -20,9 +23,15 @@ void setArchiveEntryDates(IAssetAccess* entry, IAssetInformation* information) {
 }
 
 void setArchiveEntryDataSize(u64 size, IAssetInformation* information) {
-  CInterfacePtr<IAssetInformation4> wide;
-  if (information->QueryInterface(IID_IAssetInformation4, reinterpret_cast<void**>(&wide)) == kcomSuccess && wide) {
+  if (const CInterfacePtr<IAssetInformation4> wide = partOf<IAssetInformation4>(information, IID_IAssetInformation4)) {
     wide->setFieldInt64Value(g_fidAssetDataSize64Bit, (long long)(size));
   }
   information->setFieldIntegerValue(g_fidAssetDataSize, int(u32(size)));
+}
+
+void setArchiveCounts(u64 entries, u64 decodedSize, IAssetInformation* information) {
+  information->setFieldIntegerValue(g_fidNumberOfEntries, int(std::min<u64>(entries, 0x7FFFFFFF)));
+  if (const CInterfacePtr<IAssetInformation4> wide = partOf<IAssetInformation4>(information, IID_IAssetInformation4)) {
+    wide->setFieldInt64Value(g_fidAssetSizeDecompressed, (long long)(decodedSize));
+  }
 }
