@@ -137,8 +137,8 @@ std::vector<std::string> browserArguments(const char* program, const std::string
   // back/forward cache would live on; and with a new frame for every
   // document (the render-document mode) the page left runs its pagehide
   // and unload handlers after the blank page has committed, so that they
-  // may write after the clearing (its window's name was seen by the next
-  // page in three of six tries); in the frame kept they run before the
+  // may write after the clearing (the window's name a pagehide handler
+  // sets reaches the next page); in the frame kept they run before the
   // blank page commits.
   arguments.push_back("--disable-features=BackForwardCache,RenderDocument");
   arguments.push_back("about:blank");

@@ -175,10 +175,6 @@ struct tChannel {
   const char* name;
   const char* leave;  // script of the page that leaves it
   const char* found;  // an expression, awaited, of the page that looks
-  // What the page starts lives on beside its tab: its context is closed
-  // rather than its tab kept (the other traces are left by a page whose
-  // tab is kept).
-  bool livesOn = false;
 };
 const tChannel kChannels[] = {
     {"localStorage", "localStorage.setItem('seen', '1');", "localStorage.getItem('seen')"},
@@ -187,6 +183,9 @@ const tChannel kChannels[] = {
     {"Cache Storage", "caches.open('seen');", "(await caches.keys()).includes('seen')"},
     {"a storage bucket", "navigator.storageBuckets.open('seen');",
      "(await navigator.storageBuckets.keys()).includes('seen')"},
+    // A page read from a file gets no cookies, nor a shared worker that
+    // runs (one made from a blob never starts, one from a file is
+    // refused): their rows hold for a browser that gave them.
     {"cookies", "document.cookie = 'seen=1';", "document.cookie !== ''"},
     {"window.name", "window.name = 'seen';", "window.name !== ''"},
     // A page opened in a new tab counts the blank page it opened on and
@@ -202,18 +201,15 @@ const tChannel kChannels[] = {
      "(await indexedDB.databases()).some(d => d.name === 'worker')"},
     {"a shared worker still running",
      "new SharedWorker(URL.createObjectURL(new Blob([\"setInterval(() => indexedDB.open('shared'), 1);\"])));",
-     "(await indexedDB.databases()).some(d => d.name === 'shared')", true},
-    {"a window it opened", "window.open('opened.html');", "localStorage.getItem('opened')", true},
+     "(await indexedDB.databases()).some(d => d.name === 'shared')"},
+    {"a window it opened", "window.open('opened.html');", "localStorage.getItem('opened')"},
 };
 constexpr unsigned kBand = 768 / std::size(kChannels);
 
-// The page that leaves a trace on every channel of the kind, drawn red.
-std::string leavingPage(bool livesOn) {
-  std::string script;
-  for (const tChannel& channel : kChannels) {
-    if (channel.livesOn == livesOn) script += std::string("try { ") + channel.leave + " } catch (e) {}\n";
-  }
-  return "<html><body style=\"margin:0;background:#ff0000\"><script>" + script + "</script></body></html>";
+// The page that leaves the channel's trace, drawn red.
+std::string leavingPage(const tChannel& channel) {
+  return std::string("<html><body style=\"margin:0;background:#ff0000\"><script>") + channel.leave +
+         "</script></body></html>";
 }
 
 // The page that looks for the traces: a band for each channel, blue where
@@ -298,11 +294,14 @@ TEST_F(HeadlessBrowserPages, ALocalPagesTabDrawsTheNextLocalPage) {
 
 // Nothing a page leaves on any channel is there for the next page, whether
 // its tab was kept or its context closed for what it started that lives
-// on. The looking page first draws in a tab of its own to show it finds
-// nothing there.
+// on. Each channel's trace is left by a page of its own, so that no trace
+// hides another's (a pagehide handler's window name reaches the next page
+// only when the name changes there). The looking page first draws in a tab
+// of its own to show it finds nothing there.
 TEST_F(HeadlessBrowserPages, APageSeesNothingThePagesBeforeLeft) {
-  folder.writeFile("leave.html", leavingPage(false));
-  folder.writeFile("start.html", leavingPage(true));
+  for (size_t i = 0; i < std::size(kChannels); ++i) {
+    folder.writeFile("leave" + std::to_string(i) + ".html", leavingPage(kChannels[i]));
+  }
   folder.writeFile("look.html", lookingPage());
   folder.writeFile("hold.js", "holdLoad();");
   folder.writeFile("opened.html", "<html><body><script>setInterval(() => localStorage.setItem('opened', '1'), 1);"
@@ -311,12 +310,13 @@ TEST_F(HeadlessBrowserPages, APageSeesNothingThePagesBeforeLeft) {
   std::string jpeg;
   ASSERT_TRUE(browser.capture(url("look.html"), &jpeg));
   EXPECT_EQ("", channelsFound(jpeg)) << "in a tab of its own";
-  for (int round = 0; round < 3; ++round) {
-    for (const char* leaving : {"leave.html", "start.html"}) {
-      ASSERT_TRUE(browser.capture(url(leaving), &jpeg)) << round << " " << leaving;
-      EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000)) << round << " " << leaving;
-      ASSERT_TRUE(browser.capture(url("look.html"), &jpeg)) << round << " " << leaving;
-      EXPECT_EQ("", channelsFound(jpeg)) << round << " after " << leaving;
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < std::size(kChannels); ++i) {
+      const std::string leaving = "leave" + std::to_string(i) + ".html";
+      ASSERT_TRUE(browser.capture(url(leaving), &jpeg)) << round << " " << kChannels[i].name;
+      EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000)) << round << " " << kChannels[i].name;
+      ASSERT_TRUE(browser.capture(url("look.html"), &jpeg)) << round << " " << kChannels[i].name;
+      EXPECT_EQ("", channelsFound(jpeg)) << round << " after " << kChannels[i].name;
     }
   }
 }
