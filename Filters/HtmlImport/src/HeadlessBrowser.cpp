@@ -36,6 +36,9 @@ constexpr size_t kMaxMessage = 64u << 20;
 // hung.
 constexpr std::chrono::seconds kCloseTime(3);
 constexpr char kClosedProxy[] = "http://127.0.0.1:9";
+// Every page read from a file has the one origin of files: what such a
+// page can store is kept under this key.
+constexpr char kFileStorageKey[] = "file:///";
 // The browser reads the pipe at descriptor 3 and writes it at 4.
 constexpr int kBrowserReads = 3, kBrowserWrites = 4;
 
@@ -129,6 +132,15 @@ std::vector<std::string> browserArguments(const char* program, const std::string
   // some 13 ms sooner, but the compositor spins between frames, an eighth
   // of the browser's processor time, which the other files of a run lack.
   arguments.push_back("--js-flags=--max-old-space-size=" + std::to_string(limits.heapMegabytes));
+  // A local page's tab is kept for the next page (resetForNextPage): the
+  // page left must end before its storage is cleared. A page kept in the
+  // back/forward cache would live on; and with a new frame for every
+  // document (the render-document mode) the page left runs its pagehide
+  // and unload handlers after the blank page has committed, so that they
+  // may write after the clearing (the window's name a pagehide handler
+  // sets reaches the next page); in the frame kept they run before the
+  // blank page commits.
+  arguments.push_back("--disable-features=BackForwardCache,RenderDocument");
   arguments.push_back("about:blank");
   return arguments;
 }
@@ -264,6 +276,7 @@ void CHeadlessBrowser::releaseAfterFork(bool inChild) {
     if (m_preparer.joinable()) m_preparer.detach();
     m_spares.clear();
     m_sparesWanted = 0;
+    m_localDrawing = 0;
     m_closing.clear();
     m_pipe.reset();
     m_pid = 0;
@@ -513,6 +526,11 @@ void CHeadlessBrowser::watch(const std::string& session, bool watched) {
   }
   m_watched.erase(session);
   m_lost.erase(session);
+  forgetLoads(session);
+}
+
+// REQUIRES: m_state held.
+void CHeadlessBrowser::forgetLoads(const std::string& session) {
   std::erase_if(m_loaded, [&](const auto& loaded) { return loaded.second == session; });
 }
 
@@ -529,9 +547,10 @@ bool CHeadlessBrowser::openPage(bool local, tClock::time_point deadline, unsigne
   }
   page->context = stringMember(result, "browserContextId");
   bool ready = call("Target.createTarget", {{"url", "about:blank"}, {"browserContextId", page->context}}, "", deadline,
-                    generation, &result) &&
-               call("Target.attachToTarget", {{"targetId", stringMember(result, "targetId")}, {"flatten", true}}, "",
-                    deadline, generation, &result);
+                    generation, &result);
+  page->target = stringMember(result, "targetId");
+  ready = ready &&
+          call("Target.attachToTarget", {{"targetId", page->target}, {"flatten", true}}, "", deadline, generation, &result);
   if (ready) {
     page->session = stringMember(result, "sessionId");
     watch(page->session, true);
@@ -572,6 +591,36 @@ bool CHeadlessBrowser::drawPage(const tOpenPage& page, const std::string& url, u
          base64Decode(stringMember(result, "data"), jpeg);
 }
 
+bool CHeadlessBrowser::resetForNextPage(const tOpenPage& page) {
+  const tClock::time_point deadline = tClock::now() + kCloseTime;
+  json result;
+  // The document left first, so that nothing of it runs on: its timers,
+  // its workers and its handlers of the leaving have ended once the blank
+  // page has loaded.
+  const bool left = call("Page.navigate", {{"url", "about:blank"}}, page.session, deadline, page.generation, &result) &&
+                    waitForLoad(stringMember(result, "loaderId"), page.session, deadline, page.generation);
+  {
+    std::lock_guard<std::mutex> state(m_state);
+    forgetLoads(page.session);
+  }
+  // A window the page opened, or a shared worker it started, lives on in
+  // the context and could write after the clearing: such a context goes.
+  if (!left || !call("Target.getTargets", json::object(), "", deadline, page.generation, &result)) return false;
+  const json& targets = result.contains("targetInfos") ? result["targetInfos"] : result;
+  for (const json& target : targets) {
+    if (stringMember(target, "browserContextId") == page.context && stringMember(target, "targetId") != page.target) {
+      return false;
+    }
+  }
+  // The storage of files (local and session storage, IndexedDB, Cache
+  // Storage, cookies and the rest the browser keeps for an origin), the
+  // tab's history and the window's name, which outlives its documents.
+  return callAll({{"Storage.clearDataForStorageKey", {{"storageKey", kFileStorageKey}, {"storageTypes", "all"}}},
+                  {"Page.resetNavigationHistory", json::object()},
+                  {"Runtime.evaluate", {{"expression", "window.name = ''"}}}},
+                 page.session, deadline, page.generation);
+}
+
 bool CHeadlessBrowser::closePage(const tOpenPage& page) {
   if (!page.session.empty()) watch(page.session, false);
   json result;
@@ -607,16 +656,24 @@ bool CHeadlessBrowser::answers(unsigned generation) {
   return call("Browser.getVersion", json::object(), "", tClock::now() + kCloseTime, generation, &result);
 }
 
-void CHeadlessBrowser::askForSpare(bool local, unsigned generation) {
+void CHeadlessBrowser::askForSpare(const tOpenPage& drawing) {
   {
     std::lock_guard<std::mutex> state(m_state);
-    m_spareLocal = local;
-    m_spareGeneration = generation;
+    m_spareLocal = drawing.local;
+    m_spareGeneration = drawing.generation;
     // Each page drawing now draws a next one: as many spares.
     m_sparesWanted = unsigned(m_tabsOpen);
+    if (drawing.local) ++m_localDrawing;
     startPreparer();
   }
   m_changed.notify_all();
+}
+
+// REQUIRES: m_state held.
+bool CHeadlessBrowser::sparesShort() const {
+  // The local pages drawing now come back as spares once cleared.
+  const size_t coming = m_spareLocal ? size_t(m_localDrawing) : 0;
+  return m_spares.size() + coming < m_sparesWanted;
 }
 
 // REQUIRES: m_state held.
@@ -624,11 +681,18 @@ void CHeadlessBrowser::startPreparer() {
   if (!m_preparer.joinable()) m_preparer = std::thread(&CHeadlessBrowser::prepareSpares, this);
 }
 
-void CHeadlessBrowser::closeLater(tOpenPage page) {
+void CHeadlessBrowser::giveBack(tOpenPage page, bool cleared) {
   {
     std::lock_guard<std::mutex> state(m_state);
-    m_closing.push_back(std::move(page));
-    startPreparer();
+    if (page.local) --m_localDrawing;
+    const bool wanted = cleared && page.local == m_spareLocal && page.generation == m_generation &&
+                        m_spares.size() < size_t(m_limits.maxTabs);
+    if (wanted) {
+      m_spares.push_back(std::move(page));
+    } else {
+      m_closing.push_back(std::move(page));
+      startPreparer();
+    }
   }
   m_changed.notify_all();
 }
@@ -636,11 +700,11 @@ void CHeadlessBrowser::closeLater(tOpenPage page) {
 void CHeadlessBrowser::prepareSpares() {
   std::unique_lock<std::mutex> state(m_state);
   for (;;) {
-    m_changed.wait(state, [&] { return m_stopping || !m_closing.empty() || m_spares.size() < m_sparesWanted; });
+    m_changed.wait(state, [&] { return m_stopping || !m_closing.empty() || sparesShort(); });
     if (m_stopping) return;
     // A spare short keeps a caller waiting on its page, a context left
     // open does not: spares first.
-    if (m_spares.size() < m_sparesWanted) {
+    if (sparesShort()) {
       openSpare(state);
       continue;
     }
@@ -674,7 +738,7 @@ void CHeadlessBrowser::openSpare(std::unique_lock<std::mutex>& state) {
     m_sparesWanted = 0;
     return;
   }
-  if (m_generation == generation && m_spareLocal == local && m_spares.size() < m_sparesWanted) {
+  if (m_generation == generation && m_spareLocal == local && sparesShort()) {
     m_spares.push_back(std::move(page));
     return;
   }
@@ -731,9 +795,12 @@ bool CHeadlessBrowser::capture(const std::string& url, std::string* jpeg, unsign
   bool rendered = false;
   if (pageFor(local, deadline, &page)) {
     // The next page's context and renderer start while this page draws.
-    askForSpare(local, page.generation);
+    askForSpare(page);
     rendered = drawPage(page, url, side, deadline, jpeg);
-    closeLater(std::move(page));
+    // A local page's tab and renderer draw the next local page once
+    // nothing of this one is left; any other page's context goes.
+    const bool cleared = rendered && page.local && resetForNextPage(page);
+    giveBack(std::move(page), cleared);
   }
   giveTab();
   if (!rendered) jpeg->clear();

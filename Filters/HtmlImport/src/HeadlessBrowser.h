@@ -3,11 +3,16 @@
 // HeadlessBrowsers.h): its lean headless build
 // where that is installed, else the full browser run headless, both
 // drawing the same pictures. The browser starts on the
-// first page, with a private profile folder, and every page opens in a
-// browser context of its own (no cookies, storage or cache shared between
-// documents) that is closed after its picture is taken; while pages draw,
-// a thread of the object opens as many pages' contexts ahead for the pages
-// that follow (their renderer processes start meanwhile), which wait
+// first page, with a private profile folder. A page opens in a browser
+// context of its own with one tab; after its picture is taken, a page read
+// from a file leaves its tab for a blank page, and the tab, its renderer
+// process kept, draws the next page read from a file once the storage of
+// files, the history and the window's name are cleared (a renderer started
+// for every page cost the browser half its time), while any other page's
+// context, or one whose page opened a window or a worker that outlives it,
+// is closed. No page sees what one before it left. While pages draw, a
+// thread of the object opens as many pages' contexts ahead as no tab
+// comes back for (their renderer processes start meanwhile), which wait
 // unused. Threads share the
 // browser with at most `maxTabs` pages open at once; a page that does not
 // load within its time limit fails, and a browser that stops answering or
@@ -120,6 +125,7 @@ class CHeadlessBrowser {
   // drawn; `local` for pages read from files (no network).
   struct tOpenPage {
     std::string context;
+    std::string target;
     std::string session;
     bool local = false;
     unsigned generation = 0;
@@ -131,6 +137,12 @@ class CHeadlessBrowser {
   bool openPage(bool local, tClock::time_point deadline, unsigned generation, tOpenPage* page);
   bool drawPage(const tOpenPage& page, const std::string& url, unsigned side, tClock::time_point deadline,
                 std::string* jpeg);
+  // Makes a drawn local page's tab as a new one for the next page: the
+  // document left for a blank page, the storage of files cleared, the
+  // history and the window's name reset. False when the browser did not
+  // answer or something of the page may live on (a window or worker it
+  // started): the context is closed instead.
+  bool resetForNextPage(const tOpenPage& page);
   // Closes the page's context; false when the browser did not answer.
   bool closePage(const tOpenPage& page);
   // Hands out a spare of this browser and kind; spares of the other kind,
@@ -138,13 +150,18 @@ class CHeadlessBrowser {
   bool takeSpare(bool local, unsigned generation, tOpenPage* page);
   // Whether the browser answers a call within the close time.
   bool answers(unsigned generation);
-  // Asks the preparer for a spare page for each page drawing now (the
-  // preparer is started on first use).
-  void askForSpare(bool local, unsigned generation);
+  // Asks the preparer for a spare page for each page drawing now, the
+  // page `drawing` among them (the preparer is started on first use).
+  void askForSpare(const tOpenPage& drawing);
+  // REQUIRES: m_state held. Whether fewer spares wait, or will once the
+  // local pages drawing now come back, than asked for.
+  bool sparesShort() const;
   // REQUIRES: m_state held. Starts the preparer's thread unless it runs.
   void startPreparer();
-  // Hands a drawn page to the preparer, which closes its context.
-  void closeLater(tOpenPage page);
+  // A drawn page back from its caller: a spare for the next page when
+  // `cleared` and one is wanted, else handed to the preparer, which
+  // closes its context.
+  void giveBack(tOpenPage page, bool cleared);
   // The preparer's thread: opens a spare page for each page drawing, so
   // that the next pages' contexts and renderers are ready, and closes the
   // contexts of drawn pages, replacing a browser that does not close them.
@@ -154,6 +171,8 @@ class CHeadlessBrowser {
   void openSpare(std::unique_lock<std::mutex>& state);
   // Follows the events of `session` while `watched`; forgets them after.
   void watch(const std::string& session, bool watched);
+  // REQUIRES: m_state held. Forgets the loads of `session`.
+  void forgetLoads(const std::string& session);
   void takeTab();
   void giveTab();
 
@@ -183,9 +202,10 @@ class CHeadlessBrowser {
   int m_tabsOpen = 0;
   bool m_stopping = false;           // the object ends
   std::thread m_preparer;            // started by the first page
-  std::vector<tOpenPage> m_spares;   // opened ahead for the next pages
+  std::vector<tOpenPage> m_spares;   // opened ahead or cleared for the next pages
   std::vector<tOpenPage> m_closing;  // drawn, their contexts to close
   unsigned m_sparesWanted = 0;       // the pages drawing when last asked
+  int m_localDrawing = 0;            // local pages drawing, to come back as spares
   bool m_spareLocal = false;         // the kind and browser asked for
   unsigned m_spareGeneration = 0;
 };

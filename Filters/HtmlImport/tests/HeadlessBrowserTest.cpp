@@ -17,7 +17,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,22 +169,155 @@ TEST_F(HeadlessBrowserPages, OneBrowserDrawsThePagesOfManyThreads) {
   EXPECT_NE(0, browser.processId());
 }
 
-// Every page has a context of its own, also the ones opened ahead while
-// the page before draws: what a page stores is not there for the next.
-TEST_F(HeadlessBrowserPages, APageSeesNothingThePageBeforeStored) {
-  folder.writeFile("store.html",
-                   "<html><body style=\"margin:0;background:#ff0000\"><script>localStorage.setItem('seen', '1');"
-                   "document.cookie = 'seen=1';</script></body></html>");
-  folder.writeFile("look.html",
-                   "<html><body style=\"margin:0\"><script>document.body.style.background ="
-                   " localStorage.getItem('seen') || document.cookie ? '#00ff00' : '#0000ff';</script></body></html>");
+// What a page can leave behind for the pages after it: the trace a page
+// leaves on each channel, and how a later page would find it.
+struct tChannel {
+  const char* name;
+  const char* leave;  // script of the page that leaves it
+  const char* found;  // an expression, awaited, of the page that looks
+};
+const tChannel kChannels[] = {
+    {"localStorage", "localStorage.setItem('seen', '1');", "localStorage.getItem('seen')"},
+    {"sessionStorage", "sessionStorage.setItem('seen', '1');", "sessionStorage.getItem('seen')"},
+    {"IndexedDB", "indexedDB.open('seen');", "(await indexedDB.databases()).some(d => d.name === 'seen')"},
+    {"Cache Storage", "caches.open('seen');", "(await caches.keys()).includes('seen')"},
+    {"a storage bucket", "navigator.storageBuckets.open('seen');",
+     "(await navigator.storageBuckets.keys()).includes('seen')"},
+    // A page read from a file gets no cookies, nor a shared worker that
+    // runs (one made from a blob never starts, one from a file is
+    // refused): their rows hold for a browser that gave them.
+    {"cookies", "document.cookie = 'seen=1';", "document.cookie !== ''"},
+    {"window.name", "window.name = 'seen';", "window.name !== ''"},
+    // A page opened in a new tab counts the blank page it opened on and
+    // itself.
+    {"history.length", "history.pushState(null, '', '#1'); history.pushState(null, '', '#2');", "history.length > 2"},
+    {"a handler of the leaving",
+     "addEventListener('pagehide', () => { localStorage.setItem('left', '1'); window.name = 'left'; });",
+     "localStorage.getItem('left') || window.name === 'left'"},
+    {"a timer still running", "setInterval(() => localStorage.setItem('timer', '1'), 1);",
+     "localStorage.getItem('timer')"},
+    {"a worker still running",
+     "new Worker(URL.createObjectURL(new Blob([\"setInterval(() => indexedDB.open('worker'), 1);\"])));",
+     "(await indexedDB.databases()).some(d => d.name === 'worker')"},
+    {"a shared worker still running",
+     "new SharedWorker(URL.createObjectURL(new Blob([\"setInterval(() => indexedDB.open('shared'), 1);\"])));",
+     "(await indexedDB.databases()).some(d => d.name === 'shared')"},
+    {"a window it opened", "window.open('opened.html');", "localStorage.getItem('opened')"},
+};
+constexpr unsigned kBand = 768 / std::size(kChannels);
+
+// The page that leaves the channel's trace, drawn red.
+std::string leavingPage(const tChannel& channel) {
+  return std::string("<html><body style=\"margin:0;background:#ff0000\"><script>") + channel.leave +
+         "</script></body></html>";
+}
+
+// The page that looks for the traces: a band for each channel, blue where
+// it finds nothing, green where it finds the trace, yellow where it cannot
+// look. Its lookups are awaited, so the page holds its load back by
+// loading a script again and again until the bands are drawn; and it waits
+// a little first, so that whatever of a page before still runs has run.
+std::string lookingPage() {
+  std::string lookups;
+  for (const tChannel& channel : kChannels) lookups += std::string("async () => ") + channel.found + ",\n";
+  return "<html><body style=\"margin:0\"><script>\n"
+         "let drawn = false;\n"
+         "function holdLoad() { if (drawn) return; const s = document.createElement('script');"
+         " s.src = 'hold.js'; s.async = false; document.body.appendChild(s); }\n"
+         "(async () => {\n"
+         "  await new Promise(done => setTimeout(done, 100));\n"
+         "  for (const found of [" +
+         lookups +
+         "]) {\n"
+         "    let color = '#ffff00';\n"
+         "    try { color = (await found()) ? '#00ff00' : '#0000ff'; } catch (e) {}\n"
+         "    const band = document.createElement('div');\n"
+         "    band.style.height = '" +
+         std::to_string(kBand) +
+         "px'; band.style.background = color; document.body.appendChild(band);\n"
+         "  }\n"
+         "  drawn = true;\n"
+         "})();\n"
+         "holdLoad();\n"
+         "</script></body></html>";
+}
+
+// The channels whose band in the looking page's picture is not blue.
+std::string channelsFound(const std::string& jpeg) {
+  unsigned width = 0, height = 0;
+  const std::vector<unsigned char> pixels = pixelsOf(decoded(jpeg), &width, &height);
+  if (pixels.empty()) return "no picture";
+  std::string found;
+  for (size_t i = 0; i < std::size(kChannels); ++i) {
+    const size_t at = (size_t(i * kBand + kBand / 2) * width + width / 2) * 3;
+    const unsigned color = unsigned(pixels[at]) << 16 | unsigned(pixels[at + 1]) << 8 | pixels[at + 2];
+    if (!near(color, 0x0000FF)) found += std::string(found.empty() ? "" : ", ") + kChannels[i].name;
+  }
+  return found;
+}
+
+// The renderer processes of the browser whose process group is `group`.
+std::set<pid_t> renderersOf(pid_t group) {
+  std::set<pid_t> renderers;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const pid_t pid = pid_t(std::atol(entry.path().filename().c_str()));
+    if (pid <= 0 || getpgid(pid) != group) continue;
+    if (TestFolder::read(entry.path() / "cmdline").find("--type=renderer") != std::string::npos) renderers.insert(pid);
+  }
+  return renderers;
+}
+
+// A local page's tab and its renderer draw the next local page; a page
+// that opened a window leaves its context to be closed, and the next page
+// gets a new one.
+TEST_F(HeadlessBrowserPages, ALocalPagesTabDrawsTheNextLocalPage) {
+  folder.writeFile("opener.html", "<html><body style=\"margin:0;background:#ff0000\"><script>"
+                                  "window.open('red.html');</script></body></html>");
   CHeadlessBrowser browser(limits(20));
   std::string jpeg;
-  for (int round = 0; round < 3; ++round) {
-    ASSERT_TRUE(browser.capture(url("store.html"), &jpeg)) << round;
-    EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000)) << round;
-    ASSERT_TRUE(browser.capture(url("look.html"), &jpeg)) << round;
-    EXPECT_TRUE(near(middleOf(jpeg), 0x0000FF)) << round << ": " << std::hex << middleOf(jpeg);
+  std::set<pid_t> seen;
+  for (int page = 0; page < 4; ++page) {
+    ASSERT_TRUE(browser.capture(url("red.html"), &jpeg)) << page;
+    EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000)) << page;
+    const std::set<pid_t> now = renderersOf(browser.processId());
+    seen.insert(now.begin(), now.end());
+  }
+  // The browser's own blank window has one, the pages' tab the other.
+  EXPECT_EQ(2u, seen.size());
+  ASSERT_TRUE(browser.capture(url("opener.html"), &jpeg));
+  ASSERT_TRUE(browser.capture(url("red.html"), &jpeg));
+  EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000));
+  const std::set<pid_t> now = renderersOf(browser.processId());
+  EXPECT_TRUE(std::any_of(now.begin(), now.end(), [&](pid_t pid) { return !seen.count(pid); }))
+      << "a new renderer for the page after the one that opened a window";
+}
+
+// Nothing a page leaves on any channel is there for the next page, whether
+// its tab was kept or its context closed for what it started that lives
+// on. Each channel's trace is left by a page of its own, so that no trace
+// hides another's (a pagehide handler's window name reaches the next page
+// only when the name changes there). The looking page first draws in a tab
+// of its own to show it finds nothing there.
+TEST_F(HeadlessBrowserPages, APageSeesNothingThePagesBeforeLeft) {
+  for (size_t i = 0; i < std::size(kChannels); ++i) {
+    folder.writeFile("leave" + std::to_string(i) + ".html", leavingPage(kChannels[i]));
+  }
+  folder.writeFile("look.html", lookingPage());
+  folder.writeFile("hold.js", "holdLoad();");
+  folder.writeFile("opened.html", "<html><body><script>setInterval(() => localStorage.setItem('opened', '1'), 1);"
+                                  "</script></body></html>");
+  CHeadlessBrowser browser(limits(20));
+  std::string jpeg;
+  ASSERT_TRUE(browser.capture(url("look.html"), &jpeg));
+  EXPECT_EQ("", channelsFound(jpeg)) << "in a tab of its own";
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < std::size(kChannels); ++i) {
+      const std::string leaving = "leave" + std::to_string(i) + ".html";
+      ASSERT_TRUE(browser.capture(url(leaving), &jpeg)) << round << " " << kChannels[i].name;
+      EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000)) << round << " " << kChannels[i].name;
+      ASSERT_TRUE(browser.capture(url("look.html"), &jpeg)) << round << " " << kChannels[i].name;
+      EXPECT_EQ("", channelsFound(jpeg)) << round << " after " << kChannels[i].name;
+    }
   }
 }
 
