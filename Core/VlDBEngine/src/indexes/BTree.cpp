@@ -40,6 +40,7 @@
 #include "storage/ILogicalFileParts.h"
 #include "IStringIndex.h"
 #include "ValueHelpers.h"
+#include "common/CacheLines.h"
 #include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
@@ -2474,6 +2475,9 @@ class CTree {
       CKeyMatch match(search);
       unsigned ordinal = 0;
       CBTreeNodeDirectory::tPoint point;
+      // A change reads and moves the leaf's bytes from its place on, after
+      // the directory's search: their misses overlap with the search's.
+      if (hop == 0 && access != kPageAccessRead) prefetchBytes(node.data(), node.used());
       if (hop == 0 && startAtPoint(node, access, search, 0, &walker, &match, &point)) {
         ordinal = point.ordinal + 1u;
         position += ordinal;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "common/CacheLines.h"
+
 void CBTreeNodeDirectory::add(unsigned offset, unsigned ordinal, unsigned before, const unsigned char* kv,
                               unsigned length) {
   assert(length >= 4 && length <= kBTreeMaxKVStr);
@@ -23,7 +25,21 @@ void CBTreeNodeDirectory::add(unsigned offset, unsigned ordinal, unsigned before
   m_points.push_back(point);
 }
 
+namespace {
+
+// At most this many bytes of the points and of their KVStrs are asked for
+// ahead of a search: a leaf's directory, a few dozen points, fits; an inner
+// node's, which may be larger, is mostly cached.
+constexpr size_t kMostPrefetched = 1024;
+
+}  // namespace
+
 int CBTreeNodeDirectory::lastBelow(const tKVStr& search, int orEqual) const {
+  // Each step of the search waits for the point and the KVStr the step
+  // before chose; over the many leaves a batch's adds pass, few of those
+  // are cached. Asked for all at once, their misses overlap.
+  prefetchBytes(m_points.data(), std::min(m_points.size() * sizeof(tPoint), kMostPrefetched));
+  prefetchBytes(m_kvs.data(), std::min(m_kvs.size(), kMostPrefetched));
   return lastWhere([&](const tPoint& point) {
     const int c = compareKVStrBytes(kvOf(point), point.kvLength, search.bytes, search.length);
     return orEqual ? c <= 0 : c < 0;
