@@ -24,6 +24,10 @@ CHeadlessBrowsers::CHeadlessBrowsers(unsigned count, const tBrowserLimits& limit
   for (unsigned i = 0; i < std::max(count, 1u); ++i) m_browsers.push_back(std::make_unique<tBrowser>(limits));
 }
 
+CHeadlessBrowsers::~CHeadlessBrowsers() {
+  for (auto& entry : m_browsers) entry->browser.beginEnd();
+}
+
 CHeadlessBrowsers& CHeadlessBrowsers::shared() {
   static CHeadlessBrowsers browsers([] {
     // Processes fork (servers, workers): a child must neither talk to
