@@ -244,11 +244,14 @@ void CHeadlessBrowser::beginEnd() {
     m_stopping = true;
   }
   m_changed.notify_all();
-  // The preparer may replace a hung browser: it ends before the browser is
-  // killed.
+  {
+    std::lock_guard<std::mutex> lifecycle(m_lifecycle);
+    killGroup();
+  }
+  // Joined after the kill: a preparer in the middle of a call then finds
+  // its browser gone and leaves the rest of the end to the destructor,
+  // instead of awaiting the browser itself before the next one is killed.
   if (m_preparer.joinable()) m_preparer.join();
-  std::lock_guard<std::mutex> lifecycle(m_lifecycle);
-  killGroup();
 }
 
 void CHeadlessBrowser::setPageSeconds(int seconds) {
@@ -403,7 +406,9 @@ void CHeadlessBrowser::restart(unsigned generation) {
   std::lock_guard<std::mutex> lifecycle(m_lifecycle);
   {
     std::lock_guard<std::mutex> state(m_state);
-    if (m_generation != generation) return;
+    // A call that failed because the object ends is no hang: the end
+    // kills the browser together with the others of its set.
+    if (m_generation != generation || m_stopping) return;
   }
   reap();
 }

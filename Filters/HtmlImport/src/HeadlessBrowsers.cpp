@@ -5,6 +5,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 #include "osuSystem.h"
 
@@ -26,6 +28,15 @@ CHeadlessBrowsers::CHeadlessBrowsers(unsigned count, const tBrowserLimits& limit
 
 CHeadlessBrowsers::~CHeadlessBrowsers() {
   for (auto& entry : m_browsers) entry->browser.beginEnd();
+  std::vector<std::thread> enders;
+  for (auto& entry : m_browsers) {
+    try {
+      enders.emplace_back([&entry] { entry.reset(); });
+    } catch (const std::system_error&) {
+      entry.reset();
+    }
+  }
+  for (std::thread& ender : enders) ender.join();
 }
 
 CHeadlessBrowsers& CHeadlessBrowsers::shared() {
