@@ -309,6 +309,7 @@ bool CHeadlessBrowser::ensureRunning(unsigned* generation) {
   std::lock_guard<std::mutex> lifecycle(m_lifecycle);
   {
     std::lock_guard<std::mutex> state(m_state);
+    if (m_stopping) return false;
     if (m_alive) {
       *generation = m_generation;
       return true;

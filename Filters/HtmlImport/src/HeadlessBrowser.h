@@ -81,7 +81,8 @@ class CHeadlessBrowser {
 
   // Sends the kill to the browser's process group and returns without
   // waiting for it to end, so that the browsers of a set end together: the
-  // destructor then waits and removes the profile. No page is drawn after.
+  // destructor then waits and removes the profile. No browser starts and
+  // no page is drawn after it.
   void beginEnd();
 
   // Around a fork, for an owner that lives on in the child: every lock

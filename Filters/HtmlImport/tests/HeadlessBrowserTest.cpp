@@ -373,6 +373,18 @@ TEST_F(HeadlessBrowserPages, BrowsersEndedTogetherLeaveNoProcessAndNoProfile) {
   unsetenv("TMPDIR");
 }
 
+// A browser whose end has begun (its kill sent, the destructor to come)
+// draws no page and starts no other browser for one.
+TEST_F(HeadlessBrowserPages, ABrowserWhoseEndBeganDrawsNothingAndStartsNoOther) {
+  CHeadlessBrowser browser(limits(5));
+  std::string jpeg;
+  ASSERT_TRUE(browser.capture(url("red.html"), &jpeg));
+  browser.beginEnd();
+  EXPECT_FALSE(browser.capture(url("red.html"), &jpeg));
+  EXPECT_TRUE(jpeg.empty());
+  EXPECT_EQ(1u, browser.starts());
+}
+
 // No browser process outlives its owner, whether the owner ends by itself
 // (the browser is killed with its helpers, the profile removed) or is
 // killed (the browser quits at the closed pipe).
