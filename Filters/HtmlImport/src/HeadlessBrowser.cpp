@@ -245,16 +245,25 @@ CHeadlessBrowser::CHeadlessBrowser(const tBrowserLimits& limits)
     : m_limits(limits), m_pageSeconds(limits.pageSeconds) {}
 
 CHeadlessBrowser::~CHeadlessBrowser() {
+  beginEnd();
+  std::lock_guard<std::mutex> lifecycle(m_lifecycle);
+  reap();
+}
+
+void CHeadlessBrowser::beginEnd() {
   {
     std::lock_guard<std::mutex> state(m_state);
     m_stopping = true;
   }
   m_changed.notify_all();
-  // The preparer may replace a hung browser: it ends before the browser is
-  // reaped.
+  {
+    std::lock_guard<std::mutex> lifecycle(m_lifecycle);
+    killGroup();
+  }
+  // Joined after the kill: a preparer in the middle of a call then finds
+  // its browser gone and leaves the rest of the end to the destructor,
+  // instead of awaiting the browser itself before the next one is killed.
   if (m_preparer.joinable()) m_preparer.join();
-  std::lock_guard<std::mutex> lifecycle(m_lifecycle);
-  reap();
 }
 
 void CHeadlessBrowser::setPageSeconds(int seconds) {
@@ -280,6 +289,7 @@ void CHeadlessBrowser::releaseAfterFork(bool inChild) {
     m_closing.clear();
     m_pipe.reset();
     m_pid = 0;
+    m_killed = false;
     // The parent holds the lock of its profile on its own descriptor.
     if (m_profileLock >= 0) close(m_profileLock);
     m_profileLock = -1;
@@ -312,6 +322,7 @@ bool CHeadlessBrowser::ensureRunning(unsigned* generation) {
   std::lock_guard<std::mutex> lifecycle(m_lifecycle);
   {
     std::lock_guard<std::mutex> state(m_state);
+    if (m_stopping) return false;
     if (m_alive) {
       *generation = m_generation;
       return true;
@@ -357,11 +368,16 @@ bool CHeadlessBrowser::start(unsigned* generation) {
   return true;
 }
 
-// REQUIRES: m_lifecycle held. Kills the browser's process group, which
-// closes the pipe and so ends the reader, and removes the profile.
 void CHeadlessBrowser::reap() {
+  killGroup();
+  awaitGroup();
+}
+
+// REQUIRES: m_lifecycle held. The kill closes the pipe once the whole group
+// has gone, which ends the reader.
+void CHeadlessBrowser::killGroup() {
   const pid_t browser = m_pid;
-  if (!browser) return;
+  if (!browser || m_killed) return;
   {
     std::lock_guard<std::mutex> state(m_state);
     m_alive = false;
@@ -370,6 +386,13 @@ void CHeadlessBrowser::reap() {
   }
   m_changed.notify_all();
   kill(-browser, SIGKILL);
+  m_killed = true;
+}
+
+// REQUIRES: m_lifecycle held, the group killed.
+void CHeadlessBrowser::awaitGroup() {
+  const pid_t browser = m_pid;
+  if (!browser) return;
   if (m_reader.joinable()) m_reader.join();
   while (waitpid(browser, nullptr, 0) < 0 && errno == EINTR) {
   }
@@ -379,6 +402,7 @@ void CHeadlessBrowser::reap() {
   }
   removeProfile();
   m_pid = 0;
+  m_killed = false;
 }
 
 void CHeadlessBrowser::removeProfile() {
@@ -396,7 +420,9 @@ void CHeadlessBrowser::restart(unsigned generation) {
   std::lock_guard<std::mutex> lifecycle(m_lifecycle);
   {
     std::lock_guard<std::mutex> state(m_state);
-    if (m_generation != generation) return;
+    // A call that failed because the object ends is no hang: the end
+    // kills the browser together with the others of its set.
+    if (m_generation != generation || m_stopping) return;
   }
   reap();
 }

@@ -84,6 +84,12 @@ class CHeadlessBrowser {
   // The pages it has open now, each of a capture that has not ended.
   int pagesOpen() const;
 
+  // Sends the kill to the browser's process group and returns without
+  // waiting for it to end, so that the browsers of a set end together: the
+  // destructor then waits and removes the profile. No browser starts and
+  // no page is drawn after it.
+  void beginEnd();
+
   // Around a fork, for an owner that lives on in the child: every lock
   // held, then released; in the child the parent's browser is forgotten
   // without being touched, and starts again on the next page.
@@ -94,7 +100,12 @@ class CHeadlessBrowser {
   using tClock = std::chrono::steady_clock;
   bool ensureRunning(unsigned* generation);
   bool start(unsigned* generation);
+  // REQUIRES: m_lifecycle held. The browser's end: its process group
+  // killed (once for a browser), then its leader and reader awaited and
+  // the profile removed.
   void reap();
+  void killGroup();
+  void awaitGroup();
   // REQUIRES: m_lifecycle held. Removes the profile folder, then lets its
   // lock go.
   void removeProfile();
@@ -181,6 +192,7 @@ class CHeadlessBrowser {
 
   std::mutex m_lifecycle;  // start and reap; taken before m_state
   std::atomic<pid_t> m_pid{0};
+  bool m_killed = false;  // the running browser's group was sent its kill
   std::string m_profile;
   int m_profileLock = -1;  // holds the profile's lock while the browser runs
   std::thread m_reader;

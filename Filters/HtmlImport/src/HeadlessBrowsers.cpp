@@ -5,6 +5,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 #include "osuSystem.h"
 
@@ -22,6 +24,19 @@ unsigned browsersForProcessors() {
 
 CHeadlessBrowsers::CHeadlessBrowsers(unsigned count, const tBrowserLimits& limits) : m_maxTabs(limits.maxTabs) {
   for (unsigned i = 0; i < std::max(count, 1u); ++i) m_browsers.push_back(std::make_unique<tBrowser>(limits));
+}
+
+CHeadlessBrowsers::~CHeadlessBrowsers() {
+  for (auto& entry : m_browsers) entry->browser.beginEnd();
+  std::vector<std::thread> enders;
+  for (auto& entry : m_browsers) {
+    try {
+      enders.emplace_back([&entry] { entry.reset(); });
+    } catch (const std::system_error&) {
+      entry.reset();
+    }
+  }
+  for (std::thread& ender : enders) ender.join();
 }
 
 CHeadlessBrowsers& CHeadlessBrowsers::shared() {

@@ -21,6 +21,10 @@ class CHeadlessBrowsers {
  public:
   // `count` browsers (at least one) of the limits, none started yet.
   CHeadlessBrowsers(unsigned count, const tBrowserLimits& limits);
+  // Ends the browsers together: every process group is sent its kill
+  // before any is waited for, then each is awaited and its profile removed
+  // on a thread of its own, so that their ends overlap.
+  ~CHeadlessBrowsers();
   CHeadlessBrowsers(const CHeadlessBrowsers&) = delete;
   CHeadlessBrowsers& operator=(const CHeadlessBrowsers&) = delete;
 

@@ -89,6 +89,15 @@ class HeadlessBrowserPages : public ::testing::Test {
     folder.writeFile("red.html", kRed);
   }
   std::string url(const std::string& file) const { return "file://" + folder.path(file); }
+  // The browsers' profile folders in the private folder (the tests that
+  // count them make it the temporary folder).
+  size_t profiles() const {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      count += entry.path().filename().string().rfind("velmora-browser-", 0) == 0;
+    }
+    return count;
+  }
 
   TestFolder folder;
 };
@@ -452,6 +461,65 @@ TEST_F(HeadlessBrowserPages, TheNextBrowserStartsOnlyWhenTheOnesBeforeAreFull) {
   EXPECT_EQ(1u, browsers.browser(0).starts());
 }
 
+// The browsers of a set end together (every group killed before any is
+// awaited): however many of them started, and with one killed from outside
+// before the end, no process of theirs outlives the set and no profile
+// folder stays.
+TEST_F(HeadlessBrowserPages, BrowsersEndedTogetherLeaveNoProcessAndNoProfile) {
+  folder.writeFile("loop.html", "<html><body><script>for (;;) {}</script></body></html>");
+  setenv("TMPDIR", folder.path().c_str(), 1);
+  const struct {
+    const char* name;
+    unsigned started;
+    bool oneKilledBefore;
+  } cases[] = {
+      {"every browser started", 3, false},
+      {"the first browser alone started", 1, false},
+      {"every browser started, one killed from outside", 3, true},
+  };
+  for (const auto& each : cases) {
+    std::vector<pid_t> groups;
+    {
+      CHeadlessBrowsers browsers(3, limits(2, 1));
+      // Endless pages at once, each holding a browser's one tab, so that
+      // every page starts a browser of its own.
+      std::vector<std::thread> pages;
+      for (unsigned i = 0; i < each.started; ++i) {
+        pages.emplace_back([&] {
+          std::string never;
+          browsers.capture(url("loop.html"), &never);
+        });
+      }
+      for (std::thread& page : pages) page.join();
+      for (unsigned i = 0; i < browsers.count(); ++i) {
+        if (browsers.browser(i).processId() > 0) groups.push_back(browsers.browser(i).processId());
+      }
+      ASSERT_EQ(each.started, groups.size()) << each.name;
+      EXPECT_EQ(each.started, profiles()) << each.name;
+      if (each.oneKilledBefore) {
+        ASSERT_EQ(0, kill(-groups.front(), SIGKILL)) << each.name;
+      }
+    }
+    EXPECT_EQ(0u, profiles()) << each.name << ": the set ended with a profile left";
+    for (const pid_t group : groups) {
+      EXPECT_FALSE(groupOutlives(group, 20)) << each.name << ": a browser process outlived the set";
+    }
+  }
+  unsetenv("TMPDIR");
+}
+
+// A browser whose end has begun (its kill sent, the destructor to come)
+// draws no page and starts no other browser for one.
+TEST_F(HeadlessBrowserPages, ABrowserWhoseEndBeganDrawsNothingAndStartsNoOther) {
+  CHeadlessBrowser browser(limits(5));
+  std::string jpeg;
+  ASSERT_TRUE(browser.capture(url("red.html"), &jpeg));
+  browser.beginEnd();
+  EXPECT_FALSE(browser.capture(url("red.html"), &jpeg));
+  EXPECT_TRUE(jpeg.empty());
+  EXPECT_EQ(1u, browser.starts());
+}
+
 // No browser process outlives its owner, whether the owner ends by itself
 // (the browser is killed with its helpers, the profile removed) or is
 // killed (the browser quits at the closed pipe).
@@ -468,13 +536,6 @@ TEST_F(HeadlessBrowserPages, NoBrowserOutlivesItsOwner) {
     ASSERT_GT(browser, 0) << ending;
     EXPECT_FALSE(groupOutlives(browser, 20)) << ending << ": a browser process outlived its owner";
   }
-  const auto profiles = [&] {
-    size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-      count += entry.path().filename().string().rfind("velmora-browser-", 0) == 0;
-    }
-    return count;
-  };
   EXPECT_EQ(1u, profiles()) << "the owner that ended by itself removed its profile, the killed one could not";
   {
     // The next browser removes the profile of an owner that has ended.
