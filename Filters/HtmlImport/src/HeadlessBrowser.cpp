@@ -73,6 +73,20 @@ bool ownerHasEnded(const std::filesystem::path& folder, long owner) {
   return free;
 }
 
+// Removes a profile folder, and the folder of the full browser's
+// single-instance socket that the profile links to: the browser makes it
+// in the temporary folder and removes it only when it quits by itself, so
+// that every browser killed would leave one behind.
+void removeProfileFolder(const std::filesystem::path& profile) {
+  std::error_code failed;
+  const std::filesystem::path socket = std::filesystem::read_symlink(profile / "SingletonSocket", failed);
+  if (!failed && socket.is_absolute() && socket.filename() == "SingletonSocket" &&
+      socket.parent_path().filename().string().rfind("org.chromium.Chromium.", 0) == 0) {
+    std::filesystem::remove_all(socket.parent_path(), failed);
+  }
+  std::filesystem::remove_all(profile, failed);
+}
+
 // Removes the profile folders in `base` of owners that ended without
 // removing theirs (a process that ends by _exit or a signal runs no
 // destructor; its browser quits at the closed pipe, its folder stays).
@@ -83,8 +97,7 @@ void removeProfilesOfEndedOwners(const std::string& base) {
     if (name.rfind(kProfilePrefix, 0) != 0) continue;
     const long owner = std::strtol(name.c_str() + std::strlen(kProfilePrefix), nullptr, 10);
     if (!ownerHasEnded(entry.path(), owner)) continue;
-    std::error_code ignored;
-    std::filesystem::remove_all(entry.path(), ignored);
+    removeProfileFolder(entry.path());
   }
 }
 
@@ -407,8 +420,7 @@ void CHeadlessBrowser::awaitGroup() {
 
 void CHeadlessBrowser::removeProfile() {
   if (m_profileLock < 0) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(m_profile, ignored);
+  removeProfileFolder(m_profile);
   // Unlocked only once the folder is gone, so that no other process
   // removes it meanwhile.
   close(m_profileLock);

@@ -382,12 +382,27 @@ TEST_F(HeadlessBrowserPages, TheFullBrowserDrawsWhereTheLeanBuildIsMissing) {
   } cases[] = {{path, true}, {withoutLean.string(), false}};
   for (const auto& c : cases) {
     setenv("PATH", c.searched.c_str(), 1);
-    CHeadlessBrowser browser(limits(20));
-    std::string jpeg;
-    EXPECT_TRUE(browser.capture(url("red.html"), &jpeg)) << c.searched;
-    EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000)) << c.searched;
-    const std::string commandLine = TestFolder::read("/proc/" + std::to_string(browser.processId()) + "/cmdline");
-    EXPECT_EQ(c.lean, commandLine.find(kLean) != std::string::npos) << c.searched;
+    std::filesystem::path socket;
+    {
+      CHeadlessBrowser browser(limits(20));
+      std::string jpeg;
+      EXPECT_TRUE(browser.capture(url("red.html"), &jpeg)) << c.searched;
+      EXPECT_TRUE(near(middleOf(jpeg), 0xFF0000)) << c.searched;
+      const std::string commandLine = TestFolder::read("/proc/" + std::to_string(browser.processId()) + "/cmdline");
+      EXPECT_EQ(c.lean, commandLine.find(kLean) != std::string::npos) << c.searched;
+      // The full browser's single-instance socket, in a folder of its own
+      // outside the profile.
+      const std::string flag = "--user-data-dir=";
+      const size_t at = commandLine.find(flag);
+      ASSERT_NE(std::string::npos, at) << c.searched;
+      const std::string profile = commandLine.substr(at + flag.size(), commandLine.find('\0', at) - at - flag.size());
+      std::error_code none;
+      socket = std::filesystem::read_symlink(profile + "/SingletonSocket", none);
+      EXPECT_EQ(c.lean, socket.empty()) << c.searched;
+    }
+    if (!socket.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(socket.parent_path())) << "the killed browser left " << socket;
+    }
   }
   setenv("PATH", path.c_str(), 1);
 }
