@@ -18,6 +18,7 @@
 #include "CXString.h"
 #include "DecodedStreamPool.h"
 #include "ICodec.h"
+#include "InterfaceQueries.h"
 #include "comsComponentsFactory.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
@@ -36,14 +37,23 @@ bool startsWith(IDataStream* stream, const char* signature, u32 length) {
   return readStart(stream, start, length) && std::memcmp(start, signature, length) == 0;
 }
 
+// Whether `stream` is a window shorter than a block. A window of a window
+// reads the innermost base, past the outer window's end: an archive's
+// member shorter than a block would show the header of the member after it.
+bool shortWindow(IDataStream* stream) {
+  const CInterfacePtr<ISubDataStream> window = partOf<ISubDataStream>(stream, IID_ISubDataStream);
+  u64 size = 0;
+  return window && (stream->getSize(&size) != kcomSuccess || size < kTarBlockSize);
+}
+
 }  // namespace
 
 bool isTapeArchive(IDataStream* stream) {
   tTarHeader header;
   CuerSilentScope silent;
   CInterfacePtr<IDataStream> first;
-  return stream && createSubStreamInstance(stream, 0, kTarBlockSize, &first) == kcomSuccess && first &&
-         readStart(first, header.bytes, kTarBlockSize) && tarIsArchiveHeader(header);
+  return stream && !shortWindow(stream) && createSubStreamInstance(stream, 0, kTarBlockSize, &first) == kcomSuccess &&
+         first && readStart(first, header.bytes, kTarBlockSize) && tarIsArchiveHeader(header);
 }
 
 bool isBZip2Stream(IDataStream* stream) { return startsWith(stream, "BZh91", 5); }

@@ -427,6 +427,29 @@ TEST_F(TarStoreComponent, ListsTheOneFileOfACompressedFile) {
   }
 }
 
+// A member shorter than a block is followed in its archive by the next
+// member's header, which a window of the member's window would read: no
+// such member is an archive to the filter, plain or compressed outside.
+TEST_F(TarStoreComponent, MembersShorterThanABlockAreNoArchives) {
+  ASSERT_TRUE(makeTree());
+  ASSERT_TRUE(runIn(folder, "tar -cf plain.tar -C tree a.txt empty.dat img && gzip -k plain.tar"));
+  const CInterfacePtr<IFilter1> filter = tarFilter();
+  ASSERT_TRUE(filter);
+  for (const char* archive : {"plain.tar", "plain.tar.gz"}) {
+    std::vector<tAccessRef> members;
+    ASSERT_EQ(kcomSuccess, entries(archive, &members)) << archive;
+    ASSERT_EQ(3u, members.size()) << archive;
+    for (const tAccessRef& member : members) {
+      for (unsigned format = 0; format < CTarFilter::kFormatCount; ++format) {
+        RecordingZipInformation information;
+        EXPECT_NE(kcomSuccess, filter->readAssetInformation(member, format, &information))
+            << archive << ": " << name(member) << " as " << format;
+        uerResetError();
+      }
+    }
+  }
+}
+
 // The filter beside the store: each format by its bytes alone, whatever the
 // name says, the number of files and their decoded size, and a read problem
 // for an archive cut short.
