@@ -195,7 +195,27 @@ inline double meanDifference(const tPicture& first, const tPicture& second) {
   return sum / double(a.rgb.size());
 }
 
-// The processes of the groups that are still alive (not zombies).
+// Whether a thread of the process `pid` other than a zombie remains. A
+// process whose first thread has ended shows as a zombie while its other
+// threads are still ending: its parent cannot reap it, nor has it let go
+// of its files, until they have.
+inline bool hasLiveThread(const std::string& pid) {
+  DIR* tasks = opendir(("/proc/" + pid + "/task").c_str());
+  if (!tasks) return false;
+  bool live = false;
+  while (dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string stat = fileBytes("/proc/" + pid + "/task/" + entry->d_name + "/stat");
+    const size_t close = stat.rfind(')');
+    live = live || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' &&
+                    stat[close + 2] != 'X');
+  }
+  closedir(tasks);
+  return live;
+}
+
+// The processes of the groups that are still alive (not zombies, nor ending
+// with threads left).
 inline std::set<pid_t> liveMembersOf(const std::set<pid_t>& groups) {
   std::set<pid_t> live;
   DIR* proc = opendir("/proc");
@@ -209,8 +229,8 @@ inline std::set<pid_t> liveMembersOf(const std::set<pid_t>& groups) {
     if (close == std::string::npos || close + 2 >= stat.size()) continue;
     char state = 0;
     long parent = 0, group = 0;
-    if (std::sscanf(stat.c_str() + close + 2, "%c %ld %ld", &state, &parent, &group) == 3 && state != 'Z' &&
-        groups.count(pid_t(group))) {
+    if (std::sscanf(stat.c_str() + close + 2, "%c %ld %ld", &state, &parent, &group) == 3 &&
+        groups.count(pid_t(group)) && (state != 'Z' || hasLiveThread(entry->d_name))) {
       live.insert(pid);
     }
   }
